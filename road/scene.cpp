@@ -1,0 +1,85 @@
+#include "road/scene.h"
+
+#include <cmath>
+#include <limits>
+
+#include "race/numbers.h"
+
+namespace Unit1 {
+namespace {
+
+std::optional<std::int32_t> ToPixel(long double value) {
+  const long double rounded = std::nearbyint(value);  // ties to even
+  if (!(rounded >= std::numeric_limits<std::int32_t>::min() &&
+        rounded <= std::numeric_limits<std::int32_t>::max()))
+    return std::nullopt;
+  return static_cast<std::int32_t>(rounded);
+}
+
+}  // namespace
+
+std::optional<CanvasPoint> Project(double x, double y, double z) {
+  const double d = Stored(500 - Ext(z));
+  if (!(d > 0)) return std::nullopt;
+  double u = Stored(500 * Ext(x) / Ext(d));
+  u = Stored(128 * Ext(u) / 500);
+  const auto column = ToPixel(Ext(u) + 64);
+  double v = Stored(500 * Ext(y) / Ext(d));
+  v = Stored(128 * Ext(v) / 350);
+  const auto row = ToPixel(64 - Ext(v));
+  if (!column || !row) return std::nullopt;
+  return CanvasPoint{*column, *row};
+}
+
+void TLine3D::Init(double x1, double y1, double z1, double x2, double y2, double z2) {
+  X1 = x1;
+  Y1 = y1;
+  Z1 = z1;
+  X2 = x2;
+  Y2 = y2;
+  Z2 = z2;
+}
+
+void TLine3D::Draw() const {
+  const auto first = Project(X1, Y1, Z1);
+  const auto second = Project(X2, Y2, Z2);
+  if (!first || !second) return;
+  canvas.MoveTo(first->column, first->row);
+  canvas.LineTo(second->column, second->row);
+}
+
+void InitSceneLines() {
+  scene.Horizon.Init(-500, -20, -450, 500, -20, -450);
+  scene.Left_Edge.Init(-25, -20, -450, -25, -20, 450);
+  scene.Right_Edge.Init(175, -20, -450, 175, -20, 450);
+  scene.Centre_Line.Init(75, -20, -450, 75, -20, 450);
+  scene.Finish_Line.Init(-25, -20, -450, 175, -20, -450);
+  scene.Start_Line.Init(-25, -20, 350, 175, -20, 350);
+}
+
+void PaintRoad(const TLine3D& last) {
+  scene.Horizon.Draw();
+  scene.Left_Edge.Draw();
+  scene.Right_Edge.Draw();
+  canvas.SetBrushColor(kGreen);
+  canvas.FloodFill(127, 70, kBlack);
+  canvas.FloodFill(1, 70, kBlack);
+  canvas.SetBrushColor(kGrey);
+  canvas.FloodFill(64, 127, kBlack);
+  canvas.SetPenColor(kYellow);
+  canvas.SetPenStyle(PenStyle::Dotted);
+  scene.Centre_Line.Draw();
+  canvas.SetPenStyle(PenStyle::Solid);
+  last.Draw();
+  canvas.SetPenColor(kBlack);
+}
+
+void Redraw_Road(Window& form, const TLine3D& last) {
+  // The rectangle is the handset window's client area, which covers the canvas.
+  canvas.SetBrushColor(kWhite);
+  canvas.FillRect(0, 0, 206, 503);
+  PaintRoad(last);
+  form.RoadCanvasChanged();
+}
+
+}  // namespace Unit1
