@@ -1,0 +1,47 @@
+#pragma once
+// Scripted races on the virtual clock: the script language of racesim and the
+// CSV it prints.
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/keypad.h"
+
+namespace Unit1 {
+
+struct ScriptAction {
+  enum class Kind : std::uint8_t { Key, Mouse, Snap, End };
+  std::int64_t ms = 0;
+  int line = 0;  // in the script, from 1
+  Kind kind = Kind::End;
+  int key = 0;  // Key
+  std::vector<MouseEvent> mouse;  // Mouse: one press or release, or a click's pair
+  std::string name;  // Snap
+};
+
+struct ScriptError {
+  int line;  // 0 when the error belongs to no single line
+  std::string message;
+};
+
+// Reads a whole script. `can_snap` tells whether snapshots have somewhere to go.
+// Returns the actions, or the first error.
+struct ParsedScript {
+  std::vector<ScriptAction> actions;
+  std::optional<ScriptError> error;
+};
+ParsedScript ParseScript(std::istream& in, bool can_snap);
+
+// The CSV header, without the line end.
+std::string CsvHeader();
+
+// Plays the script from a fresh start of the program, writing the header and
+// one row per Timer5 event to `out` and the snapshots to `snap_dir`. Returns
+// an empty string, or what went wrong while running.
+std::string RunScript(const std::vector<ScriptAction>& actions, const std::string& snap_dir,
+                      std::ostream& out);
+
+}  // namespace Unit1
