@@ -1,0 +1,111 @@
+// The gear keys and the throttle key.
+
+#include <gtest/gtest.h>
+
+#include "game/tick.h"
+#include "race/engine.h"
+#include "race/keys.h"
+#include "race/race_state.h"
+#include "tools/headless.h"
+
+namespace Unit1 {
+namespace {
+
+class Gearbox : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetProgram(); }
+  HeadlessWindow form;
+};
+
+struct ShiftCase {
+  const char* name;
+  double gear_before, rpm_before, speed;
+  double gear_after, rpm_after;
+};
+void PrintTo(const ShiftCase& c, std::ostream* os) { *os << c.name; }
+
+
+class GearUp : public Gearbox, public ::testing::WithParamInterface<ShiftCase> {};
+class GearDown : public Gearbox, public ::testing::WithParamInterface<ShiftCase> {};
+
+TEST_P(GearUp, SetsTheRevolutionsFromTheSpeed) {
+  const ShiftCase& c = GetParam();
+  state.Gear = c.gear_before;
+  state.Rpm = c.rpm_before;
+  state.Speed = c.speed;
+  Image11Click(form);
+  EXPECT_EQ(state.Gear, c.gear_after);
+  EXPECT_EQ(state.Rpm, c.rpm_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, GearUp,
+    ::testing::Values(ShiftCase{"AtRestKeepsZero", 0, 0, 0, 1, 0},
+                      ShiftCase{"BelowPivot", 2, 6000, 50, 3, 6000 + 500 - 3000},
+                      ShiftCase{"AtPivot", 3, 8000, 100, 4, 6000},
+                      ShiftCase{"AtPivotThenAbovePivotAgain", 3, 8000, 400, 4,
+                                9000 + (8000 - 9000) * 3},
+                      ShiftCase{"FromNeutralAt1000GoesNegative", 0, 1000, 0, 1, -2000},
+                      ShiftCase{"FromNeutralAt9000", 0, 9000, 0, 1, 2000},
+                      ShiftCase{"AbovePivotCanGoNegative", 1, 11000, 0, 2, -4000},
+                      ShiftCase{"SixthStaysSixthAndStillApplies", 6, 7000, 200, 6, 6000}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_P(GearDown, RaisesTheRevolutionsByATenthPerGear) {
+  const ShiftCase& c = GetParam();
+  state.Gear = c.gear_before;
+  state.Rpm = c.rpm_before;
+  Image9Click(form);
+  EXPECT_EQ(state.Gear, c.gear_after);
+  EXPECT_EQ(state.Rpm, c.rpm_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, GearDown,
+    ::testing::Values(ShiftCase{"SixthToFifth", 6, 4000, 0, 5, 6000},
+                      ShiftCase{"SecondToFirst", 2, 5000, 0, 1, 5500},
+                      ShiftCase{"FirstToNeutralKeeps", 1, 5000, 0, 0, 5000},
+                      ShiftCase{"NeutralStays", 0, 5000, 0, 0, 5000},
+                      ShiftCase{"WorksOnANegativeValue", 3, -2000, 0, 2, -2400},
+                      // In plain double this gives 3.9000000000000004.
+                      ShiftCase{"InExtendedPrecision", 4, 3, 0, 3, 3.8999999999999999}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(Gearbox, NegativeRevolutionsLastUntilTheNextEngineRun) {
+  state.Rpm = 1000;
+  Image11Click(form);  // neutral to first at a standstill
+  ASSERT_EQ(state.Rpm, -2000);
+  state.Throttle = kThrottleOpen;
+  Accel_Brake(form);  // -1870 after step 1, then cleared
+  EXPECT_EQ(state.Rpm, 0);
+}
+
+TEST_F(Gearbox, GearKeysSwitchEachOthersAvailability) {
+  state.Gear = 1;
+  form.RecordWrites(true);
+  Image9Click(form);  // to neutral
+  Image9Click(form);  // stays neutral
+  EXPECT_EQ(form.Writes(), (std::vector<std::string>{"Image9 off", "Image11 on", "Image9 off",
+                                                     "Image11 on"}));
+  form.ClearWrites();
+  state.Gear = 4;
+  Image11Click(form);  // to fifth
+  Image11Click(form);  // to sixth
+  Image11Click(form);  // stays sixth
+  EXPECT_EQ(form.Writes(), (std::vector<std::string>{"Image9 on", "Image11 off", "Image9 on",
+                                                     "Image11 off", "Image9 on"}));
+  EXPECT_FALSE(available[2]);
+  EXPECT_TRUE(available[0]);
+}
+
+TEST_F(Gearbox, ThrottleOpensFirstThenAlternates) {
+  std::string seen;
+  for (int press = 0; press < 4; ++press) {
+    Image10Click(form);
+    seen += state.Throttle;
+  }
+  EXPECT_EQ(seen, "U0U0");
+}
+
+}  // namespace
+}  // namespace Unit1
