@@ -1,0 +1,29 @@
+#pragma once
+// The fonts the windows name, on the fonts a Debian desktop has: Liberation
+// Sans has the metrics of Arial and stands in for "MS Sans Serif" too.
+
+#include <QFont>
+
+namespace kestrel {
+
+// Heights are character heights in pixels, without internal leading, which
+// is what QFont's pixel size means.
+inline QFont SansFont(int height, bool bold = false) {
+  QFont font(QStringLiteral("Liberation Sans"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(height);
+  font.setBold(bold);
+  return font;
+}
+
+// "Arial Black": the heaviest weight of the same family.
+inline QFont HeavySansFont(int height) {
+  QFont font = SansFont(height);
+  font.setWeight(QFont::Black);
+  return font;
+}
+
+// "MS Sans Serif", 11 px: the default font of both windows.
+inline QFont WindowFont() { return SansFont(11); }
+
+}  // namespace kestrel

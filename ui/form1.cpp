@@ -1,0 +1,357 @@
+#include "ui/form1.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+#include "game/controls.h"
+#include "game/tick.h"
+#include "road/animations.h"
+#include "road/scene.h"
+#include "ui/fonts.h"
+#include "ui/form2.h"
+#include "ui/pictures.h"
+
+namespace Unit1 {
+namespace {
+
+using kestrel::GraphicImage;
+using kestrel::GraphicLabel;
+
+constexpr int kClientWidth = 206;
+constexpr int kClientHeight = 503;
+constexpr QPoint kWindowPosition{208, 26};
+constexpr int kHeatMaximum = 250;
+constexpr int kFramePeriodMs = 16;
+
+const QColor kDashRed(255, 0, 0);
+const QColor kDashYellow(255, 255, 0);
+
+QRect ToQRect(const KeyRect& rect) { return {rect.left, rect.top, rect.width, rect.height}; }
+
+QString Picture(const char* name) { return QStringLiteral(":/pictures/") + QLatin1String(name); }
+
+void PlaceImage(GraphicImage& image, QRect geometry, QImage picture, Control control) {
+  image.geometry = geometry;
+  image.picture = std::move(picture);
+  image.visible = AtStart(control).visible;
+  image.enabled = AtStart(control).enabled;
+}
+
+void PlaceLabel(GraphicLabel& label, QPoint at, QFont font, QColor colour, QString text) {
+  label.font = std::move(font);
+  label.colour = colour;
+  label.geometry.moveTopLeft(at);
+  label.SetText(text);
+}
+
+QString StartText(Control control) {
+  const std::string_view text = AtStart(control).text;
+  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent),
+      Timer1(std::chrono::milliseconds(kTimerInterval[0]), this),
+      Timer2(std::chrono::milliseconds(kTimerInterval[1]), this),
+      Timer3(std::chrono::milliseconds(kTimerInterval[2]), this),
+      Timer4(std::chrono::milliseconds(kTimerInterval[3]), this),
+      Timer5(std::chrono::milliseconds(kTimerInterval[4]), this),
+      Edit4(this),
+      Button1(this),
+      Panel1(QStringLiteral("Panel1"), this),
+      ProgressBar1(&Panel1) {
+  setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
+  setWindowTitle(QStringLiteral("Kestrel's JavaGame"));
+  setFixedSize(kClientWidth, kClientHeight);
+  move(kWindowPosition);
+  setFont(kestrel::WindowFont());
+  // Every pixel is painted by the window itself, from the button-face colour up.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+
+  CreateControls();
+  FormCreate(*this);
+
+  frame_timer_.setSingleShot(true);
+  frame_timer_.setInterval(kFramePeriodMs);
+  QObject::connect(&frame_timer_, &QTimer::timeout, this, [this] { RepaintNow(); });
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateControls() {
+  Image5.geometry = {0, 0, 209, 481};
+  Image5.picture = kestrel::LoadTransparentPicture(Picture("handset.bmp"));
+  layer_.Add(Image5);
+
+  // The road view shows the game's canvas itself, as it is at each repaint.
+  Image1.geometry = {40, 112, RoadCanvas::kSize, RoadCanvas::kSize};
+  Image1.picture = QImage(reinterpret_cast<const uchar*>(canvas.Bits()), RoadCanvas::kSize,
+                          RoadCanvas::kSize, RoadCanvas::kSize * 4, QImage::Format_RGB32);
+  layer_.Add(Image1);
+
+  Label4.transparent = false;
+  Label4.background = palette().color(QPalette::Button);
+  PlaceLabel(Label4, {8, 480}, kestrel::WindowFont(), palette().color(QPalette::WindowText),
+             QString::fromUtf8("Расстояние (м)"));
+  layer_.Add(Label4);
+
+  PlaceLabel(Label5, {54, 176}, kestrel::HeavySansFont(13), kDashRed, StartText(Control::Label5));
+  layer_.Add(Label5);
+
+  const QRect car{72, 192, 64, 40};
+  PlaceImage(Image4, car, kestrel::LoadTransparentPicture(Picture("car_right.bmp")),
+             Control::Image4);
+  layer_.Add(Image4);
+  PlaceImage(Image3, car, kestrel::LoadTransparentPicture(Picture("car_left.bmp")),
+             Control::Image3);
+  layer_.Add(Image3);
+  PlaceImage(Image2, car, kestrel::LoadTransparentPicture(Picture("car_straight.bmp")),
+             Control::Image2);
+  layer_.Add(Image2);
+
+  // Lit pictures and hot areas interleave; their stacking decides which key a
+  // press in an overlap reaches.
+  const auto lit = [&](GraphicImage& image, int key, const char* name) {
+    PlaceImage(image, ToQRect(kLitPictureRect[key - 1]),
+               kestrel::LoadTransparentPicture(Picture(name)), kLitPicture[key - 1]);
+    layer_.Add(image);
+  };
+  const auto hot = [&](GraphicImage& image, int key) {
+    PlaceImage(image, ToQRect(kHotAreaRect[key - 1]), QImage(), kHotArea[key - 1]);
+    layer_.Add(image);
+  };
+  lit(Image7, 2, "key2_lit.bmp");
+  lit(Image8, 3, "key3_lit.bmp");
+  hot(Image10, 2);
+  lit(Image12, 4, "key4_lit.bmp");
+  lit(Image6, 1, "key1_lit.bmp");
+  hot(Image13, 4);
+  hot(Image9, 1);
+  lit(Image14, 5, "key5_lit.bmp");
+  hot(Image15, 5);
+  lit(Image16, 6, "key6_lit.bmp");
+  hot(Image17, 6);
+  hot(Image11, 3);
+
+  Panel1.setGeometry(40, 112, 128, 68);
+
+  Edit4.setGeometry(88, 480, 49, 21);
+  Edit4.setText(StartText(Control::Edit4));
+  Button1.setGeometry(144, 480, 57, 17);
+  Button1.setText(QStringLiteral("About"));
+  Button1.setFocusPolicy(Qt::StrongFocus);
+  QObject::connect(&Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+  setTabOrder(&Edit4, &Button1);
+
+  // The dashboard.
+  Image18.geometry = {0, kBackdropTopAtStart, 137, 137};
+  Image18.picture = kestrel::LoadJpegPicture(Picture("backdrop.jpg"));
+  Panel1.layer.Add(Image18);
+  const auto dashboard = [&](GraphicLabel& label, QPoint at, int height, QColor colour,
+                             Control control) {
+    PlaceLabel(label, at, kestrel::SansFont(height, true), colour, StartText(control));
+    Panel1.layer.Add(label);
+  };
+  dashboard(Label8, {9, 8}, 16, kDashRed, Control::Label8);
+  dashboard(Label7, {8, 25}, 15, kDashYellow, Control::Label7);
+  dashboard(Label2, {8, 43}, 13, kDashRed, Control::Label2);
+  Label1.auto_size = false;
+  Label1.alignment = Qt::AlignHCenter;
+  Label1.geometry = {40, 8, 49, 13};
+  dashboard(Label1, {40, 8}, 11, kDashYellow, Control::Label1);
+  dashboard(Label6, {59, 37}, 19, kDashYellow, Control::Label6);
+
+  ProgressBar1.setGeometry(103, 10, 17, 49);
+  ProgressBar1.setOrientation(Qt::Vertical);
+  ProgressBar1.setRange(0, kHeatMaximum);
+  ProgressBar1.setValue(kHeatPositionAtStart);
+  ProgressBar1.setTextVisible(false);
+  ProgressBar1.setAttribute(Qt::WA_TransparentForMouseEvents);
+  ProgressBar1.setStyleSheet(QStringLiteral(
+      "QProgressBar { border: 1px solid palette(dark); background: palette(button); }"
+      "QProgressBar::chunk { background: palette(highlight); height: 5px; margin: 1px; }"));
+
+  Timer1.SetCallback([this] { Timer1Timer(*this); });
+  Timer2.SetCallback([this] { Timer2Timer(*this); });
+  Timer3.SetCallback([this] { Timer3Timer(*this); });
+  Timer4.SetCallback([this] { Timer4Timer(*this); });
+  Timer5.SetCallback([this] { Timer5Timer(*this); });
+}
+
+void TForm1::Button1Click() {
+  if (about_window_) about_window_->ShowInFront();
+}
+
+kestrel::PreciseTimer& TForm1::Timer(TimerId timer) {
+  switch (timer) {
+    case TimerId::Timer1:
+      return Timer1;
+    case TimerId::Timer2:
+      return Timer2;
+    case TimerId::Timer3:
+      return Timer3;
+    case TimerId::Timer4:
+      return Timer4;
+    case TimerId::Timer5:
+      break;
+  }
+  return Timer5;
+}
+
+kestrel::GraphicControl* TForm1::Graphic(Control control) {
+  switch (control) {
+    case Control::Image2: return &Image2;
+    case Control::Image3: return &Image3;
+    case Control::Image4: return &Image4;
+    case Control::Image6: return &Image6;
+    case Control::Image7: return &Image7;
+    case Control::Image8: return &Image8;
+    case Control::Image12: return &Image12;
+    case Control::Image14: return &Image14;
+    case Control::Image16: return &Image16;
+    case Control::Image9: return &Image9;
+    case Control::Image10: return &Image10;
+    case Control::Image11: return &Image11;
+    case Control::Image13: return &Image13;
+    case Control::Image15: return &Image15;
+    case Control::Image17: return &Image17;
+    case Control::Label1: return &Label1;
+    case Control::Label2: return &Label2;
+    case Control::Label5: return &Label5;
+    case Control::Label6: return &Label6;
+    case Control::Label7: return &Label7;
+    case Control::Label8: return &Label8;
+    case Control::Edit4: return nullptr;
+  }
+  return nullptr;
+}
+
+bool TForm1::OnPanel(Control control) const {
+  switch (control) {
+    case Control::Label1:
+    case Control::Label2:
+    case Control::Label6:
+    case Control::Label7:
+    case Control::Label8:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TForm1::SetText(Control control, std::string_view text) {
+  const QString qtext = QString::fromUtf8(text.data(), qsizetype(text.size()));
+  if (control == Control::Edit4) {
+    Edit4.setText(qtext);
+    return;
+  }
+  auto* label = dynamic_cast<GraphicLabel*>(Graphic(control));
+  if (!label || label->Text() == qtext) return;
+  const QRect before = label->geometry;
+  label->SetText(qtext);
+  QWidget& container = OnPanel(control) ? static_cast<QWidget&>(Panel1) : *this;
+  RepaintLater(container, before.united(label->geometry));
+}
+
+void TForm1::SetVisible(Control control, bool visible) {
+  if (control == Control::Edit4) {
+    Edit4.setVisible(visible);
+    return;
+  }
+  kestrel::GraphicControl* graphic = Graphic(control);
+  if (!graphic || graphic->visible == visible) return;
+  graphic->visible = visible;
+  QWidget& container = OnPanel(control) ? static_cast<QWidget&>(Panel1) : *this;
+  RepaintLater(container, graphic->geometry);
+}
+
+void TForm1::SetEnabled(Control control, bool enabled) {
+  if (control == Control::Edit4) {
+    Edit4.setEnabled(enabled);
+    return;
+  }
+  // A hot area has no picture: its enabled state shows nowhere.
+  if (kestrel::GraphicControl* graphic = Graphic(control)) graphic->enabled = enabled;
+}
+
+void TForm1::SetTimerEnabled(TimerId timer, bool enabled) { Timer(timer).SetEnabled(enabled); }
+
+void TForm1::SetBackdropTop(int top) {
+  if (Image18.geometry.top() == top) return;
+  const QRect before = Image18.geometry;
+  Image18.geometry.moveTop(top);
+  RepaintLater(Panel1, before.united(Image18.geometry));
+}
+
+void TForm1::SetHeatPosition(int position) {
+  // QProgressBar ignores a value outside its range; the bar shows the nearer end.
+  ProgressBar1.setValue(std::clamp(position, ProgressBar1.minimum(), ProgressBar1.maximum()));
+}
+
+void TForm1::RoadCanvasChanged() { RepaintLater(*this, Image1.geometry); }
+
+void TForm1::RepaintLater(QWidget& container, const QRect& area) {
+  (&container == &Panel1 ? pending_panel_ : pending_window_) += area;
+  if (!frame_timer_.isActive()) frame_timer_.start();
+}
+
+void TForm1::RepaintNow() {
+  if (!pending_window_.isEmpty()) update(pending_window_);
+  if (!pending_panel_.isEmpty()) Panel1.update(pending_panel_);
+  pending_window_ = {};
+  pending_panel_ = {};
+}
+
+void TForm1::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  painter.setClipRegion(event->region());
+  painter.fillRect(event->rect(), palette().color(QPalette::Button));
+  layer_.Paint(painter, event->rect());
+  if (event->rect().intersects(Image1.geometry)) ++road_frames_painted_;
+}
+
+void TForm1::ForwardMouse(QMouseEvent* event, MouseEvent::Kind kind) {
+  MouseButton button;
+  switch (event->button()) {
+    case Qt::LeftButton:
+      button = MouseButton::Left;
+      break;
+    case Qt::RightButton:
+      button = MouseButton::Right;
+      break;
+    case Qt::MiddleButton:
+      button = MouseButton::Middle;
+      break;
+    default:
+      return;
+  }
+  const QPoint at = event->position().toPoint();
+  HandleMouse(*this, router_, {kind, button, at.x(), at.y()});
+}
+
+void TForm1::mousePressEvent(QMouseEvent* event) { ForwardMouse(event, MouseEvent::Kind::Press); }
+
+void TForm1::mouseDoubleClickEvent(QMouseEvent* event) {
+  ForwardMouse(event, MouseEvent::Kind::DoubleClick);
+}
+
+void TForm1::mouseReleaseEvent(QMouseEvent* event) {
+  ForwardMouse(event, MouseEvent::Kind::Release);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  event->accept();
+  // The handset window is the main window: its close ends the program, also
+  // while the About window is open.
+  QCoreApplication::quit();
+}
+
+}  // namespace Unit1

@@ -1,0 +1,79 @@
+#include "ui/precise_timer.h"
+
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <QEvent>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+namespace kestrel {
+namespace {
+
+int CreateTimerFd() {
+  const int fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  if (fd < 0) throw std::runtime_error(std::string("timerfd_create: ") + std::strerror(errno));
+  return fd;
+}
+
+timespec ToTimespec(std::chrono::nanoseconds ns) {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(ns);
+  return {static_cast<time_t>(seconds.count()), static_cast<long>((ns - seconds).count())};
+}
+
+}  // namespace
+
+PreciseTimer::PreciseTimer(std::chrono::milliseconds interval, QObject* parent)
+    : QSocketNotifier(CreateTimerFd(), QSocketNotifier::Read, parent), fd_(int(socket())),
+      interval_(interval) {
+  QSocketNotifier::setEnabled(false);
+  SetEnabled(true);
+}
+
+PreciseTimer::~PreciseTimer() {
+  QSocketNotifier::setEnabled(false);
+  ::close(fd_);
+}
+
+void PreciseTimer::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  Arm(enabled);
+  const auto now = std::chrono::steady_clock::now();
+  if (enabled)
+    enabled_since_ = now;
+  else
+    enabled_before_ += now - enabled_since_;
+  enabled_ = enabled;
+  QSocketNotifier::setEnabled(enabled);
+}
+
+std::chrono::nanoseconds PreciseTimer::EnabledTime() const {
+  if (!enabled_) return enabled_before_;
+  return enabled_before_ + (std::chrono::steady_clock::now() - enabled_since_);
+}
+
+void PreciseTimer::Arm(bool on) {
+  // Disarming also drops expirations not yet read, so a stale wake-up cannot
+  // follow a switch-off.
+  itimerspec spec{};
+  if (on) spec.it_value = spec.it_interval = ToTimespec(interval_);
+  if (timerfd_settime(fd_, 0, &spec, nullptr) != 0)
+    throw std::runtime_error(std::string("timerfd_settime: ") + std::strerror(errno));
+}
+
+bool PreciseTimer::event(QEvent* event) {
+  if (event->type() != QEvent::SockAct) return QSocketNotifier::event(event);
+  // Read first: if the callback throws, the descriptor must not stay readable
+  // or the loop would spin on it.
+  std::uint64_t expirations = 0;
+  if (::read(fd_, &expirations, sizeof expirations) != sizeof expirations) return true;
+  if (!enabled_) return true;
+  ++deliveries_;
+  if (callback_) callback_();
+  return true;
+}
+
+}  // namespace kestrel

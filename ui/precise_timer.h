@@ -1,0 +1,53 @@
+#pragma once
+// An interval timer with an enabled switch, on a Linux timerfd.
+//
+// QTimer drops a good share of the events of a 1 ms timer and restarts its
+// period on every start(); the game needs neither. The kernel keeps the period
+// here, and the event loop only learns that the descriptor became readable.
+
+#include <QSocketNotifier>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+namespace kestrel {
+
+class PreciseTimer : public QSocketNotifier {
+ public:
+  explicit PreciseTimer(std::chrono::milliseconds interval, QObject* parent = nullptr);
+  ~PreciseTimer() override;
+
+  PreciseTimer(const PreciseTimer&) = delete;
+  PreciseTimer& operator=(const PreciseTimer&) = delete;
+
+  // Switching on a running timer or off a stopped one changes nothing; the
+  // period only begins anew when a stopped timer is switched on.
+  void SetEnabled(bool enabled);
+  bool Enabled() const { return enabled_; }
+  std::chrono::milliseconds Interval() const { return interval_; }
+
+  // Runs once per wake-up, however many periods have passed since the last.
+  void SetCallback(std::function<void()> callback) { callback_ = std::move(callback); }
+
+  // Callback runs so far, and the time spent enabled: what a probe compares
+  // against the nominal rate.
+  std::uint64_t Deliveries() const { return deliveries_; }
+  std::chrono::nanoseconds EnabledTime() const;
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  void Arm(bool on);
+
+  int fd_;
+  std::chrono::milliseconds interval_;
+  bool enabled_ = false;
+  std::function<void()> callback_;
+  std::uint64_t deliveries_ = 0;
+  std::chrono::steady_clock::time_point enabled_since_{};
+  std::chrono::nanoseconds enabled_before_{0};
+};
+
+}  // namespace kestrel
