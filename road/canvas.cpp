@@ -10,7 +10,6 @@ namespace {
 
 constexpr int kSize = RoadCanvas::kSize;
 
-// A row of the canvas as a bit set, bit x for column x.
 using RowMask = unsigned __int128;
 
 int LowestBit(RowMask m) {
@@ -19,16 +18,24 @@ int LowestBit(RowMask m) {
 }
 
 // Bits of the row whose pixel is not the border colour, four pixels per
-// compare.
+// compare, gathered in 64-bit halves (128-bit shifts cost far more).
 RowMask PassableMask(const Color* row, Color border) {
   const __m128i wall = _mm_set1_epi32(static_cast<int>(border));
-  RowMask blocked = 0;
+  std::uint64_t blocked[2] = {0, 0};
   for (int x = 0; x < kSize; x += 4) {
     const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
     const int hits = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(pixels, wall)));
-    blocked |= static_cast<RowMask>(hits) << x;
+    blocked[x / 64] |= static_cast<std::uint64_t>(hits) << (x % 64);
   }
-  return ~blocked;
+  return ~((static_cast<RowMask>(blocked[1]) << 64) | blocked[0]);
+}
+
+// Four pixels per store: the compiler leaves a plain fill loop scalar.
+void FillPixels(Color* first, int count, Color color) {
+  const __m128i four = _mm_set1_epi32(static_cast<int>(color));
+  int i = 0;
+  for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(first + i), four);
+  for (; i < count; ++i) first[i] = color;
 }
 
 // Every passable bit joined to a seed bit by a run of passable bits: the runs
@@ -49,6 +56,18 @@ RowMask WidenToRuns(RowMask seeds, RowMask passable) {
 }  // namespace
 
 RoadCanvas::RoadCanvas() { pixels_.fill(kWhite); }
+
+RoadCanvas::RowMask RoadCanvas::PassableRow(int row, Color border) {
+  if (border != passable_border_) {
+    ForgetPassableRows();
+    passable_border_ = border;
+  }
+  if (!passable_known_[row]) {
+    passable_[row] = PassableMask(&pixels_[Index(0, row)], border);
+    passable_known_[row] = true;
+  }
+  return passable_[row];
+}
 
 void RoadCanvas::MoveTo(std::int32_t x, std::int32_t y) {
   pen_x_ = x;
@@ -74,6 +93,7 @@ void RoadCanvas::LineTo(std::int32_t x, std::int32_t y) {
   pen_x_ = x;
   pen_y_ = y;
   if (steps == 0) return;
+  ForgetPassableRows();
 
   std::int64_t first = major_sign > 0 ? -major_start : major_start - (kSize - 1);
   std::int64_t last = major_sign > 0 ? (kSize - 1) - major_start : major_start;
@@ -109,8 +129,9 @@ void RoadCanvas::FillRect(int left, int top, int right, int bottom) {
   top = std::clamp(top, 0, kSize);
   bottom = std::clamp(bottom, 0, kSize);
   if (left >= right) return;
+  ForgetPassableRows();
   for (int row = top; row < bottom; ++row)
-    std::fill(&pixels_[Index(left, row)], &pixels_[Index(right, row)], brush_color_);
+    FillPixels(&pixels_[Index(left, row)], right - left, brush_color_);
 }
 
 void RoadCanvas::FloodFill(int x, int y, Color border) {
@@ -119,41 +140,33 @@ void RoadCanvas::FloodFill(int x, int y, Color border) {
   // The fill works on whole rows as bit sets: a row takes every passable run
   // that touches the filled bits of a neighbouring row, until nothing grows.
   // Passable masks are read lazily, so rows the fill never reaches cost nothing.
-  std::array<RowMask, kSize> passable{};
-  std::array<bool, kSize> read{};
   std::array<RowMask, kSize> filled{};
-  auto passable_row = [&](int row) {
-    if (!read[row]) {
-      passable[row] = PassableMask(&pixels_[Index(0, row)], border);
-      read[row] = true;
-    }
-    return passable[row];
-  };
-
   // Rows to spread from. Every push follows a row that grew by one pixel or
   // more, so there are never more pushes than pixels.
   std::array<int, kSize * kSize + 1> pending;
   int pending_count = 0;
-  filled[y] = WidenToRuns(RowMask{1} << x, passable_row(y));
+  filled[y] = WidenToRuns(RowMask{1} << x, PassableRow(y, border));
   pending[pending_count++] = y;
   while (pending_count > 0) {
     const int row = pending[--pending_count];
     for (int next : {row - 1, row + 1}) {
       if (next < 0 || next >= kSize) continue;
-      const RowMask touching = filled[row] & passable_row(next) & ~filled[next];
+      const RowMask touching = filled[row] & PassableRow(next, border) & ~filled[next];
       if (touching == 0) continue;
-      filled[next] |= WidenToRuns(touching, passable[next]);
+      filled[next] |= WidenToRuns(touching, passable_[next]);
       pending[pending_count++] = next;
     }
   }
 
+  // Painting in the border colour turns passable pixels into border.
+  if (brush_color_ == border) ForgetPassableRows();
   for (int row = 0; row < kSize; ++row) {
     RowMask bits = filled[row];
     while (bits != 0) {
       const int start = LowestBit(bits);
       const RowMask from_start = bits >> start;
       const int length = ~from_start == 0 ? kSize - start : LowestBit(~from_start);
-      std::fill_n(&pixels_[Index(start, row)], length, brush_color_);
+      FillPixels(&pixels_[Index(start, row)], length, brush_color_);
       bits &= length + start >= kSize ? RowMask{0} : ~RowMask{0} << (start + length);
     }
   }

@@ -52,12 +52,27 @@ class RoadCanvas {
   // Row-major, kSize pixels per row.
   const Color* Bits() const { return pixels_.data(); }
 
-  bool operator==(const RoadCanvas&) const = default;
+  // Two canvases are equal when they look and draw alike.
+  bool operator==(const RoadCanvas& other) const {
+    return pixels_ == other.pixels_ && pen_color_ == other.pen_color_ &&
+           pen_style_ == other.pen_style_ && brush_color_ == other.brush_color_ &&
+           pen_x_ == other.pen_x_ && pen_y_ == other.pen_y_;
+  }
 
  private:
   static constexpr int Index(int x, int y) { return y * kSize + x; }
+  // A row as a bit set, bit x for column x.
+  using RowMask = unsigned __int128;
+  RowMask PassableRow(int row, Color border);
+  void ForgetPassableRows() { passable_known_.fill(false); }
 
   std::array<Color, kSize * kSize> pixels_;
+  // Which pixels of a row are not the border colour, remembered between
+  // fills: the repaint fills three times against the same border, and a fill
+  // in another colour does not change what is border.
+  std::array<RowMask, kSize> passable_{};
+  std::array<bool, kSize> passable_known_{};
+  Color passable_border_ = 0;
   Color pen_color_ = kBlack;
   PenStyle pen_style_ = PenStyle::Solid;
   Color brush_color_ = kWhite;
