@@ -1,0 +1,123 @@
+// Faults in handlers and the end of the program.
+
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <stdexcept>
+
+#include "tests/ui/ui_test_support.h"
+#include "ui/application.h"
+
+namespace {
+
+using kestrel::testing::RunEventLoopUntil;
+
+kestrel::Application& App() { return *static_cast<kestrel::Application*>(qApp); }
+
+int VisibleMessageBoxes() {
+  int boxes = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets())
+    boxes += qobject_cast<QMessageBox*>(widget) && widget->isVisible();
+  return boxes;
+}
+
+class Faults : public ::testing::Test {
+ protected:
+  void SetUp() override { program_ = kestrel::testing::StartProgram(); }
+  void TearDown() override {
+    if (App().ErrorBox()) App().ErrorBox()->hide();
+  }
+  std::unique_ptr<kestrel::Program> program_;
+};
+
+TEST_F(Faults, AnErrorInATimerHandlerIsShownAndTheTimerKeepsFiring) {
+  int calls = 0;
+  program_->Form1.Timer5.SetCallback([&] {
+    ++calls;
+    if (calls == 1) throw std::runtime_error("Floating point division by zero");
+  });
+  ASSERT_TRUE(RunEventLoopUntil([&] { return calls >= 3; }, 3000));
+  QMessageBox* box = App().ErrorBox();
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->isVisible());
+  EXPECT_EQ(box->text(), QStringLiteral("Floating point division by zero"));
+  EXPECT_EQ(box->windowTitle(), QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+}
+
+TEST_F(Faults, AHandlerThatKeepsFailingLeavesOneBoxShowingTheLatestError) {
+  int calls = 0;
+  program_->Form1.Timer3.SetCallback([&] {
+    ++calls;
+    throw std::runtime_error("failure " + std::to_string(calls));
+  });
+  ASSERT_TRUE(RunEventLoopUntil([&] { return calls >= 20; }, 3000));
+  program_->Form1.Timer3.SetEnabled(false);
+  EXPECT_EQ(VisibleMessageBoxes(), 1);
+  ASSERT_NE(App().ErrorBox(), nullptr);
+  EXPECT_EQ(App().ErrorBox()->text(), QStringLiteral("failure %1").arg(calls));
+  EXPECT_FALSE(App().ErrorBox()->isModal());
+}
+
+TEST_F(Faults, AnErrorOfAnyKindIsCaught) {
+  bool thrown = false;
+  program_->Form1.Timer1.SetCallback([&] {
+    if (!thrown) {
+      thrown = true;
+      throw 42;
+    }
+  });
+  ASSERT_TRUE(RunEventLoopUntil([&] { return App().ErrorBox() && App().ErrorBox()->isVisible(); },
+                                3000));
+  EXPECT_FALSE(App().ErrorBox()->text().isEmpty());
+}
+
+class ClosingTheHandsetWindow : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ClosingTheHandsetWindow, EndsTheEventLoop) {
+  auto program = kestrel::testing::StartProgram();
+  program->Form1.show();
+  if (GetParam()) program->Form1.Button1Click();
+  ASSERT_EQ(program->Form2.isVisible(), GetParam());
+  bool timed_out = false;
+  QTimer::singleShot(100, &program->Form1, [&] { program->Form1.close(); });
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [&] {
+    timed_out = true;
+    QCoreApplication::exit(1);
+  });
+  watchdog.start(5000);
+  EXPECT_EQ(QCoreApplication::exec(), 0);
+  EXPECT_FALSE(timed_out);
+}
+
+INSTANTIATE_TEST_SUITE_P(AboutWindow, ClosingTheHandsetWindow, ::testing::Values(false, true),
+                         [](const auto& info) {
+                           return std::string(info.param ? "WhileAboutIsOpen" : "Alone");
+                         });
+
+TEST(MissingDisplay, IsReportedForTheX11PlatformWithoutDisplay) {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  const QByteArray display = qgetenv("DISPLAY");
+  qputenv("QT_QPA_PLATFORM", "xcb");
+  qunsetenv("DISPLAY");
+  const auto without = kestrel::MissingDisplay();
+  qputenv("DISPLAY", ":5");
+  const auto with = kestrel::MissingDisplay();
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qunsetenv("DISPLAY");
+  const auto offscreen = kestrel::MissingDisplay();
+  qputenv("QT_QPA_PLATFORM", platform);
+  if (display.isNull())
+    qunsetenv("DISPLAY");
+  else
+    qputenv("DISPLAY", display);
+  EXPECT_TRUE(without.has_value());
+  EXPECT_FALSE(with.has_value());
+  EXPECT_FALSE(offscreen.has_value());
+}
+
+}  // namespace

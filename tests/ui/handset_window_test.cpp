@@ -1,0 +1,327 @@
+// The handset window as a player sees it: what each pixel shows, what the
+// dashboard reads, and how mouse input reaches the keys.
+
+#include <gtest/gtest.h>
+
+#include <QKeyEvent>
+#include <QPainter>
+
+#include <functional>
+
+#include "race/keys.h"
+#include "road/scene.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/pictures.h"
+
+namespace {
+
+using kestrel::testing::Click;
+using kestrel::testing::RunEventLoopFor;
+using kestrel::testing::RunEventLoopUntil;
+using kestrel::testing::SendMouse;
+using Unit1::Control;
+using Unit1::TForm1;
+
+QImage Grab(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+QImage RawPicture(const char* name) {
+  QImage picture = kestrel::LoadPicture(QStringLiteral(":/pictures/") + QLatin1String(name));
+  EXPECT_FALSE(picture.isNull()) << name << " is missing from the program's pictures";
+  return picture;
+}
+
+QImage Backdrop() {
+  QImage picture = kestrel::LoadJpegPicture(QStringLiteral(":/pictures/backdrop.jpg"));
+  EXPECT_FALSE(picture.isNull()) << "backdrop.jpg is missing from the program's pictures";
+  return picture;
+}
+
+QRgb CanvasPixel(int column, int row) { return Unit1::canvas.Pixel(column, row) | 0xFF000000u; }
+
+class HandsetWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    program_ = kestrel::testing::StartProgram();
+    form().show();
+  }
+  TForm1& form() { return program_->Form1; }
+  QRgb WindowColour() { return form().palette().color(QPalette::Button).rgb(); }
+
+  std::unique_ptr<kestrel::Program> program_;
+};
+
+// ---- Right after start ------------------------------------------------------
+
+struct StartReading {
+  const char* what;
+  std::function<QString(TForm1&)> shown;
+  const char* expected;
+};
+
+class DashboardAtStart : public HandsetWindow,
+                         public ::testing::WithParamInterface<StartReading> {};
+
+TEST_P(DashboardAtStart, ReadsAsBeforeAnyClick) {
+  // The timers run from creation; idle ticks must leave the dashboard alone.
+  RunEventLoopFor(200);
+  EXPECT_EQ(GetParam().shown(form()), QString::fromUtf8(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, DashboardAtStart,
+    ::testing::Values(
+        StartReading{"gear", [](TForm1& f) { return f.Label8.Text(); }, "0"},
+        StartReading{"speed", [](TForm1& f) { return f.Label7.Text(); }, "0 km/h"},
+        StartReading{"revolutions", [](TForm1& f) { return f.Label2.Text(); }, "0"},
+        StartReading{"clock", [](TForm1& f) { return f.Label1.Text(); }, "0:0"},
+        StartReading{"countdown", [](TForm1& f) { return f.Label6.Text(); }, "0"},
+        StartReading{"distance", [](TForm1& f) { return f.Edit4.text(); }, "0"},
+        StartReading{"message", [](TForm1& f) { return f.Label5.Text(); }, ""},
+        StartReading{"heat",
+                     [](TForm1& f) { return QString::number(f.ProgressBar1.value()); }, "0"},
+        StartReading{"distance caption", [](TForm1& f) { return f.Label4.Text(); },
+                     "Расстояние (м)"}),
+    [](const auto& info) {
+      std::string name = info.param.what;
+      for (char& c : name)
+        if (c == ' ') c = '_';
+      return name;
+    });
+
+TEST_F(HandsetWindow, AtStartOnlyTheStraightCarIsShown) {
+  RunEventLoopFor(100);
+  EXPECT_TRUE(form().Image2.visible);
+  EXPECT_FALSE(form().Image3.visible);
+  EXPECT_FALSE(form().Image4.visible);
+  EXPECT_TRUE(form().Label6.visible);
+}
+
+// ---- What the pixels show ----------------------------------------------------
+
+TEST_F(HandsetWindow, HandsetShowsItsOwnPixelsAndTheWindowColourForPureWhite) {
+  const QImage handset = RawPicture("handset.bmp");
+  ASSERT_FALSE(handset.isNull());
+  const QImage shot = Grab(form());
+  const QRect road = form().Image1.geometry;
+  int white = 0;
+  // Rows from 480 down belong to the distance box's strip.
+  for (int y = 0; y < std::min(480, handset.height()); ++y)
+    for (int x = 0; x < std::min(shot.width(), handset.width()); ++x) {
+      if (road.contains(x, y)) continue;
+      const QRgb picture = handset.pixel(x, y);
+      const bool is_white = qRed(picture) == 255 && qGreen(picture) == 255 && qBlue(picture) == 255;
+      white += is_white;
+      ASSERT_EQ(shot.pixel(x, y), is_white ? WindowColour() : picture)
+          << "at " << x << "," << y;
+    }
+  EXPECT_GT(white, 0);
+}
+
+TEST_F(HandsetWindow, HandsetLastRowIsNotShown) {
+  const QImage handset = RawPicture("handset.bmp");
+  ASSERT_EQ(handset.height(), 482);
+  const QImage shot = Grab(form());
+  // Row 481 between the distance box's controls shows the window colour only.
+  const QRect label = form().Label4.geometry;
+  for (int x = 0; x < std::min(shot.width(), handset.width()); ++x) {
+    if (label.contains(x, 481) || form().Edit4.geometry().contains(x, 481) ||
+        form().Button1.geometry().contains(x, 481))
+      continue;
+    EXPECT_EQ(shot.pixel(x, 481), WindowColour()) << "at column " << x;
+  }
+}
+
+TEST_F(HandsetWindow, RoadBelowTheDashboardWithTheStraightCarOverIt) {
+  const QImage car = RawPicture("car_straight.bmp");
+  ASSERT_EQ(car.size(), QSize(64, 42));
+  const QRgb ground = car.pixel(0, car.height() - 1);
+  const QImage shot = Grab(form());
+  const QRect road = form().Image1.geometry;
+  const QRect car_rect{72, 192, 64, 40};
+  int car_pixels = 0;
+  // Canvas rows 68 to 127 lie below the panel, at window rows 180 to 239.
+  for (int y = 180; y < road.bottom() + 1; ++y)
+    for (int x = road.left(); x <= road.right(); ++x) {
+      QRgb expected = CanvasPixel(x - road.left(), y - road.top());
+      if (car_rect.contains(x, y)) {
+        const QRgb c = car.pixel(x - car_rect.left(), y - car_rect.top());
+        if (c != ground) {
+          expected = c;
+          ++car_pixels;
+        }
+      }
+      ASSERT_EQ(shot.pixel(x, y), expected) << "at " << x << "," << y;
+    }
+  EXPECT_GT(car_pixels, 0) << "the car should show";
+  EXPECT_EQ(shot.pixel(60, 212), CanvasPixel(20, 100));
+}
+
+class BackdropPosition : public HandsetWindow, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BackdropPosition, PanelShowsOnlyBackdropAroundItsControls) {
+  const QImage backdrop = Backdrop();
+  ASSERT_EQ(backdrop.size(), QSize(170, 128));
+  form().SetBackdropTop(GetParam());
+  // Dashboard texts that cover where the panel's caption would be.
+  form().SetText(Control::Label6, "");
+  form().SetText(Control::Label7, "");
+  const QImage shot = Grab(form());
+  const QRect panel = form().Panel1.geometry();
+  const QRect bar = form().ProgressBar1.geometry().translated(panel.topLeft());
+  for (int y = 0; y < panel.height(); ++y)
+    for (int x = 0; x < panel.width(); ++x) {
+      const QPoint at = panel.topLeft() + QPoint(x, y);
+      bool covered = bar.contains(at);
+      for (const auto* label : {&form().Label8, &form().Label2, &form().Label1})
+        covered = covered || label->geometry.contains(x, y);
+      if (covered) continue;
+      ASSERT_EQ(shot.pixel(at), backdrop.pixel(x, y - GetParam())) << "at " << x << "," << y;
+    }
+}
+
+// From the start to the highest place the distance can take it.
+INSTANTIATE_TEST_SUITE_P(Tops, BackdropPosition, ::testing::Values(-32, -40, -52));
+
+TEST_F(HandsetWindow, EngineMessageGrowsOverTheRoadUnderThePanel) {
+  form().SetText(Control::Label5, "Blown engine!");
+  EXPECT_EQ(form().Label5.geometry.left(), 54);
+  const QImage shot = Grab(form());
+  const QRgb red = qRgb(255, 0, 0);
+  int red_right_of_car = 0;
+  for (int y = 176; y < 196; ++y)
+    for (int x = 54; x < 168; ++x) {
+      if (y < 180) {
+        EXPECT_NE(shot.pixel(x, y), red) << "the panel lies above the message";
+      }
+      if (x > 136) red_right_of_car += shot.pixel(x, y) == red;
+    }
+  EXPECT_GT(red_right_of_car, 0);
+}
+
+// ---- Dashboard writes ---------------------------------------------------------
+
+TEST_F(HandsetWindow, LabelsFollowTheirTextKeepingTheLeftEdge) {
+  const int narrow = form().Label7.geometry.width();
+  form().SetText(Control::Label7, "188 km/h");
+  EXPECT_EQ(form().Label7.geometry.left(), 8);
+  EXPECT_GT(form().Label7.geometry.width(), narrow);
+
+  form().SetText(Control::Label1, "123:99");
+  EXPECT_EQ(form().Label1.geometry, QRect(40, 8, 49, 13));
+}
+
+TEST_F(HandsetWindow, ClockTextIsCentredInItsFixedWidth) {
+  form().SetText(Control::Label1, "1:5");
+  const QImage shot = Grab(form());
+  const QRect clock = form().Label1.geometry.translated(form().Panel1.pos());
+  int left = clock.right(), right = clock.left();
+  for (int y = clock.top(); y <= clock.bottom(); ++y)
+    for (int x = clock.left(); x <= clock.right(); ++x)
+      if (shot.pixel(x, y) == qRgb(255, 255, 0)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  ASSERT_LT(left, right) << "no yellow text in the clock";
+  const int margin_left = left - clock.left();
+  const int margin_right = clock.right() - right;
+  EXPECT_LE(std::abs(margin_left - margin_right), 3);
+}
+
+struct HeatCase {
+  int written;
+  int shown;
+};
+
+class HeatBar : public HandsetWindow, public ::testing::WithParamInterface<HeatCase> {};
+
+TEST_P(HeatBar, ShowsTheNearerEndBeyondItsRange) {
+  form().SetHeatPosition(120);
+  form().SetHeatPosition(GetParam().written);
+  EXPECT_EQ(form().ProgressBar1.value(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, HeatBar,
+                         ::testing::Values(HeatCase{0, 0}, HeatCase{3, 3}, HeatCase{250, 250},
+                                           HeatCase{253, 250}, HeatCase{-3, 0}));
+
+TEST_F(HandsetWindow, TypedDistanceStaysUntilTheNextDashboardWrite) {
+  form().Edit4.setFocus();
+  form().Edit4.end(false);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
+  QCoreApplication::sendEvent(&form().Edit4, &press);
+  RunEventLoopFor(100);
+  EXPECT_EQ(form().Edit4.text(), QStringLiteral("07"));
+  form().SetText(Control::Edit4, "12");
+  EXPECT_EQ(form().Edit4.text(), QStringLiteral("12"));
+}
+
+TEST_F(HandsetWindow, TabMovesBetweenTheDistanceBoxAndTheAboutButtonOnly) {
+  form().activateWindow();
+  form().Edit4.setFocus();
+  ASSERT_TRUE(RunEventLoopUntil([&] { return form().Edit4.hasFocus(); }, 1000));
+  QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+  QCoreApplication::sendEvent(&form().Edit4, &tab);
+  EXPECT_TRUE(form().Button1.hasFocus());
+  QCoreApplication::sendEvent(&form().Button1, &tab);
+  EXPECT_TRUE(form().Edit4.hasFocus());
+}
+
+// ---- Mouse ----------------------------------------------------------------------
+
+QPoint KeyCentre(int key) {
+  const auto& r = Unit1::kHotAreaRect[key - 1];
+  return {r.left + r.width / 2, r.top + r.height / 2};
+}
+
+struct ButtonCase {
+  const char* name;
+  Qt::MouseButton button;
+  bool lights;
+  bool starts;
+};
+
+class StartKeyButton : public HandsetWindow, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(StartKeyButton, LightsWhileHeldAndOnlyTheLeftButtonStarts) {
+  SendMouse(form(), QEvent::MouseButtonPress, GetParam().button, KeyCentre(5));
+  EXPECT_EQ(form().Image14.visible, GetParam().lights);
+  SendMouse(form(), QEvent::MouseButtonRelease, GetParam().button, KeyCentre(5));
+  EXPECT_FALSE(form().Image14.visible);
+  EXPECT_EQ(form().Image15.enabled, !GetParam().starts) << "key 5 is available until it starts";
+  EXPECT_EQ(form().Image10.enabled, GetParam().starts) << "key 2 comes on with the start";
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, StartKeyButton,
+                         ::testing::Values(ButtonCase{"Left", Qt::LeftButton, true, true},
+                                           ButtonCase{"Right", Qt::RightButton, true, false},
+                                           ButtonCase{"Middle", Qt::MiddleButton, true, false},
+                                           ButtonCase{"Back", Qt::BackButton, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HandsetWindow, PressReportedAsDoubleClickLightsTheKeyButRunsNoAction) {
+  SendMouse(form(), QEvent::MouseButtonDblClick, Qt::LeftButton, KeyCentre(5));
+  EXPECT_TRUE(form().Image14.visible);
+  SendMouse(form(), QEvent::MouseButtonRelease, Qt::LeftButton, KeyCentre(5));
+  EXPECT_FALSE(form().Image14.visible);
+  EXPECT_TRUE(form().Image15.enabled);
+}
+
+TEST_F(HandsetWindow, KeysAnswerOnlyThroughTheWindowNotThroughChildWidgets) {
+  // Key 2 lies under no child widget: a press there before the start lights
+  // nothing, as key 2 is not yet available.
+  SendMouse(form(), QEvent::MouseButtonPress, Qt::LeftButton, KeyCentre(2));
+  EXPECT_FALSE(form().Image7.visible);
+  SendMouse(form(), QEvent::MouseButtonRelease, Qt::LeftButton, KeyCentre(2));
+  Click(form(), KeyCentre(5));
+  SendMouse(form(), QEvent::MouseButtonPress, Qt::LeftButton, KeyCentre(2));
+  EXPECT_TRUE(form().Image7.visible);
+  SendMouse(form(), QEvent::MouseButtonRelease, Qt::LeftButton, KeyCentre(2));
+}
+
+TEST_F(HandsetWindow, TheRaceTickCountsDownAfterTheStartKey) {
+  Click(form(), KeyCentre(5));
+  EXPECT_TRUE(RunEventLoopUntil([&] { return form().Label6.Text() != QStringLiteral("0"); }, 3000))
+      << "Timer5 should drive the countdown";
+}
+
+}  // namespace
