@@ -388,7 +388,7 @@ void DrawKey(QImage& img, int row, int column, bool lit) {
   const double cy = RowY(row, mid);
   const QString digit = QString::fromLatin1(kKeyDigit[index]);
   const QString letters = QString::fromLatin1(kKeyLetters[index]);
-  const double digit_size = (digit == "*") ? 19 : 14;
+  const double digit_size = (digit == "*") ? 23 : (digit == "#" ? 15 : 14);
   QPainterPath digit_path = Text(digit, FontSpec{digit_size, true});
   QPainterPath letter_path = Text(letters, FontSpec{8.5, true, 0.2});
   const QRectF db = digit_path.boundingRect();
@@ -494,19 +494,19 @@ QPainterPath Transformed(const QPainterPath& path, QPointF at, double degrees, d
   return t.map(path);
 }
 
-// A handset receiver, drawn around the origin about 12 px wide.
+// A handset receiver, drawn around the origin about 12 px wide: a bowed
+// handle with the ear and mouth pieces at its ends.
 QPainterPath ReceiverGlyph() {
-  QPainterPath p;
-  p.moveTo(-6, 1.5);
-  p.cubicTo(-6, -3.5, 6, -3.5, 6, 1.5);
-  p.lineTo(6, 3);
-  p.lineTo(3, 3);
-  p.lineTo(2.6, 0.8);
-  p.cubicTo(1, 0.2, -1, 0.2, -2.6, 0.8);
-  p.lineTo(-3, 3);
-  p.lineTo(-6, 3);
-  p.closeSubpath();
-  return p;
+  QPainterPath handle;
+  handle.moveTo(-4.6, 0.6);
+  handle.cubicTo(-2.5, -2.6, 2.5, -2.6, 4.6, 0.6);
+  QPainterPath glyph = Outline(handle, 2.2);
+  for (int side : {-1, 1}) {
+    QPainterPath piece;
+    piece.addRoundedRect(QRectF(-1.9, -1.5, 3.8, 3.0), 1.2, 1.2);
+    glyph.addPath(Transformed(piece, QPointF(side * 4.6, 1.6), side * 35.0));
+  }
+  return glyph.simplified();
 }
 
 void DrawCallKey(QImage& img, QPointF centre, double degrees, Rgb light, Rgb dark, bool end) {
@@ -520,8 +520,9 @@ void DrawCallKey(QImage& img, QPointF centre, double degrees, Rgb light, Rgb dar
   });
   Stroke(img, key, 0.8, Scale(dark, 0.55), 0.9);
   // Lifted receiver on the call key, hung up on the end key.
-  const QPainterPath glyph = end ? Transformed(ReceiverGlyph(), centre + QPointF(0, 0.5), degrees + 180, 0.95)
-                                 : Transformed(ReceiverGlyph(), centre, degrees - 20, 0.95);
+  const QPainterPath glyph =
+      end ? Transformed(ReceiverGlyph(), centre + QPointF(0, 0.3), degrees + 180, 1.05)
+          : Transformed(ReceiverGlyph(), centre + QPointF(0, 0.3), degrees - 30, 1.05);
   Fill(img, glyph.translated(0, 0.6), Scale(dark, 0.6), 0.6);
   Fill(img, glyph, Rgb{244, 248, 244});
 }
@@ -803,67 +804,82 @@ QImage DrawCar(int turn) {
   QPainterPath silhouette;
 
   if (turn) {
-    // Left flank, receding toward the front.
+    // Left flank, receding toward the front: lit along the shoulder, dark at
+    // the sill.
     QPainterPath flank;
-    flank.moveTo(X(5), 17.5);
-    flank.lineTo(1.5, 15.5);
-    flank.quadTo(0.8, 22, 1.5, 29.5);
-    flank.lineTo(X(5), 35);
+    flank.moveTo(X(5), 17.4);
+    flank.lineTo(1.6, 15.6);
+    flank.quadTo(0.6, 22, 1.2, 29.2);
+    flank.lineTo(X(5), 33.8);
     flank.closeSubpath();
-    Shade(img, flank, [&](double, double y) {
-      return Ramp({Mix(blue_light, blue, 0.5), blue, blue_dark, Scale(blue_dark, 0.7)},
-                  (y - 15) / 20);
+    Shade(img, flank, [&](double x, double y) {
+      const double top = 15.6 + (17.4 - 15.6) * (x - 1.6) / (X(5) - 1.6);
+      const double t = (y - top) / 15;
+      Rgb c = Ramp({Mix(blue_light, Rgb{200, 222, 254}, 0.3), blue, Mix(blue, blue_dark, 0.5),
+                    Scale(blue_dark, 0.7)},
+                   t);
+      return Mix(c, blue_dark, 0.3 * Clamp01((X(5) - x) / 10));
     });
     silhouette.addPath(flank);
-    // Side glass.
+    QPainterPath shoulder;
+    shoulder.moveTo(X(5) - 0.5, 18.6);
+    shoulder.lineTo(2.0, 16.9);
+    Stroke(img, shoulder, 0.7, Rgb{170, 204, 255}, 0.8);
+    // Roof side and its window.
     QPainterPath side;
-    side.moveTo(X(13), 16.2);
-    side.lineTo(X(19), 6.5);
-    side.lineTo(X(19) - 7, 5.5);
-    side.lineTo(2.5, 14.6);
+    side.moveTo(X(12), 17.0);
+    side.lineTo(X(18), 7.2);
+    side.quadTo(X(19), 5.6, X(21), 5.6);
+    side.lineTo(X(13), 5.3);
+    side.lineTo(2.2, 15.0);
     side.closeSubpath();
-    Fill(img, side, blue_dark);
+    Shade(img, side, [&](double, double y) { return Mix(blue, blue_dark, (y - 6) / 10); });
     silhouette.addPath(side);
     QPainterPath side_glass;
-    side_glass.moveTo(X(13) - 1.5, 15.2);
-    side_glass.lineTo(X(19) - 1.2, 7.4);
-    side_glass.lineTo(X(19) - 6.5, 6.7);
-    side_glass.lineTo(5, 14.2);
+    side_glass.moveTo(X(12) - 1.8, 15.8);
+    side_glass.lineTo(X(18) - 1.0, 7.6);
+    side_glass.lineTo(X(13) - 0.6, 6.7);
+    side_glass.lineTo(4.6, 14.6);
     side_glass.closeSubpath();
-    Shade(img, side_glass, [](double, double y) {
-      return Mix(Rgb{70, 88, 120}, Rgb{20, 26, 42}, (y - 6) / 9);
+    Shade(img, side_glass, [&](double x, double y) {
+      Rgb c = Mix(Rgb{120, 150, 200}, Rgb{24, 32, 56}, Clamp01((y - 7) / 8));
+      const double d = (x - 6) + 1.2 * (y - 8);
+      return Mix(c, Rgb{200, 220, 250}, 0.35 * std::exp(-std::pow((d - 6) / 1.6, 2)));
     });
-    // Front wheel, mostly hidden, and the rear wheel's face.
+    // Wheels: the front one mostly hidden, the rear one seen from its side.
     QPainterPath front_wheel;
-    front_wheel.addRoundedRect(QRectF(1.5, 24.5, 4, 8), 1.5, 1.5);
+    front_wheel.addRoundedRect(QRectF(1.2, 24.0, 3.4, 7.5), 1.5, 1.5);
     Fill(img, front_wheel, Rgb{16, 16, 18});
     silhouette.addPath(front_wheel);
+    QPainterPath arch;
+    arch.addEllipse(QPointF(X(5) - 3.4, 32.2), 4.3, 7.4);
+    Fill(img, arch, Rgb{8, 8, 12});
     QPainterPath rear_wheel;
-    rear_wheel.addEllipse(QRectF(X(5) - 6.5, 26, 7, 13.5));
-    Fill(img, rear_wheel, Rgb{16, 16, 18});
+    rear_wheel.addEllipse(QPointF(X(5) - 3.4, 32.8), 3.6, 6.7);
+    Fill(img, rear_wheel, Rgb{22, 22, 26});
     silhouette.addPath(rear_wheel);
     QPainterPath rim;
-    rim.addEllipse(QRectF(X(5) - 5.2, 28.2, 4.2, 9));
+    rim.addEllipse(QPointF(X(5) - 3.2, 32.8), 2.2, 4.4);
     Shade(img, rim, [](double, double y) {
-      return Ramp({{210, 214, 222}, {150, 155, 166}, {90, 94, 104}}, (y - 28) / 9);
+      return Ramp({{220, 224, 232}, {160, 165, 176}, {96, 100, 110}}, (y - 28.4) / 8.8);
     });
     QPainterPath hub;
-    hub.addEllipse(QRectF(X(5) - 3.8, 31.5, 1.6, 2.6));
+    hub.addEllipse(QPointF(X(5) - 3.2, 32.8), 0.8, 1.4);
     Fill(img, hub, Rgb{50, 52, 58});
   }
 
   // Tyres.
   QPainterPath tyres;
-  tyres.addRoundedRect(QRectF(6, 26, 10.5, 13.5), 2, 2);
-  tyres.addRoundedRect(QRectF(47.5, 26, 10.5, 13.5), 2, 2);
+  tyres.addRoundedRect(QRectF(5, 26, 11.5, 13.5), 2.2, 2.2);
+  tyres.addRoundedRect(QRectF(47.5, 26, 11.5, 13.5), 2.2, 2.2);
   tyres = Map(tyres);
   Fill(img, tyres, Rgb{16, 16, 18});
   for (double y = 28; y < 39; y += 2.2) {
     QPainterPath tread;
-    tread.moveTo(X(7.5), y);
+    tread.moveTo(X(6.5), y);
     tread.lineTo(X(15), y);
     tread.moveTo(X(49), y);
-    tread.lineTo(X(56.5), y);
+    tread.lineTo(X(57.5), y);
     Stroke(img, tread, 0.6, Rgb{48, 48, 52}, 0.8);
   }
   silhouette.addPath(tyres);
@@ -901,10 +917,10 @@ QImage DrawCar(int turn) {
   panel.quadTo(4.5, 16.8, 9, 16.2);
   panel.lineTo(55, 16.2);
   panel.quadTo(59.5, 16.8, 60, 22);
-  panel.lineTo(60, 33);
-  panel.quadTo(60, 35.5, 57, 35.5);
-  panel.lineTo(7, 35.5);
-  panel.quadTo(4, 35.5, 4, 33);
+  panel.lineTo(60, 29.5);
+  panel.quadTo(60, 34.2, 55.5, 34.2);
+  panel.lineTo(8.5, 34.2);
+  panel.quadTo(4, 34.2, 4, 29.5);
   panel.closeSubpath();
   panel = Map(panel);
   Shade(img, panel, [&](double, double y) {
@@ -952,14 +968,14 @@ QImage DrawCar(int turn) {
     Fill(img, Map(ch), Rgb{40, 40, 50}, 0.75);
   }
   QPainterPath diffuser;
-  diffuser.addRoundedRect(QRectF(9, 32, 46, 4), 1.5, 1.5);
+  diffuser.addRoundedRect(QRectF(12, 31.2, 40, 3.6), 1.4, 1.4);
   Fill(img, Map(diffuser), Rgb{20, 22, 30});
-  for (double ex : {15.0, 49.0}) {
+  for (double ex : {17.0, 47.0}) {
     QPainterPath pipe;
-    pipe.addEllipse(QPointF(X(ex), 34.2), 2.0 * squeeze + 0.2, 1.7);
+    pipe.addEllipse(QPointF(X(ex), 33.0), 2.0 * squeeze + 0.2, 1.7);
     Fill(img, pipe, Rgb{196, 200, 208});
     QPainterPath bore;
-    bore.addEllipse(QPointF(X(ex), 34.3), 1.1 * squeeze, 1.0);
+    bore.addEllipse(QPointF(X(ex), 33.1), 1.1 * squeeze, 1.0);
     Fill(img, bore, Rgb{10, 10, 12});
   }
 
@@ -1121,20 +1137,21 @@ QImage DrawBackdrop() {
   // Near high-rises with lit windows. Blocks under the dashboard's texts on the
   // left keep their windows sparse so the readings stay legible.
   Rgb block{24, 18, 34};
-  const std::array<Block, 14> near = {{{0, 66, 14, 1},
+  const std::array<Block, 15> near = {{{0, 66, 14, 1},
                                        {13, 76, 12, 2},
                                        {24, 70, 11, 1},
                                        {34, 80, 10, 2},
-                                       {53, 72, 12, 1},
-                                       {64, 86, 10, 2},
-                                       {73, 78, 13, 1},
-                                       {85, 90, 9, 2},
-                                       {93, 68, 11, 1},
-                                       {103, 82, 10, 2},
-                                       {112, 74, 14, 1},
-                                       {125, 88, 10, 2},
-                                       {134, 70, 12, 1},
-                                       {145, 80, 25, 2}}};
+                                       {54, 66, 11, 3},
+                                       {64, 84, 10, 2},
+                                       {73, 60, 10, 3},
+                                       {83, 88, 9, 2},
+                                       {91, 54, 11, 1},
+                                       {102, 78, 10, 2},
+                                       {111, 64, 13, 3},
+                                       {124, 86, 10, 2},
+                                       {133, 58, 12, 1},
+                                       {145, 76, 12, 3},
+                                       {157, 84, 13, 2}}};
   Lcg windows{77};
   for (const Block& b : near) {
     Rect(img, b.x, b.top, b.width, 128 - b.top, block);
@@ -1143,6 +1160,10 @@ QImage DrawBackdrop() {
     Rect(img, b.x, b.top, b.width, 1, Rgb{120, 60, 80}, 0.4);
     if (b.style == 1) {
       Rect(img, b.x + b.width / 2 - 0.5, b.top - 4, 1, 4, block);
+    } else if (b.style == 3) {
+      // Stepped crown.
+      Rect(img, b.x + 2, b.top - 3, b.width - 4, 3, block);
+      Rect(img, b.x + b.width - 3, b.top - 3, 1, 3, Rgb{150, 70, 70}, 0.3);
     }
     const bool quiet = b.x < 60;
     const double chance = quiet ? 0.18 : 0.42;
@@ -1201,7 +1222,7 @@ QImage Zoom(const QImage& picture, int k) {
 
 QImage ContactSheet(const QImage& handset, const std::array<QImage, 6>& lit,
                     const std::array<QImage, 3>& cars, const QImage& backdrop) {
-  QImage sheet(1000, 640, QImage::Format_ARGB32);
+  QImage sheet(1140, 500, QImage::Format_ARGB32);
   sheet.fill(ToColor(kWindowColour));
   QPainter p(&sheet);
   const QImage handset_shown = DropColour(handset.copy(0, 0, 205, 481), qRgb(255, 255, 255));
@@ -1241,27 +1262,25 @@ QImage ContactSheet(const QImage& handset, const std::array<QImage, 6>& lit,
   p.fillRect(QRect(sx + 40 + 105, 10 + 112 + 40, 13, 17), QColor(6, 176, 37));
   p.drawImage(sx + 72, 10 + 192, DropBottomLeft(cars[0]).copy(0, 0, 64, 40));
 
-  // Cars at 1:1 on the window colour and on the road, and enlarged.
+  // Cars at 1:1 on the window colour and on the road, then enlarged.
   const int cx = 660;
   for (int i = 0; i < 3; ++i) {
     const QImage car = DropBottomLeft(cars[i]).copy(0, 0, 64, 40);
     p.drawImage(cx + i * 70, 10, car);
     p.fillRect(QRect(cx + i * 70, 56, 64, 40), QColor(128, 128, 128));
     p.drawImage(cx + i * 70, 56, car);
-    p.fillRect(QRect(cx + i * 110 - 1, 106, 3 * 64 / 2 + 10, 0), Qt::transparent);
-  }
-  for (int i = 0; i < 3; ++i) {
-    p.fillRect(QRect(cx + (i % 2) * 170, 106 + (i / 2) * 130, 64 * 2 + 30, 40 * 3), QColor(128, 128, 128));
-    p.drawImage(cx + (i % 2) * 170, 106 + (i / 2) * 130, Zoom(DropBottomLeft(cars[i]).copy(0, 0, 64, 40), 3));
+    p.fillRect(QRect(cx, 106 + i * 126, 192, 120), QColor(128, 128, 128));
+    p.drawImage(cx, 106 + i * 126, Zoom(car, 3));
   }
 
-  // Backdrop with the part that is ever seen marked.
-  const int bx = 660, by = 380;
+  // Backdrop with the part that is ever seen marked, and the start window
+  // enlarged.
+  const int bx = 870, by = 10;
   p.drawImage(bx, by, backdrop);
   p.setPen(QColor(255, 255, 255));
   p.setBrush(Qt::NoBrush);
   p.drawRect(bx, by + 32, 127, 87);
-  p.drawImage(bx, by + 135, Zoom(backdrop.copy(0, 32, 128, 68), 1));
+  p.drawImage(bx, by + 140, Zoom(backdrop.copy(0, 32, 128, 68), 2));
   p.end();
   return sheet;
 }
