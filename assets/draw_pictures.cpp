@@ -498,13 +498,13 @@ QPainterPath Transformed(const QPainterPath& path, QPointF at, double degrees, d
 // handle with the ear and mouth pieces at its ends.
 QPainterPath ReceiverGlyph() {
   QPainterPath handle;
-  handle.moveTo(-4.6, 0.6);
-  handle.cubicTo(-2.5, -2.6, 2.5, -2.6, 4.6, 0.6);
-  QPainterPath glyph = Outline(handle, 2.2);
+  handle.moveTo(-4.4, 0.2);
+  handle.cubicTo(-2.4, -3.0, 2.4, -3.0, 4.4, 0.2);
+  QPainterPath glyph = Outline(handle, 1.9);
   for (int side : {-1, 1}) {
     QPainterPath piece;
-    piece.addRoundedRect(QRectF(-1.9, -1.5, 3.8, 3.0), 1.2, 1.2);
-    glyph.addPath(Transformed(piece, QPointF(side * 4.6, 1.6), side * 35.0));
+    piece.addRoundedRect(QRectF(-2.3, -1.6, 4.6, 3.2), 1.3, 1.3);
+    glyph.addPath(Transformed(piece, QPointF(side * 4.5, 1.4), side * 30.0));
   }
   return glyph.simplified();
 }
@@ -519,10 +519,10 @@ void DrawCallKey(QImage& img, QPointF centre, double degrees, Rgb light, Rgb dar
     return Mix(c, Rgb{254, 254, 254}, 0.35 * std::exp(-std::pow((t - 0.3) / 0.12, 2)));
   });
   Stroke(img, key, 0.8, Scale(dark, 0.55), 0.9);
-  // Lifted receiver on the call key, hung up on the end key.
+  // Receiver lifted on the call key, hung up on the end key.
   const QPainterPath glyph =
-      end ? Transformed(ReceiverGlyph(), centre + QPointF(0, 0.3), degrees + 180, 1.05)
-          : Transformed(ReceiverGlyph(), centre + QPointF(0, 0.3), degrees - 30, 1.05);
+      end ? Transformed(ReceiverGlyph(), centre + QPointF(0, 0.2), degrees, 1.1)
+          : Transformed(ReceiverGlyph(), centre + QPointF(0, 0.2), degrees - 40, 1.1);
   Fill(img, glyph.translated(0, 0.6), Scale(dark, 0.6), 0.6);
   Fill(img, glyph, Rgb{244, 248, 244});
 }
@@ -1228,11 +1228,14 @@ QImage ContactSheet(const QImage& handset, const std::array<QImage, 6>& lit,
   const QImage handset_shown = DropColour(handset.copy(0, 0, 205, 481), qRgb(255, 255, 255));
   p.drawImage(10, 10, handset_shown);
 
-  // Lit keys in place.
+  // Lit keys in place; the pictures of keys in neighbouring rows overlap, so
+  // each phone shows only keys whose pictures do not.
+  auto show_lit = [&](int left, int key) {
+    const KeyRect& r = kLitRect[key - 1];
+    p.drawImage(left + r.left, 10 + r.top, DropBottomLeft(lit[key - 1]));
+  };
   p.drawImage(225, 10, handset_shown);
-  for (int k = 0; k < 6; ++k) {
-    p.drawImage(225 + kLitRect[k].left, 10 + kLitRect[k].top, DropBottomLeft(lit[k]));
-  }
+  for (int key : {1, 3, 5}) show_lit(225, key);
 
   // The screen as the game shows it at start: backdrop under the dashboard,
   // road below, the car on it.
@@ -1261,6 +1264,7 @@ QImage ContactSheet(const QImage& handset, const std::array<QImage, 6>& lit,
   p.fillRect(QRect(sx + 40 + 103, 10 + 112 + 10, 17, 49), QColor(230, 230, 230));
   p.fillRect(QRect(sx + 40 + 105, 10 + 112 + 40, 13, 17), QColor(6, 176, 37));
   p.drawImage(sx + 72, 10 + 192, DropBottomLeft(cars[0]).copy(0, 0, 64, 40));
+  for (int key : {2, 4, 6}) show_lit(sx, key);
 
   // Cars at 1:1 on the window colour and on the road, then enlarged.
   const int cx = 660;
