@@ -5,9 +5,8 @@
 //       --contact-sheet assets/contact_sheet.png
 //
 // The output is byte-stable: BMPs come from our own writer, the JPEG from
-// libjpeg with fixed settings, and text is drawn as unhinted glyph outlines of
-// the Liberation fonts loaded from their files, so the machine's font set and
-// hinting configuration do not leak into the pictures.
+// libjpeg with fixed settings, and text is drawn as unhinted glyph outlines
+// read from the Liberation Sans Bold file (Debian's fonts-liberation2).
 
 #include <QByteArray>
 #include <QColor>
@@ -22,14 +21,17 @@
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QRadialGradient>
+#include <QRawFont>
 #include <QString>
 #include <QStringList>
 #include <QTransform>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <numbers>
 #include <optional>
@@ -131,43 +133,42 @@ void Stroke(QImage& dst, const QPainterPath& path, double width, Rgb colour, dou
 // ---------------------------------------------------------------------------
 // Text as glyph outlines.
 
-QString g_sans_bold;
-QString g_sans;
+// Glyph outlines straight from the Liberation 2 files, at a large size and
+// scaled down: nothing depends on the machine's font set, its resolution or
+// any hinting.
+constexpr double kDesignPixels = 200;
+QRawFont g_sans_bold;
+QString g_review_family;
 
 bool LoadFonts() {
-  const QString dir = QStringLiteral("/usr/share/fonts/truetype/liberation2/");
-  const int bold = QFontDatabase::addApplicationFont(dir + "LiberationSans-Bold.ttf");
-  const int regular = QFontDatabase::addApplicationFont(dir + "LiberationSans-Regular.ttf");
-  if (bold < 0 || regular < 0) return false;
-  g_sans_bold = QFontDatabase::applicationFontFamilies(bold).value(0);
-  g_sans = QFontDatabase::applicationFontFamilies(regular).value(0);
-  return !g_sans_bold.isEmpty() && !g_sans.isEmpty();
+  const QString file = QStringLiteral("/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf");
+  g_sans_bold = QRawFont(file, kDesignPixels, QFont::PreferNoHinting);
+  const int id = QFontDatabase::addApplicationFont(file);
+  g_review_family = QFontDatabase::applicationFontFamilies(id).value(0);
+  return g_sans_bold.isValid() && !g_review_family.isEmpty();
 }
 
 struct FontSpec {
   double pixels;
-  bool bold;
-  double spacing = 0;
+  double spacing = 0;  // extra pixels after each glyph
 };
 
-// Outlines come from a large font and are scaled down, so the result depends on
-// neither the screen's resolution nor any hinting.
 QPainterPath Text(const QString& text, const FontSpec& spec) {
-  constexpr int kDesign = 200;
-  const double k = spec.pixels / kDesign;
-  QFont font(spec.bold ? g_sans_bold : g_sans);
-  font.setPixelSize(kDesign);
-  font.setBold(spec.bold);
-  font.setHintingPreference(QFont::PreferNoHinting);
-  font.setStyleStrategy(QFont::NoFontMerging);
-  if (spec.spacing != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, spec.spacing / k);
+  const double k = spec.pixels / kDesignPixels;
+  const QList<quint32> glyphs = g_sans_bold.glyphIndexesForString(text);
+  const QList<QPointF> advances =
+      g_sans_bold.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
   QPainterPath path;
-  path.addText(0, 0, font, text);
+  double pen = 0;
+  for (qsizetype i = 0; i < glyphs.size(); ++i) {
+    path.addPath(g_sans_bold.pathForGlyph(glyphs[i]).translated(pen, 0));
+    pen += advances[i].x() + spec.spacing / k;
+  }
   return QTransform::fromScale(k, k).map(path);
 }
 
 QFont ReviewFont(int pixels) {
-  QFont font(g_sans_bold);
+  QFont font(g_review_family);
   font.setPixelSize(pixels);
   font.setBold(true);
   return font;
@@ -389,8 +390,8 @@ void DrawKey(QImage& img, int row, int column, bool lit) {
   const QString digit = QString::fromLatin1(kKeyDigit[index]);
   const QString letters = QString::fromLatin1(kKeyLetters[index]);
   const double digit_size = (digit == "*") ? 23 : (digit == "#" ? 15 : 14);
-  QPainterPath digit_path = Text(digit, FontSpec{digit_size, true});
-  QPainterPath letter_path = Text(letters, FontSpec{8.5, true, 0.2});
+  QPainterPath digit_path = Text(digit, FontSpec{digit_size});
+  QPainterPath letter_path = Text(letters, FontSpec{8.5, 0.2});
   const QRectF db = digit_path.boundingRect();
   const QRectF lb = letter_path.boundingRect();
   const double gap = letters.isEmpty() ? 0 : 3;
@@ -416,7 +417,7 @@ void DrawKey(QImage& img, int row, int column, bool lit) {
     bar.lineTo(5.5, 1.7);
     QPainterPath rings = Outline(mark, 1.1);
     rings.addPath(Outline(bar, 1.1));
-    const QPainterPath one = Text(digit, FontSpec{digit_size, true});
+    const QPainterPath one = Text(digit, FontSpec{digit_size});
     const double w = one.boundingRect().width() + 3 + 7.2;
     ink = one.translated(mid - w / 2 - one.boundingRect().left(), baseline);
     ink.addPath(rings.translated(mid - w / 2 + one.boundingRect().width() + 3 + 1.7, baseline - 3));
@@ -659,7 +660,7 @@ QImage DrawHandset(int lit_key) {
 
   DrawEmblem(img, QPointF(kCentreX, 51));
   {
-    const QPainterPath word = TextCentred("ORVENTA", FontSpec{12.5, true, 2.2}, kCentreX, 80);
+    const QPainterPath word = TextCentred("ORVENTA", FontSpec{12.5, 2.2}, kCentreX, 80);
     Fill(img, word.translated(0, 0.8), Rgb{0, 0, 0}, 0.8);
     Shade(img, word, [](double, double y) {
       return Ramp({{250, 250, 252}, {206, 210, 218}, {150, 155, 166}}, (y - 75) / 10);
@@ -703,7 +704,7 @@ QImage DrawHandset(int lit_key) {
 
   // Model label and microphone.
   {
-    const QPainterPath label = TextCentred("VX-320", FontSpec{8.5, true, 1.0}, kCentreX, 460);
+    const QPainterPath label = TextCentred("VX-320", FontSpec{8.5, 1.0}, kCentreX, 460);
     Fill(img, label.translated(0, 0.7), Rgb{254, 254, 254}, 0.7);
     Fill(img, label, Rgb{78, 82, 92});
     QPainterPath mic;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -147,6 +148,8 @@ std::vector<BmpCase> BmpCases() {
   }
   return cases;
 }
+
+void PrintTo(const BmpCase& c, std::ostream* os) { *os << c.path; }
 
 class BmpFormat : public testing::TestWithParam<BmpCase> {};
 
@@ -295,6 +298,8 @@ struct CarCase {
   const char* name;
   const char* path;
 };
+
+void PrintTo(const CarCase& c, std::ostream* os) { *os << c.path; }
 
 class Car : public testing::TestWithParam<CarCase> {};
 
