@@ -16,11 +16,9 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImage>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
-#include <QRadialGradient>
 #include <QRawFont>
 #include <QString>
 #include <QStringList>
@@ -641,10 +639,10 @@ QImage DrawHandset(int lit_key) {
     Rgb c = Mix(Rgb{34, 35, 40}, Rgb{12, 12, 15}, Clamp01((y - 10) / 310));
     // Gloss: a broad diagonal sheen across the head.
     const double d = (y - 40) + 0.5 * (x - 40);
-    c = Mix(c, Rgb{120, 124, 136}, 0.22 * std::exp(-std::pow(d / 28, 2)) * SmoothStep(140, 20, y));
-    // Edge catch-light along the rim.
-    return c;
+    return Mix(c, Rgb{120, 124, 136},
+               0.22 * std::exp(-std::pow(d / 28, 2)) * SmoothStep(140, 20, y));
   });
+  // Catch-light just inside the rim.
   Stroke(img, FasciaShape(1.0), 0.7, Rgb{110, 114, 126}, 0.45);
 
   // Earpiece.
@@ -937,13 +935,11 @@ QImage DrawCar(int turn) {
   for (int side = 0; side < 2; ++side) {
     QPainterPath light;
     const double x0 = side ? 42 : 7, x1 = side ? 57 : 22;
+    // Each lamp tapers toward the badge.
     light.moveTo(x0, 19.2);
     light.lineTo(x1, 19.2);
-    light.lineTo(side ? x1 : x1, 24.8);
+    light.lineTo(side ? x1 : x1 - 2.5, 24.8);
     light.lineTo(side ? x0 + 2.5 : x0, 24.8);
-    if (!side) {
-      light.lineTo(x0, 19.2);
-    }
     light.closeSubpath();
     light = Map(light);
     Shade(img, light, [](double, double y) {
