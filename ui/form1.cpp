@@ -296,7 +296,12 @@ void TForm1::SetHeatPosition(int position) {
   ProgressBar1.setValue(std::clamp(position, ProgressBar1.minimum(), ProgressBar1.maximum()));
 }
 
-void TForm1::RoadCanvasChanged() { RepaintLater(*this, Image1.geometry); }
+void TForm1::RoadCanvasChanged() {
+  // The dashboard panel always covers the canvas's upper rows; repainting
+  // them would only repaint the panel for nothing.
+  pending_window_ += QRegion(Image1.geometry).subtracted(Panel1.geometry());
+  if (!frame_timer_.isActive()) frame_timer_.start();
+}
 
 void TForm1::RepaintLater(QWidget& container, const QRect& area) {
   (&container == &Panel1 ? pending_panel_ : pending_window_) += area;
@@ -315,7 +320,7 @@ void TForm1::paintEvent(QPaintEvent* event) {
   painter.setClipRegion(event->region());
   painter.fillRect(event->rect(), palette().color(QPalette::Button));
   layer_.Paint(painter, event->rect());
-  if (event->rect().intersects(Image1.geometry)) ++road_frames_painted_;
+  if (event->region().intersects(Image1.geometry)) ++road_frames_painted_;
 }
 
 void TForm1::ForwardMouse(QMouseEvent* event, MouseEvent::Kind kind) {

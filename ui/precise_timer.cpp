@@ -19,6 +19,16 @@ int CreateTimerFd() {
   return fd;
 }
 
+// Every timer's expiries fall on whole milliseconds of the monotonic clock,
+// so timers due together wake the event loop once instead of each on its own.
+constexpr std::chrono::nanoseconds kGrid = std::chrono::milliseconds(1);
+
+std::chrono::nanoseconds MonotonicNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 timespec ToTimespec(std::chrono::nanoseconds ns) {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(ns);
   return {static_cast<time_t>(seconds.count()), static_cast<long>((ns - seconds).count())};
@@ -58,9 +68,15 @@ std::chrono::nanoseconds PreciseTimer::EnabledTime() const {
 void PreciseTimer::Arm(bool on) {
   // Disarming also drops expirations not yet read, so a stale wake-up cannot
   // follow a switch-off.
+  // A started timer's first event comes one full period later, moved up to
+  // the next grid point.
   itimerspec spec{};
-  if (on) spec.it_value = spec.it_interval = ToTimespec(interval_);
-  if (timerfd_settime(fd_, 0, &spec, nullptr) != 0)
+  if (on) {
+    const std::chrono::nanoseconds due = MonotonicNow() + interval_ + kGrid - std::chrono::nanoseconds(1);
+    spec.it_value = ToTimespec(due - due % kGrid);
+    spec.it_interval = ToTimespec(interval_);
+  }
+  if (timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr) != 0)
     throw std::runtime_error(std::string("timerfd_settime: ") + std::strerror(errno));
 }
 
