@@ -52,9 +52,13 @@ Rgb Mix(Rgb a, Rgb b, double t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-Rgb Scale(Rgb a, double k) { return {a.r * k, a.g * k, a.b * k}; }
+Rgb Scale(Rgb a, double k) {
+  return {a.r * k, a.g * k, a.b * k};
+}
 
-double Clamp01(double t) { return t < 0 ? 0 : (t > 1 ? 1 : t); }
+double Clamp01(double t) {
+  return t < 0 ? 0 : (t > 1 ? 1 : t);
+}
 
 double SmoothStep(double e0, double e1, double x) {
   const double t = Clamp01((x - e0) / (e1 - e0));
@@ -97,7 +101,8 @@ QImage Coverage(const QPainterPath& path, QSize size) {
 void Shade(QImage& dst, const QPainterPath& path, const std::function<Rgb(double, double)>& colour,
            double opacity = 1.0) {
   const QImage mask = Coverage(path, dst.size());
-  const QRect box = path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1).intersected(dst.rect());
+  const QRect box =
+      path.boundingRect().toAlignedRect().adjusted(-1, -1, 1, 1).intersected(dst.rect());
   for (int y = box.top(); y <= box.bottom(); ++y) {
     const uchar* m = mask.constScanLine(y);
     auto* row = reinterpret_cast<QRgb*>(dst.scanLine(y));
@@ -113,7 +118,8 @@ void Shade(QImage& dst, const QPainterPath& path, const std::function<Rgb(double
 }
 
 void Fill(QImage& dst, const QPainterPath& path, Rgb colour, double opacity = 1.0) {
-  Shade(dst, path, [colour](double, double) { return colour; }, opacity);
+  Shade(
+      dst, path, [colour](double, double) { return colour; }, opacity);
 }
 
 QPainterPath Outline(const QPainterPath& path, double width) {
@@ -139,7 +145,8 @@ QRawFont g_sans_bold;
 QString g_review_family;
 
 bool LoadFonts() {
-  const QString file = QStringLiteral("/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf");
+  const QString file =
+      QStringLiteral("/usr/share/fonts/truetype/liberation2/LiberationSans-Bold.ttf");
   g_sans_bold = QRawFont(file, kDesignPixels, QFont::PreferNoHinting);
   const int id = QFontDatabase::addApplicationFont(file);
   g_review_family = QFontDatabase::applicationFontFamilies(id).value(0);
@@ -317,7 +324,9 @@ constexpr double kKeyCorner = 7.0;
 double RowY(int row, double x) {
   return kRowMiddle[row] - kPadCurve * (x - kCentreX) * (x - kCentreX);
 }
-double RowSlope(double x) { return -2 * kPadCurve * (x - kCentreX); }
+double RowSlope(double x) {
+  return -2 * kPadCurve * (x - kCentreX);
+}
 
 // A rounded rectangle in (along the row, across it) coordinates, bent onto the
 // row's curve.
@@ -353,12 +362,14 @@ QPainterPath KeyShape(int row, int column, double grow, double drop = 0) {
 }
 
 // Local "across the key" coordinate: -1 at the top edge, +1 at the bottom.
-double KeyAcross(int row, double x, double y) { return (y - RowY(row, x)) / kKeyHalfHeight; }
+double KeyAcross(int row, double x, double y) {
+  return (y - RowY(row, x)) / kKeyHalfHeight;
+}
 
 const std::array<const char*, 12> kKeyDigit = {"1", "2", "3", "4", "5", "6",
                                                "7", "8", "9", "*", "0", "#"};
-const std::array<const char*, 12> kKeyLetters = {"",    "abc", "def", "ghi", "jkl", "mno",
-                                                 "pqrs", "tuv", "wxyz", "",   "+",   ""};
+const std::array<const char*, 12> kKeyLetters = {"",     "abc", "def",  "ghi", "jkl", "mno",
+                                                 "pqrs", "tuv", "wxyz", "",    "+",   ""};
 
 void DrawKey(QImage& img, int row, int column, bool lit) {
   const int index = row * 3 + column;
@@ -457,7 +468,9 @@ QPainterPath BodyShape(double inset) {
 }
 
 // The black front: follows the body's head, ends in a curve that echoes the pad.
-double FasciaBottom(double x) { return 326.0 - kPadCurve * (x - kCentreX) * (x - kCentreX); }
+double FasciaBottom(double x) {
+  return 326.0 - kPadCurve * (x - kCentreX) * (x - kCentreX);
+}
 
 QPainterPath FasciaShape(double inset) {
   const double l = 12.5 + inset, r = 192.5 - inset, t = 10.0 + inset;
@@ -620,8 +633,16 @@ QImage DrawHandset(int lit_key) {
   // Silver shell: a brushed horizontal profile, darker toward the foot.
   Shade(img, body, [](double x, double y) {
     const double t = (x - kBodyLeft) / (kBodyRight - kBodyLeft);
-    Rgb c = Ramp({{104, 108, 118}, {172, 176, 186}, {218, 221, 228}, {232, 234, 239}, {214, 217, 224},
-                  {206, 209, 216}, {226, 228, 234}, {200, 203, 211}, {150, 154, 164}, {96, 100, 110}},
+    Rgb c = Ramp({{104, 108, 118},
+                  {172, 176, 186},
+                  {218, 221, 228},
+                  {232, 234, 239},
+                  {214, 217, 224},
+                  {206, 209, 216},
+                  {226, 228, 234},
+                  {200, 203, 211},
+                  {150, 154, 164},
+                  {96, 100, 110}},
                  t);
     c = Mix(c, Rgb{150, 154, 164}, 0.25 * SmoothStep(380, 476, y));
     // Fine vertical brushing.

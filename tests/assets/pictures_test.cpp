@@ -14,8 +14,8 @@
 #include <functional>
 #include <map>
 #include <ostream>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <jpeglib.h>
@@ -40,9 +40,7 @@ std::uint32_t Le(const QByteArray& b, qsizetype at, int bytes) {
 struct Rgb {
   int r, g, b;
   bool operator==(const Rgb&) const = default;
-  bool operator<(const Rgb& o) const {
-    return std::tie(r, g, b) < std::tie(o.r, o.g, o.b);
-  }
+  bool operator<(const Rgb& o) const { return std::tie(r, g, b) < std::tie(o.r, o.g, o.b); }
 };
 constexpr Rgb kWhite{255, 255, 255};
 constexpr Rgb kCarGround{153, 153, 153};
@@ -149,7 +147,9 @@ std::vector<BmpCase> BmpCases() {
   return cases;
 }
 
-void PrintTo(const BmpCase& c, std::ostream* os) { *os << c.path; }
+void PrintTo(const BmpCase& c, std::ostream* os) {
+  *os << c.path;
+}
 
 class BmpFormat : public testing::TestWithParam<BmpCase> {};
 
@@ -299,7 +299,9 @@ struct CarCase {
   const char* path;
 };
 
-void PrintTo(const CarCase& c, std::ostream* os) { *os << c.path; }
+void PrintTo(const CarCase& c, std::ostream* os) {
+  *os << c.path;
+}
 
 class Car : public testing::TestWithParam<CarCase> {};
 
@@ -354,7 +356,9 @@ TEST(Cars, ThreeViewsAreThreeDifferentPictures) {
 
 constexpr int kBackdropWidth = 170, kBackdropHeight = 128;
 
-QByteArray Backdrop() { return Resource(kestrel::pictures::kBackdrop); }
+QByteArray Backdrop() {
+  return Resource(kestrel::pictures::kBackdrop);
+}
 
 // The frame markers (SOFn) before the first scan.
 std::vector<int> FrameMarkers(const QByteArray& b, QByteArray* frame) {
@@ -474,7 +478,8 @@ TEST(Backdrop, SkyBehindTheLeftReadingsIsDark) {
     int n = 0;
     for (int y = 8; y < 59; ++y) {
       for (int x = 8; x < 56; ++x) {
-        const unsigned char* p = &d.rgb[static_cast<std::size_t>(((32 + lift + y) * d.width + x) * 3)];
+        const unsigned char* p =
+            &d.rgb[static_cast<std::size_t>(((32 + lift + y) * d.width + x) * 3)];
         sum += 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
         ++n;
       }
