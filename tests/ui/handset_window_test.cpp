@@ -156,27 +156,36 @@ TEST_F(HandsetWindow, RoadBelowTheDashboardWithTheStraightCarOverIt) {
   EXPECT_EQ(shot.pixel(60, 212), CanvasPixel(20, 100));
 }
 
-class BackdropPosition : public HandsetWindow, public ::testing::WithParamInterface<int> {};
+class BackdropPosition : public HandsetWindow, public ::testing::WithParamInterface<int> {
+ protected:
+  // Every panel pixel outside the heat bar and the dashboard texts shows the
+  // backdrop with its top at `top`: no bevel, no caption.
+  void ExpectPanelShowsBackdrop(int top) {
+    const QImage backdrop = Backdrop();
+    ASSERT_EQ(backdrop.size(), QSize(170, 128));
+    // Dashboard texts that cover where the panel's caption would be.
+    form().SetText(Control::Label6, "");
+    form().SetText(Control::Label7, "");
+    const QImage shot = Grab(form());
+    const QRect panel = form().Panel1.geometry();
+    const QRect bar = form().ProgressBar1.geometry().translated(panel.topLeft());
+    for (int y = 0; y < panel.height(); ++y)
+      for (int x = 0; x < panel.width(); ++x) {
+        const QPoint at = panel.topLeft() + QPoint(x, y);
+        bool covered = bar.contains(at);
+        for (const auto* label : {&form().Label8, &form().Label2, &form().Label1})
+          covered = covered || label->geometry.contains(x, y);
+        if (covered) continue;
+        ASSERT_EQ(shot.pixel(at), backdrop.pixel(x, y - top)) << "at " << x << "," << y;
+      }
+  }
+};
+
+TEST_F(BackdropPosition, AtStartThePanelShowsBackdropRows32To99) { ExpectPanelShowsBackdrop(-32); }
 
 TEST_P(BackdropPosition, PanelShowsOnlyBackdropAroundItsControls) {
-  const QImage backdrop = Backdrop();
-  ASSERT_EQ(backdrop.size(), QSize(170, 128));
   form().SetBackdropTop(GetParam());
-  // Dashboard texts that cover where the panel's caption would be.
-  form().SetText(Control::Label6, "");
-  form().SetText(Control::Label7, "");
-  const QImage shot = Grab(form());
-  const QRect panel = form().Panel1.geometry();
-  const QRect bar = form().ProgressBar1.geometry().translated(panel.topLeft());
-  for (int y = 0; y < panel.height(); ++y)
-    for (int x = 0; x < panel.width(); ++x) {
-      const QPoint at = panel.topLeft() + QPoint(x, y);
-      bool covered = bar.contains(at);
-      for (const auto* label : {&form().Label8, &form().Label2, &form().Label1})
-        covered = covered || label->geometry.contains(x, y);
-      if (covered) continue;
-      ASSERT_EQ(shot.pixel(at), backdrop.pixel(x, y - GetParam())) << "at " << x << "," << y;
-    }
+  ExpectPanelShowsBackdrop(GetParam());
 }
 
 // From the start to the highest place the distance can take it.
