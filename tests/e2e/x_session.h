@@ -1,0 +1,244 @@
+#pragma once
+// The real program on an X server, driven as a person drives it: XTest
+// pointer motion and buttons, and what the screen shows.
+
+// Include after GoogleTest: the X headers define macros (None, Bool) that
+// clash with it.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+// clang-format off
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+// clang-format on
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+struct Rect {
+  int x, y, w, h;
+};
+
+// Window client coordinates.
+constexpr Rect kKey[7] = {{},
+                          {17, 329, 59, 37},
+                          {74, 340, 60, 26},
+                          {133, 327, 56, 38},
+                          {18, 355, 58, 37},
+                          {77, 366, 56, 29},
+                          {132, 355, 57, 37}};
+constexpr Rect kDashboard = {40, 112, 128, 68};
+constexpr Rect kCar = {72, 192, 64, 40};
+constexpr Rect kDistanceBox = {88, 480, 49, 21};
+constexpr Rect kAboutButton = {144, 480, 57, 17};
+constexpr Rect kAboutOk = {184, 72, 65, 17};
+constexpr Rect kAboutLink = {24, 32, 207, 13};
+
+// A grabbed region, pixel by pixel, 0xRRGGBB.
+using Pixels = std::vector<unsigned long>;
+
+// A 24-bit bitmap, top row first.
+struct Picture {
+  int width = 0, height = 0;
+  Pixels pixels;
+};
+
+inline Picture ReadBmp(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  Picture picture;
+  if (!file) return picture;
+  std::vector<unsigned char> bytes;
+  for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(static_cast<unsigned char>(c));
+  std::fclose(file);
+  if (bytes.size() < 54) return picture;
+  auto u32 = [&](std::size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24;
+  };
+  const int offset = u32(10), width = u32(18), height = u32(22);
+  const int stride = (width * 3 + 3) / 4 * 4;
+  picture.width = width;
+  picture.height = height;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::size_t at = offset + static_cast<std::size_t>(height - 1 - y) * stride + 3 * x;
+      picture.pixels.push_back(bytes[at + 2] << 16 | bytes[at + 1] << 8 | bytes[at]);
+    }
+  return picture;
+}
+
+// Whether every pixel of the picture but its transparent colour shows in the
+// region grabbed at the picture's place.
+inline bool Shows(const Pixels& region, const Rect& r, const Picture& picture) {
+  if (region.size() != static_cast<std::size_t>(r.w * r.h) || picture.pixels.empty()) return false;
+  const unsigned long clear = picture.pixels[(picture.height - 1) * picture.width];
+  for (int y = 0; y < r.h; ++y)
+    for (int x = 0; x < r.w; ++x) {
+      const unsigned long want = picture.pixels[y * picture.width + x];
+      if (want != clear && (region[y * r.w + x] & 0xFFFFFF) != want) return false;
+    }
+  return true;
+}
+
+class Session {
+ public:
+  Session() : display_(XOpenDisplay(nullptr)) {}
+  ~Session() {
+    Kill();
+    if (display_) XCloseDisplay(display_);
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  bool Connected() const { return display_ != nullptr; }
+  bool HasXTest() {
+    int event_base, error_base, major, minor;
+    return XTestQueryExtension(display_, &event_base, &error_base, &major, &minor);
+  }
+
+  // Starts the program; returns its handset window, or 0.
+  Window Launch(const char* program) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      execl(program, program, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    if (pid_ < 0) return 0;
+    return WaitForWindow("Kestrel's JavaGame", 20s);
+  }
+  pid_t Pid() const { return pid_; }
+
+  void Kill() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      exited_ = true;
+    }
+  }
+
+  Window WaitForWindow(const std::string& name, std::chrono::seconds limit) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+      if (Window w = FindWindow(DefaultRootWindow(display_), name)) return w;
+      std::this_thread::sleep_for(50ms);
+    }
+    return 0;
+  }
+
+  bool Viewable(Window w) {
+    XWindowAttributes a;
+    return XGetWindowAttributes(display_, w, &a) && a.map_state == IsViewable;
+  }
+
+  void MoveTo(Window w, int x, int y) {
+    int sx = 0, sy = 0;
+    Window child;
+    XTranslateCoordinates(display_, w, DefaultRootWindow(display_), x, y, &sx, &sy, &child);
+    XTestFakeMotionEvent(display_, -1, sx, sy, 0);
+    XFlush(display_);
+    std::this_thread::sleep_for(20ms);
+  }
+  void Button(unsigned button, bool down, std::chrono::milliseconds settle = 60ms) {
+    XTestFakeButtonEvent(display_, button, down, 0);
+    XFlush(display_);
+    std::this_thread::sleep_for(settle);
+  }
+  static std::pair<int, int> Centre(const Rect& r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
+  void PressAt(Window w, const Rect& r, unsigned button = 1) {
+    const auto [x, y] = Centre(r);
+    MoveTo(w, x, y);
+    Button(button, true);
+  }
+  void Click(Window w, const Rect& r) {
+    PressAt(w, r);
+    Button(1, false);
+  }
+
+  Pixels Grab(Window w, const Rect& r) {
+    XImage* image = XGetImage(display_, w, r.x, r.y, r.w, r.h, AllPlanes, ZPixmap);
+    Pixels pixels;
+    if (!image) return pixels;
+    for (int y = 0; y < r.h; ++y)
+      for (int x = 0; x < r.w; ++x) pixels.push_back(XGetPixel(image, x, y));
+    XDestroyImage(image);
+    return pixels;
+  }
+  // Waits until the region differs from `before` (or, with differ false, equals it).
+  bool WaitFor(Window w, const Rect& r, const Pixels& before, bool differ,
+               std::chrono::milliseconds limit = 2000ms) {
+    const auto end = Clock::now() + limit;
+    do {
+      if ((Grab(w, r) != before) == differ) return true;
+      std::this_thread::sleep_for(2ms);
+    } while (Clock::now() < end);
+    return false;
+  }
+
+  // The exit status once the program has ended, or nothing within the limit.
+  std::optional<int> WaitForExit(std::chrono::seconds limit) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return status;
+      }
+      std::this_thread::sleep_for(50ms);
+    }
+    return std::nullopt;
+  }
+
+  // What the close button of a window manager's frame sends.
+  void RequestClose(Window w) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w;
+    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, w, False, NoEventMask, &event);
+    XFlush(display_);
+  }
+
+ private:
+  std::optional<std::string> NameOf(Window w) {
+    char* name = nullptr;
+    if (XFetchName(display_, w, &name) && name) {
+      std::string text = name;
+      XFree(name);
+      return text;
+    }
+    return std::nullopt;
+  }
+
+  Window FindWindow(Window parent, const std::string& name) {
+    Window root, up, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display_, parent, &root, &up, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) {
+      if (NameOf(children[i]) == name && Viewable(children[i]))
+        found = children[i];
+      else
+        found = FindWindow(children[i], name);
+    }
+    if (children) XFree(children);
+    return found;
+  }
+
+  Display* display_;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+};
+
+}  // namespace e2e
