@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Ten minutes (or the minutes given) of random pointer events on the real
+# window, with its memory sampled: scripts/soak.sh [MINUTES]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+minutes=${1:-10}
+bash scripts/install-deps.sh
+bash scripts/build.sh build
+
+source scripts/display.sh
+build/tests/e2e/soak build/ui/Project1 "$minutes"
