@@ -1,8 +1,20 @@
 #!/usr/bin/env bash
-# Configures and builds one build tree: scripts/build.sh DIR [cmake options...]
+# Configures and builds one build tree:
+#   scripts/build.sh DIR [cmake options...] [--target TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$1
 shift
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$dir" --parallel "$(nproc)"
+options=()
+targets=()
+while [[ $# -gt 0 ]]; do
+  if [[ $1 == --target ]]; then
+    shift
+    targets=("$@")
+    break
+  fi
+  options+=("$1")
+  shift
+done
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+cmake --build "$dir" --parallel "$(nproc)" ${targets[@]:+--target "${targets[@]}"}

@@ -4,8 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-docs/screenshot.png}
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --parallel "$(nproc)" --target handset_screenshot
+bash scripts/build.sh build --target handset_screenshot
 mkdir -p "$(dirname "$out")"
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} build/ui/handset_screenshot "$out"
 echo "Saved $out"

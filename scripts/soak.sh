@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 minutes=${1:-10}
 bash scripts/install-deps.sh
-bash scripts/build.sh build
+bash scripts/build.sh build --target Project1 soak
 
 source scripts/display.sh
 build/tests/e2e/soak build/ui/Project1 "$minutes"
