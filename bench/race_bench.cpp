@@ -29,8 +29,8 @@ void WholeRaceHeadless(benchmark::State& run) {
     virtual_ms += game.Now();
     benchmark::DoNotOptimize(state.Dist);
   }
-  run.counters["x_real_time"] = benchmark::Counter(
-      static_cast<double>(virtual_ms) / 1000.0, benchmark::Counter::kIsRate);
+  run.counters["x_real_time"] =
+      benchmark::Counter(static_cast<double>(virtual_ms) / 1000.0, benchmark::Counter::kIsRate);
   run.counters["race_ms"] = static_cast<double>(virtual_ms) / static_cast<double>(run.iterations());
 }
 BENCHMARK(WholeRaceHeadless)->Unit(benchmark::kMillisecond);

@@ -29,7 +29,9 @@ double CpuSeconds() {
   return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(Clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
 
 void ClickKey(QWidget& window, int key) {
   const Unit1::KeyRect& rect = Unit1::kHotAreaRect[key - 1];
@@ -62,8 +64,7 @@ Snapshot Take(Unit1::TForm1& form) {
   return s;
 }
 
-void Report(const char* phase, const Snapshot& from, const Snapshot& to,
-            Unit1::TForm1& form) {
+void Report(const char* phase, const Snapshot& from, const Snapshot& to, Unit1::TForm1& form) {
   const double wall = Seconds(to.wall - from.wall);
   std::printf("%s (%.1f s): CPU %.2f %% of one core\n", phase, wall,
               100.0 * (to.cpu - from.cpu) / wall);
@@ -78,7 +79,8 @@ void Report(const char* phase, const Snapshot& from, const Snapshot& to,
       continue;
     }
     std::printf("  Timer%d: %llu events in %.2f s enabled, %.2f %% of nominal\n", i + 1,
-                static_cast<unsigned long long>(got), enabled, 100.0 * double(got) * interval / enabled);
+                static_cast<unsigned long long>(got), enabled,
+                100.0 * double(got) * interval / enabled);
   }
 }
 

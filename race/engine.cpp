@@ -10,8 +10,7 @@ namespace Unit1 {
 
 std::int32_t Random_Below(std::int32_t n) {
   state.Random_Seed = state.Random_Seed * 134775813u + 1u;
-  const std::uint64_t product =
-      std::uint64_t{state.Random_Seed} * static_cast<std::uint32_t>(n);
+  const std::uint64_t product = std::uint64_t{state.Random_Seed} * static_cast<std::uint32_t>(n);
   return static_cast<std::int32_t>(product >> 32);
 }
 
@@ -51,8 +50,8 @@ void Distance(Window& form) {
 void Blown_Engine(Window& form) {
   state.Engine_Blown = true;
   form.SetText(Control::Label5, "Blown engine!");
-  for (TimerId timer : {TimerId::Timer1, TimerId::Timer2, TimerId::Timer3, TimerId::Timer4,
-                        TimerId::Timer5})
+  for (TimerId timer :
+       {TimerId::Timer1, TimerId::Timer2, TimerId::Timer3, TimerId::Timer4, TimerId::Timer5})
     form.SetTimerEnabled(timer, false);
 }
 

@@ -12,12 +12,12 @@ namespace Unit1 {
 inline constexpr int kKeyCount = 6;
 
 // Index 0 is key 1. A key is available while its hot area is enabled.
-inline constexpr std::array<Control, kKeyCount> kHotArea = {
-    Control::Image9, Control::Image10, Control::Image11,
-    Control::Image13, Control::Image15, Control::Image17};
-inline constexpr std::array<Control, kKeyCount> kLitPicture = {
-    Control::Image6, Control::Image7, Control::Image8,
-    Control::Image12, Control::Image14, Control::Image16};
+inline constexpr std::array<Control, kKeyCount> kHotArea = {Control::Image9,  Control::Image10,
+                                                            Control::Image11, Control::Image13,
+                                                            Control::Image15, Control::Image17};
+inline constexpr std::array<Control, kKeyCount> kLitPicture = {Control::Image6,  Control::Image7,
+                                                               Control::Image8,  Control::Image12,
+                                                               Control::Image14, Control::Image16};
 // As the handset window is created: only the start key.
 inline constexpr std::array<bool, kKeyCount> kAvailableAtCreation = {false, false, false,
                                                                      false, true,  false};

@@ -4,7 +4,11 @@
 
 namespace Unit1 {
 
-constexpr long double Ext(double value) { return static_cast<long double>(value); }
-constexpr double Stored(long double value) { return static_cast<double>(value); }
+constexpr long double Ext(double value) {
+  return static_cast<long double>(value);
+}
+constexpr double Stored(long double value) {
+  return static_cast<double>(value);
+}
 
 }  // namespace Unit1

@@ -17,8 +17,8 @@ inline constexpr char kThrottleClosed = '0';
 struct RaceState {
   double Speed = 0;  // km/h
   double Rpm = 0;
-  double Gear = 0;  // 0 neutral, 1 to 6
-  double Dist = 0;  // metres
+  double Gear = 0;       // 0 neutral, 1 to 6
+  double Dist = 0;       // metres
   double Race_Time = 0;  // seconds
   double Countdown = 0;
   char Throttle = kThrottleUntouched;

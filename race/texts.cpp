@@ -20,7 +20,9 @@ std::int64_t TruncatedInteger(long double value) {
 
 }  // namespace
 
-std::string NumberText(double value) { return std::to_string(TruncatedInteger(value)); }
+std::string NumberText(double value) {
+  return std::to_string(TruncatedInteger(value));
+}
 
 std::string ClockText(double seconds) {
   const double fraction = seconds - std::trunc(seconds);  // exact in double

@@ -13,8 +13,8 @@ namespace {
 // Moves the road sideways under the eye; the horizon has no sideways extent
 // that could show it.
 void ShiftRoad(double dx) {
-  for (TLine3D* line : {&scene.Left_Edge, &scene.Right_Edge, &scene.Centre_Line,
-                        &scene.Finish_Line, &scene.Start_Line}) {
+  for (TLine3D* line : {&scene.Left_Edge, &scene.Right_Edge, &scene.Centre_Line, &scene.Finish_Line,
+                        &scene.Start_Line}) {
     line->X1 = Stored(Ext(line->X1) + dx);
     line->X2 = Stored(Ext(line->X2) + dx);
   }
@@ -34,9 +34,13 @@ void EndLaneChange(Window& form, Control turned_car) {
   form.SetVisible(turned_car, false);
 }
 
-double FinishLineDepth() { return Stored(9 * Ext(state.Dist) - 17550); }
+double FinishLineDepth() {
+  return Stored(9 * Ext(state.Dist) - 17550);
+}
 
-long double StartLineStep() { return std::trunc(Ext(state.Dist) * 5); }
+long double StartLineStep() {
+  return std::trunc(Ext(state.Dist) * 5);
+}
 
 }  // namespace
 

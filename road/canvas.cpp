@@ -14,7 +14,8 @@ using RowMask = unsigned __int128;
 
 int LowestBit(RowMask m) {
   const auto low = static_cast<std::uint64_t>(m);
-  return low != 0 ? __builtin_ctzll(low) : 64 + __builtin_ctzll(static_cast<std::uint64_t>(m >> 64));
+  return low != 0 ? __builtin_ctzll(low)
+                  : 64 + __builtin_ctzll(static_cast<std::uint64_t>(m >> 64));
 }
 
 // Bits of the row whose pixel is not the border colour, four pixels per
@@ -55,7 +56,9 @@ RowMask WidenToRuns(RowMask seeds, RowMask passable) {
 
 }  // namespace
 
-RoadCanvas::RoadCanvas() { pixels_.fill(kWhite); }
+RoadCanvas::RoadCanvas() {
+  pixels_.fill(kWhite);
+}
 
 RoadCanvas::RowMask RoadCanvas::PassableRow(int row, Color border) {
   if (border != passable_border_) {

@@ -27,7 +27,8 @@ std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
 }
 
 void PutBigEndian(Bytes& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 void PutChunk(Bytes& out, const char* type, const Bytes& data) {

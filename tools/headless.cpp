@@ -8,9 +8,9 @@ namespace Unit1 {
 
 const char* ControlName(Control control) {
   static constexpr const char* kNames[kControlCount] = {
-      "Image2",  "Image3",  "Image4",  "Image6",  "Image7", "Image8", "Image12", "Image14",
-      "Image16", "Image9",  "Image10", "Image11", "Image13", "Image15", "Image17", "Label1",
-      "Label2",  "Label5",  "Label6",  "Label7",  "Label8", "Edit4"};
+      "Image2",  "Image3", "Image4",  "Image6",  "Image7",  "Image8",  "Image12", "Image14",
+      "Image16", "Image9", "Image10", "Image11", "Image13", "Image15", "Image17", "Label1",
+      "Label2",  "Label5", "Label6",  "Label7",  "Label8",  "Edit4"};
   return kNames[static_cast<int>(control)];
 }
 

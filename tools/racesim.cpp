@@ -15,7 +15,8 @@ namespace {
 constexpr int kInputError = 2;
 
 int Usage() {
-  std::cerr << "usage: racesim [--snap-dir DIR] SCRIPT        (SCRIPT may be - for standard input)\n";
+  std::cerr
+      << "usage: racesim [--snap-dir DIR] SCRIPT        (SCRIPT may be - for standard input)\n";
   return kInputError;
 }
 

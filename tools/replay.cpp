@@ -97,7 +97,9 @@ std::string ParseAction(const std::vector<std::string>& words, bool can_snap,
   return "";
 }
 
-const char* Flag(bool value) { return value ? "1" : "0"; }
+const char* Flag(bool value) {
+  return value ? "1" : "0";
+}
 
 std::string Double(double value) {
   char buffer[40];

@@ -17,9 +17,9 @@ struct ScriptAction {
   std::int64_t ms = 0;
   int line = 0;  // in the script, from 1
   Kind kind = Kind::End;
-  int key = 0;  // Key
+  int key = 0;                    // Key
   std::vector<MouseEvent> mouse;  // Mouse: one press or release, or a click's pair
-  std::string name;  // Snap
+  std::string name;               // Snap
 };
 
 struct ScriptError {

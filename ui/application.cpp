@@ -10,7 +10,9 @@ namespace kestrel {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
-Application::~Application() { delete error_box_; }
+Application::~Application() {
+  delete error_box_;
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
   try {
@@ -27,9 +29,8 @@ void Application::ShowError(const QString& text) {
   // Not exec(): a nested loop here would run the failing timer again and
   // nest without end.
   if (!error_box_) {
-    error_box_ = new QMessageBox(QMessageBox::Critical,
-                                 QFileInfo(applicationFilePath()).fileName(), text,
-                                 QMessageBox::Ok);
+    error_box_ = new QMessageBox(QMessageBox::Critical, QFileInfo(applicationFilePath()).fileName(),
+                                 text, QMessageBox::Ok);
     error_box_->setModal(false);
     error_box_->setAttribute(Qt::WA_QuitOnClose, false);
   } else {
@@ -50,7 +51,8 @@ std::optional<std::string> MissingDisplay() {
   const bool wayland = !env("WAYLAND_DISPLAY").empty();
   if ((platform.empty() && !x11 && !wayland) || (platform == "xcb" && !x11))
     return "No display to show the window on: DISPLAY is not set.";
-  if (platform == "wayland" && !wayland) return "No display to show the window on: WAYLAND_DISPLAY is not set.";
+  if (platform == "wayland" && !wayland)
+    return "No display to show the window on: WAYLAND_DISPLAY is not set.";
   return std::nullopt;
 }
 

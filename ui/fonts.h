@@ -24,6 +24,8 @@ inline QFont HeavySansFont(int height) {
 }
 
 // "MS Sans Serif", 11 px: the default font of both windows.
-inline QFont WindowFont() { return SansFont(11); }
+inline QFont WindowFont() {
+  return SansFont(11);
+}
 
 }  // namespace kestrel

@@ -31,9 +31,13 @@ constexpr int kFramePeriodMs = 16;
 const QColor kDashRed(255, 0, 0);
 const QColor kDashYellow(255, 255, 0);
 
-QRect ToQRect(const KeyRect& rect) { return {rect.left, rect.top, rect.width, rect.height}; }
+QRect ToQRect(const KeyRect& rect) {
+  return {rect.left, rect.top, rect.width, rect.height};
+}
 
-QString Picture(const char* name) { return QStringLiteral(":/pictures/") + QLatin1String(name); }
+QString Picture(const char* name) {
+  return QStringLiteral(":/pictures/") + QLatin1String(name);
+}
 
 void PlaceImage(GraphicImage& image, QRect geometry, QImage picture, Control control) {
   image.geometry = geometry;
@@ -208,28 +212,50 @@ kestrel::PreciseTimer& TForm1::Timer(TimerId timer) {
 
 kestrel::GraphicControl* TForm1::Graphic(Control control) {
   switch (control) {
-    case Control::Image2: return &Image2;
-    case Control::Image3: return &Image3;
-    case Control::Image4: return &Image4;
-    case Control::Image6: return &Image6;
-    case Control::Image7: return &Image7;
-    case Control::Image8: return &Image8;
-    case Control::Image12: return &Image12;
-    case Control::Image14: return &Image14;
-    case Control::Image16: return &Image16;
-    case Control::Image9: return &Image9;
-    case Control::Image10: return &Image10;
-    case Control::Image11: return &Image11;
-    case Control::Image13: return &Image13;
-    case Control::Image15: return &Image15;
-    case Control::Image17: return &Image17;
-    case Control::Label1: return &Label1;
-    case Control::Label2: return &Label2;
-    case Control::Label5: return &Label5;
-    case Control::Label6: return &Label6;
-    case Control::Label7: return &Label7;
-    case Control::Label8: return &Label8;
-    case Control::Edit4: return nullptr;
+    case Control::Image2:
+      return &Image2;
+    case Control::Image3:
+      return &Image3;
+    case Control::Image4:
+      return &Image4;
+    case Control::Image6:
+      return &Image6;
+    case Control::Image7:
+      return &Image7;
+    case Control::Image8:
+      return &Image8;
+    case Control::Image12:
+      return &Image12;
+    case Control::Image14:
+      return &Image14;
+    case Control::Image16:
+      return &Image16;
+    case Control::Image9:
+      return &Image9;
+    case Control::Image10:
+      return &Image10;
+    case Control::Image11:
+      return &Image11;
+    case Control::Image13:
+      return &Image13;
+    case Control::Image15:
+      return &Image15;
+    case Control::Image17:
+      return &Image17;
+    case Control::Label1:
+      return &Label1;
+    case Control::Label2:
+      return &Label2;
+    case Control::Label5:
+      return &Label5;
+    case Control::Label6:
+      return &Label6;
+    case Control::Label7:
+      return &Label7;
+    case Control::Label8:
+      return &Label8;
+    case Control::Edit4:
+      return nullptr;
   }
   return nullptr;
 }
@@ -282,7 +308,9 @@ void TForm1::SetEnabled(Control control, bool enabled) {
   if (kestrel::GraphicControl* graphic = Graphic(control)) graphic->enabled = enabled;
 }
 
-void TForm1::SetTimerEnabled(TimerId timer, bool enabled) { Timer(timer).SetEnabled(enabled); }
+void TForm1::SetTimerEnabled(TimerId timer, bool enabled) {
+  Timer(timer).SetEnabled(enabled);
+}
 
 void TForm1::SetBackdropTop(int top) {
   if (Image18.geometry.top() == top) return;
@@ -342,7 +370,9 @@ void TForm1::ForwardMouse(QMouseEvent* event, MouseEvent::Kind kind) {
   HandleMouse(*this, router_, {kind, button, at.x(), at.y()});
 }
 
-void TForm1::mousePressEvent(QMouseEvent* event) { ForwardMouse(event, MouseEvent::Kind::Press); }
+void TForm1::mousePressEvent(QMouseEvent* event) {
+  ForwardMouse(event, MouseEvent::Kind::Press);
+}
 
 void TForm1::mouseDoubleClickEvent(QMouseEvent* event) {
   ForwardMouse(event, MouseEvent::Kind::DoubleClick);

@@ -23,7 +23,9 @@ constexpr double kDesignDpi = 96;
 constexpr int kWindowFontHeight = 11;
 
 // The height of "0" in a font, as the layout measures text.
-int ZeroHeight(const QFont& font) { return QFontMetrics(font).height(); }
+int ZeroHeight(const QFont& font) {
+  return QFontMetrics(font).height();
+}
 
 int MulDiv(int value, int numerator, int denominator) {
   return int(std::lround(double(value) * numerator / denominator));
@@ -47,8 +49,8 @@ void ClickLabel::mousePressEvent(QMouseEvent* event) {
 }
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
-  const bool click = pressed_ && event->button() == Qt::LeftButton &&
-                     rect().contains(event->position().toPoint());
+  const bool click =
+      pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   pressed_ = false;
   QLabel::mouseReleaseEvent(event);
   if (click && on_click) on_click();
@@ -98,7 +100,9 @@ TForm2::TForm2(double logical_dpi, QWidget* parent)
   Label4.on_click = [this] { Label4Click(); };
 }
 
-int TForm2::Scaled(int value) const { return MulDiv(value, scale_numerator_, scale_denominator_); }
+int TForm2::Scaled(int value) const {
+  return MulDiv(value, scale_numerator_, scale_denominator_);
+}
 
 QRect TForm2::Scaled(QRect rect) const {
   return {Scaled(rect.left()), Scaled(rect.top()), Scaled(rect.width()), Scaled(rect.height())};
@@ -125,7 +129,9 @@ void TForm2::ShowInFront() {
   activateWindow();
 }
 
-void TForm2::Button1Click() { close(); }
+void TForm2::Button1Click() {
+  close();
+}
 
 void TForm2::Label4Click() {
   // A failed open is not reported: the window just stays as it is.

@@ -13,22 +13,48 @@ struct KeyHandlers {
   Handler press, click, release;
 };
 
-void ShowLit(Window& form, int key, bool lit) { form.SetVisible(kLitPicture[key - 1], lit); }
+void ShowLit(Window& form, int key, bool lit) {
+  form.SetVisible(kLitPicture[key - 1], lit);
+}
 
 }  // namespace
 
-void Image9MouseDown(Window& form) { ShowLit(form, 1, true); }
-void Image9MouseUp(Window& form) { ShowLit(form, 1, false); }
-void Image10MouseDown(Window& form) { ShowLit(form, 2, true); }
-void Image10MouseUp(Window& form) { ShowLit(form, 2, false); }
-void Image11MouseDown(Window& form) { ShowLit(form, 3, true); }
-void Image11MouseUp(Window& form) { ShowLit(form, 3, false); }
-void Image13MouseDown(Window& form) { ShowLit(form, 4, true); }
-void Image13MouseUp(Window& form) { ShowLit(form, 4, false); }
-void Image15MouseDown(Window& form) { ShowLit(form, 5, true); }
-void Image15MouseUp(Window& form) { ShowLit(form, 5, false); }
-void Image17MouseDown(Window& form) { ShowLit(form, 6, true); }
-void Image17MouseUp(Window& form) { ShowLit(form, 6, false); }
+void Image9MouseDown(Window& form) {
+  ShowLit(form, 1, true);
+}
+void Image9MouseUp(Window& form) {
+  ShowLit(form, 1, false);
+}
+void Image10MouseDown(Window& form) {
+  ShowLit(form, 2, true);
+}
+void Image10MouseUp(Window& form) {
+  ShowLit(form, 2, false);
+}
+void Image11MouseDown(Window& form) {
+  ShowLit(form, 3, true);
+}
+void Image11MouseUp(Window& form) {
+  ShowLit(form, 3, false);
+}
+void Image13MouseDown(Window& form) {
+  ShowLit(form, 4, true);
+}
+void Image13MouseUp(Window& form) {
+  ShowLit(form, 4, false);
+}
+void Image15MouseDown(Window& form) {
+  ShowLit(form, 5, true);
+}
+void Image15MouseUp(Window& form) {
+  ShowLit(form, 5, false);
+}
+void Image17MouseDown(Window& form) {
+  ShowLit(form, 6, true);
+}
+void Image17MouseUp(Window& form) {
+  ShowLit(form, 6, false);
+}
 
 int KeyAt(int x, int y, const std::array<bool, kKeyCount>& available) {
   for (int key : kHotAreasTopFirst)

@@ -89,6 +89,8 @@ QImage DecodeJpeg(const QByteArray& data) {
   return decoded.convertToFormat(QImage::Format_RGB32);
 }
 
-QImage LoadJpegPicture(const QString& resource) { return DecodeJpeg(ReadResource(resource)); }
+QImage LoadJpegPicture(const QString& resource) {
+  return DecodeJpeg(ReadResource(resource));
+}
 
 }  // namespace kestrel

@@ -37,7 +37,8 @@ timespec ToTimespec(std::chrono::nanoseconds ns) {
 }  // namespace
 
 PreciseTimer::PreciseTimer(std::chrono::milliseconds interval, QObject* parent)
-    : QSocketNotifier(CreateTimerFd(), QSocketNotifier::Read, parent), fd_(int(socket())),
+    : QSocketNotifier(CreateTimerFd(), QSocketNotifier::Read, parent),
+      fd_(int(socket())),
       interval_(interval) {
   QSocketNotifier::setEnabled(false);
   SetEnabled(true);
@@ -72,7 +73,8 @@ void PreciseTimer::Arm(bool on) {
   // the next grid point.
   itimerspec spec{};
   if (on) {
-    const std::chrono::nanoseconds due = MonotonicNow() + interval_ + kGrid - std::chrono::nanoseconds(1);
+    const std::chrono::nanoseconds due =
+        MonotonicNow() + interval_ + kGrid - std::chrono::nanoseconds(1);
     spec.it_value = ToTimespec(due - due % kGrid);
     spec.it_interval = ToTimespec(interval_);
   }

@@ -20,7 +20,9 @@ long ResidentKiB(pid_t pid) {
   return -1;
 }
 
-bool Alive(pid_t pid) { return kill(pid, 0) == 0 && ResidentKiB(pid) > 0; }
+bool Alive(pid_t pid) {
+  return kill(pid, 0) == 0 && ResidentKiB(pid) > 0;
+}
 
 // Presses key 2 and tells whether its lit picture showed.
 bool KeyTwoAnswers(Session& x, Window w) {
@@ -120,10 +122,11 @@ int main(int argc, char** argv) {
   // Still answering at the end: the About button opens its window.
   x.Click(w, kAboutButton);
   const bool about_answers = x.WaitForWindow("About", 5s) != 0;
-  std::printf("soak: %ld events in %.1f min; resident %ld KiB after the first minute, %ld KiB at "
-              "the end, peak %ld KiB; About %s at the end\n",
-              events, minutes, rss_at_one_minute, rss_last, rss_peak,
-              about_answers ? "opened" : "did NOT open");
+  std::printf(
+      "soak: %ld events in %.1f min; resident %ld KiB after the first minute, %ld KiB at "
+      "the end, peak %ld KiB; About %s at the end\n",
+      events, minutes, rss_at_one_minute, rss_last, rss_peak,
+      about_answers ? "opened" : "did NOT open");
   x.RequestClose(w);
   const auto status = x.WaitForExit(10s);
   // Allow for allocator noise: a leak shows as steady growth well beyond it.

@@ -28,8 +28,11 @@ class Tick : public ::testing::Test {
     double rpm;
   };
   TickView Snapshot() const {
-    return {game.form.Text(Control::Label6), game.form.Text(Control::Label1),
-            game.form.Text(Control::Label2), game.form.Visible(Control::Label6), state.Race_On,
+    return {game.form.Text(Control::Label6),
+            game.form.Text(Control::Label1),
+            game.form.Text(Control::Label2),
+            game.form.Visible(Control::Label6),
+            state.Race_On,
             state.Rpm};
   }
   // Clicks key 5 at 10 ms and runs `count` ticks after it.
@@ -89,8 +92,8 @@ TEST_F(Tick, CountdownDigitAndTheRaceStartOnTheThirtyFourthTick) {
 TEST_F(Tick, RaceClockTexts) {
   StartAndRunTicks(33 + 101);  // a car at rest: the start-line phase goes on
   auto clock_of_race_tick = [&](int n) { return ticks[32 + n].clock; };
-  const char* first[] = {"0:5", "0:11", "0:17", "0:23", "0:29", "0:35", "0:41", "0:47", "0:54",
-                         "0:60"};
+  const char* first[] = {"0:5",  "0:11", "0:17", "0:23", "0:29",
+                         "0:35", "0:41", "0:47", "0:54", "0:60"};
   for (int n = 1; n <= 10; ++n) EXPECT_EQ(clock_of_race_tick(n), first[n - 1]) << n;
   EXPECT_EQ(clock_of_race_tick(17), "1:2");
   EXPECT_EQ(clock_of_race_tick(76), "4:55");

@@ -140,15 +140,19 @@ class Fuzzer {
   void MouseStep() {
     const auto [x, y] = Point();
     const int b = Pick(10);
-    const MouseButton button = b < 7 ? MouseButton::Left
+    const MouseButton button = b < 7   ? MouseButton::Left
                                : b < 9 ? MouseButton::Right
                                        : MouseButton::Middle;
     const int k = Pick(10);
     std::vector<MouseEvent> events;
-    if (k < 4) events = {{Kind::Press, button, x, y}};
-    else if (k < 8) events = {{Kind::Release, button, x, y}};
-    else if (k < 9) events = {{Kind::DoubleClick, button, x, y}};
-    else events = {{Kind::Press, button, x, y}, {Kind::Release, button, x, y}};
+    if (k < 4)
+      events = {{Kind::Press, button, x, y}};
+    else if (k < 8)
+      events = {{Kind::Release, button, x, y}};
+    else if (k < 9)
+      events = {{Kind::DoubleClick, button, x, y}};
+    else
+      events = {{Kind::Press, button, x, y}, {Kind::Release, button, x, y}};
     for (const MouseEvent& e : events) {
       model_.Apply(e);  // routed by the availability before the handlers run
       game_->Mouse(e);
@@ -249,8 +253,10 @@ int main(int argc, char** argv) {
   std::uint64_t seed = 1;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string flag = argv[i];
-    if (flag == "--events") events = std::atol(argv[i + 1]);
-    else if (flag == "--seed") seed = std::strtoull(argv[i + 1], nullptr, 10);
+    if (flag == "--events")
+      events = std::atol(argv[i + 1]);
+    else if (flag == "--seed")
+      seed = std::strtoull(argv[i + 1], nullptr, 10);
     else {
       std::fprintf(stderr, "usage: event_fuzz [--events N] [--seed S]\n");
       return 2;
@@ -264,10 +270,11 @@ int main(int argc, char** argv) {
     ok = fuzzer.Episode(std::min(kPerEpisode, events - fuzzer.EventsRun()));
     ++episodes;
   }
-  std::printf("event_fuzz: seed %llu, %ld episodes, %ld events, %ld repaints (%ld with the road "
-              "beyond its lanes), %ld finishes, %ld blown engines\n",
-              static_cast<unsigned long long>(seed), episodes, fuzzer.EventsRun(),
-              fuzzer.Repaints(), fuzzer.OffRoadRepaints(), fuzzer.Finishes(), fuzzer.Blown());
+  std::printf(
+      "event_fuzz: seed %llu, %ld episodes, %ld events, %ld repaints (%ld with the road "
+      "beyond its lanes), %ld finishes, %ld blown engines\n",
+      static_cast<unsigned long long>(seed), episodes, fuzzer.EventsRun(), fuzzer.Repaints(),
+      fuzzer.OffRoadRepaints(), fuzzer.Finishes(), fuzzer.Blown());
   if (!ok) {
     std::printf("event_fuzz: FAILED after event %ld: %s\n", fuzzer.EventsRun(),
                 fuzzer.Failure().c_str());

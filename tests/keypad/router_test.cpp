@@ -39,7 +39,9 @@ struct PressCase {
   int key;  // that takes the press, 0 for none
 };
 
-void PrintTo(const PressCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PressCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class PressGoesTo : public ::testing::TestWithParam<PressCase> {};
 
@@ -51,28 +53,27 @@ TEST_P(PressGoesTo, TheTopmostAvailableHotArea) {
   EXPECT_EQ(Calls(calls), c.key ? "P" + std::to_string(c.key) : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Strips, PressGoesTo,
-    ::testing::Values(
-        // Key 1 lies over key 4 at x 18..75, y 355..365.
-        PressCase{"Key1OverKey4BothOn", 18, 355, Only({1, 4}), 1},
-        PressCase{"Key1OverKey4OnlyKey1", 75, 365, Only({1}), 1},
-        PressCase{"Key1OffReachesKey4", 40, 360, Only({4}), 4},
-        PressCase{"Key1OverKey4BothOff", 40, 360, Only({2, 3, 5, 6}), 0},
-        PressCase{"BelowTheStripIsKey4Only", 40, 366, kAll, 4},
-        // Key 3 lies over key 6 at x 133..188, y 355..364.
-        PressCase{"Key3OverKey6BothOn", 133, 355, Only({3, 6}), 3},
-        PressCase{"Key3OverKey6OnlyKey3", 188, 364, Only({3}), 3},
-        PressCase{"Key3OffReachesKey6", 160, 360, Only({6}), 6},
-        PressCase{"Key3OverKey6BothOff", 160, 360, Only({1, 2, 4, 5}), 0},
-        PressCase{"BelowTheStripIsKey6Only", 160, 365, kAll, 6},
-        // Slivers: key 2 lies lowest of all.
-        PressCase{"Key2UnderKey1Sliver", 75, 345, kAll, 1},
-        PressCase{"Key2WhereKey1IsOff", 75, 345, Only({2}), 2},
-        PressCase{"Key5TopRowBelowKey2", 100, 366, Only({2, 5}), 5},
-        PressCase{"OutsideEveryKey", 5, 5, kAll, 0},
-        PressCase{"RightOfKey3", 189, 340, kAll, 0}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Strips, PressGoesTo,
+                         ::testing::Values(
+                             // Key 1 lies over key 4 at x 18..75, y 355..365.
+                             PressCase{"Key1OverKey4BothOn", 18, 355, Only({1, 4}), 1},
+                             PressCase{"Key1OverKey4OnlyKey1", 75, 365, Only({1}), 1},
+                             PressCase{"Key1OffReachesKey4", 40, 360, Only({4}), 4},
+                             PressCase{"Key1OverKey4BothOff", 40, 360, Only({2, 3, 5, 6}), 0},
+                             PressCase{"BelowTheStripIsKey4Only", 40, 366, kAll, 4},
+                             // Key 3 lies over key 6 at x 133..188, y 355..364.
+                             PressCase{"Key3OverKey6BothOn", 133, 355, Only({3, 6}), 3},
+                             PressCase{"Key3OverKey6OnlyKey3", 188, 364, Only({3}), 3},
+                             PressCase{"Key3OffReachesKey6", 160, 360, Only({6}), 6},
+                             PressCase{"Key3OverKey6BothOff", 160, 360, Only({1, 2, 4, 5}), 0},
+                             PressCase{"BelowTheStripIsKey6Only", 160, 365, kAll, 6},
+                             // Slivers: key 2 lies lowest of all.
+                             PressCase{"Key2UnderKey1Sliver", 75, 345, kAll, 1},
+                             PressCase{"Key2WhereKey1IsOff", 75, 345, Only({2}), 2},
+                             PressCase{"Key5TopRowBelowKey2", 100, 366, Only({2, 5}), 5},
+                             PressCase{"OutsideEveryKey", 5, 5, kAll, 0},
+                             PressCase{"RightOfKey3", 189, 340, kAll, 0}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST(Router, ClickRunsOnLeftReleaseInsideThenTheRelease) {
   KeypadRouter router;

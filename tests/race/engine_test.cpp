@@ -42,8 +42,9 @@ struct EngineCase {
   double rpm_before;
   double rpm_after;
 };
-void PrintTo(const EngineCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const EngineCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class EngineRule : public Engine, public ::testing::WithParamInterface<EngineCase> {};
 
@@ -124,8 +125,9 @@ struct HeatCase {
   int heat_before;
   int heat_after;
 };
-void PrintTo(const HeatCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const HeatCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class HeatRule : public Engine, public ::testing::WithParamInterface<HeatCase> {};
 
@@ -229,8 +231,9 @@ struct BackdropCase {
   double dist_before;
   int top;
 };
-void PrintTo(const BackdropCase& c, std::ostream* os) { *os << c.dist_before << " m"; }
-
+void PrintTo(const BackdropCase& c, std::ostream* os) {
+  *os << c.dist_before << " m";
+}
 
 class Backdrop : public Engine, public ::testing::WithParamInterface<BackdropCase> {};
 

@@ -22,8 +22,9 @@ struct ShiftCase {
   double gear_before, rpm_before, speed;
   double gear_after, rpm_after;
 };
-void PrintTo(const ShiftCase& c, std::ostream* os) { *os << c.name; }
-
+void PrintTo(const ShiftCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class GearUp : public Gearbox, public ::testing::WithParamInterface<ShiftCase> {};
 class GearDown : public Gearbox, public ::testing::WithParamInterface<ShiftCase> {};
@@ -85,8 +86,8 @@ TEST_F(Gearbox, GearKeysSwitchEachOthersAvailability) {
   form.RecordWrites(true);
   Image9Click(form);  // to neutral
   Image9Click(form);  // stays neutral
-  EXPECT_EQ(form.Writes(), (std::vector<std::string>{"Image9 off", "Image11 on", "Image9 off",
-                                                     "Image11 on"}));
+  EXPECT_EQ(form.Writes(),
+            (std::vector<std::string>{"Image9 off", "Image11 on", "Image9 off", "Image11 on"}));
   form.ClearWrites();
   state.Gear = 4;
   Image11Click(form);  // to fifth

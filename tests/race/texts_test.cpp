@@ -6,10 +6,15 @@ namespace Unit1 {
 namespace {
 
 TEST(NumberText, TruncatesTowardZeroWithoutDecorations) {
-  const std::pair<double, const char*> cases[] = {
-      {0, "0"},          {7.98, "7"},        {305.784, "305"}, {1999.9999, "1999"},
-      {2000, "2000"},    {1234567, "1234567"}, {-0.5, "0"},   {-2000.7, "-2000"},
-      {1e300, "9223372036854775807"}};
+  const std::pair<double, const char*> cases[] = {{0, "0"},
+                                                  {7.98, "7"},
+                                                  {305.784, "305"},
+                                                  {1999.9999, "1999"},
+                                                  {2000, "2000"},
+                                                  {1234567, "1234567"},
+                                                  {-0.5, "0"},
+                                                  {-2000.7, "-2000"},
+                                                  {1e300, "9223372036854775807"}};
   for (const auto& [value, text] : cases) EXPECT_EQ(NumberText(value), text) << value;
 }
 

@@ -44,8 +44,8 @@ TEST_F(Animations, LaneKeysThatCannotChangeLaneDoNothing) {
 
 TEST_F(Animations, ALaneChangePaintsTenFramesAndRestoresTheCarOnTheNinth) {
   Image17Click(form);
-  EXPECT_EQ(form.Writes(), (std::vector<std::string>{"Image13 off", "Image17 off",
-                                                     "Image2 hidden", "Image4 shown"}));
+  EXPECT_EQ(form.Writes(), (std::vector<std::string>{"Image13 off", "Image17 off", "Image2 hidden",
+                                                     "Image4 shown"}));
   EXPECT_EQ(state.Lane, 2);
   const std::int64_t frames_before = form.CanvasChanges();
   for (int step = 1; step <= 10; ++step) {
@@ -113,8 +113,8 @@ TEST_F(Animations, CentreLineMovesOnlyWhileRacingAtSpeed) {
 }
 
 TEST_F(Animations, StartLineAdvancesByFiveTimesTheDistance) {
-  const std::pair<double, double> steps[] = {{0, 350}, {0.19, 350}, {0.2, 351}, {1, 355},
-                                             {10.5, 402}};
+  const std::pair<double, double> steps[] = {
+      {0, 350}, {0.19, 350}, {0.2, 351}, {1, 355}, {10.5, 402}};
   for (const auto& [dist, depth] : steps) {
     scene.Start_Line.Z1 = scene.Start_Line.Z2 = 350;
     state.Dist = dist;
@@ -130,7 +130,9 @@ struct FinishCase {
   int first_column, last_column;  // yellow on that row
 };
 
-void PrintTo(const FinishCase& c, std::ostream* os) { *os << c.dist << " m"; }
+void PrintTo(const FinishCase& c, std::ostream* os) {
+  *os << c.dist << " m";
+}
 
 class FinishApproach : public Animations, public ::testing::WithParamInterface<FinishCase> {};
 

@@ -15,7 +15,9 @@ namespace {
 constexpr int kSize = RoadCanvas::kSize;
 using Pixels = std::vector<Color>;
 
-Pixels PixelsOf(const RoadCanvas& c) { return Pixels(c.Bits(), c.Bits() + kSize * kSize); }
+Pixels PixelsOf(const RoadCanvas& c) {
+  return Pixels(c.Bits(), c.Bits() + kSize * kSize);
+}
 
 // Every step of the line, whether on the canvas or not.
 void ReferenceLine(Pixels& p, std::int64_t x0, std::int64_t y0, std::int64_t x1, std::int64_t y1,
@@ -97,8 +99,8 @@ TEST(Canvas, LinesMatchAStepByStepReference) {
     c.LineTo(x1, y1);
     Pixels expected(kSize * kSize, kWhite);
     ReferenceLine(expected, x0, y0, x1, y1, kYellow, dotted);
-    ASSERT_EQ(PixelsOf(c), expected) << "(" << x0 << "," << y0 << ") to (" << x1 << "," << y1
-                                     << ")" << (dotted ? " dotted" : "");
+    ASSERT_EQ(PixelsOf(c), expected) << "(" << x0 << "," << y0 << ") to (" << x1 << "," << y1 << ")"
+                                     << (dotted ? " dotted" : "");
   }
 }
 

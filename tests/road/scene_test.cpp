@@ -54,7 +54,9 @@ struct LaneEnds {
   const char* start_line;
 };
 
-void PrintTo(const LaneEnds& c, std::ostream* os) { *os << "lane " << c.lane; }
+void PrintTo(const LaneEnds& c, std::ostream* os) {
+  *os << "lane " << c.lane;
+}
 
 class ProjectedEnds : public Scene, public ::testing::WithParamInterface<LaneEnds> {};
 
@@ -77,19 +79,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LaneEnds{1, "(61, 68) to (0, 137)", "(88, 68) to (512, 137)", "(74, 68) to (256, 137)",
                  "(85, 72)", "(61, 68) to (88, 68)", "(43, 88) to (213, 88)"},
-        LaneEnds{2, "(54, 68) to (-128, 137)", "(81, 68) to (384, 137)",
-                 "(67, 68) to (128, 137)", "(71, 72)", "(54, 68) to (81, 68)",
-                 "(0, 88) to (171, 88)"},
+        LaneEnds{2, "(54, 68) to (-128, 137)", "(81, 68) to (384, 137)", "(67, 68) to (128, 137)",
+                 "(71, 72)", "(54, 68) to (81, 68)", "(0, 88) to (171, 88)"},
         LaneEnds{3, "(47, 68) to (-256, 137)", "(74, 68) to (256, 137)", "(61, 68) to (0, 137)",
                  "(57, 72)", "(47, 68) to (74, 68)", "(-43, 88) to (128, 88)"},
-        LaneEnds{4, "(40, 68) to (-384, 137)", "(67, 68) to (128, 137)",
-                 "(54, 68) to (-128, 137)", "(43, 72)", "(40, 68) to (67, 68)",
-                 "(-85, 88) to (85, 88)"}));
+        LaneEnds{4, "(40, 68) to (-384, 137)", "(67, 68) to (128, 137)", "(54, 68) to (-128, 137)",
+                 "(43, 72)", "(40, 68) to (67, 68)", "(-85, 88) to (85, 88)"}));
 
 TEST(Project, GroundRowsByDepth) {
-  const std::pair<double, int> rows[] = {{-450, 68}, {50, 72},   {350, 88},  {400, 101},
-                                         {430, 116}, {440, 125}, {442, 127}, {443, 128},
-                                         {450, 137}};
+  const std::pair<double, int> rows[] = {{-450, 68}, {50, 72},   {350, 88},  {400, 101}, {430, 116},
+                                         {440, 125}, {442, 127}, {443, 128}, {450, 137}};
   for (const auto& [depth, row] : rows) EXPECT_EQ(Project(0, -20, depth)->row, row) << depth;
 }
 

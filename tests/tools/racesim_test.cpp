@@ -37,8 +37,9 @@ std::vector<std::string> Lines(const std::string& text) {
 class Racesim : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("racesim_test_" + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("racesim_test_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -93,9 +94,9 @@ TEST_F(Racesim, MouseActionsGoThroughTheKeypad) {
   // A click at key 5's centre starts, a right click there does nothing, and
   // a press on key 5 released outside it does nothing either.
   EXPECT_EQ(Lines(Play("10 click 105 380\n60 end\n").out)[1].substr(0, 5), "60,1,");
-  EXPECT_EQ(Lines(Play("10 press 105 380 right\n11 release 105 380 right\n60 end\n").out)[1]
-                .substr(0, 5),
-            "60,0,");
+  EXPECT_EQ(
+      Lines(Play("10 press 105 380 right\n11 release 105 380 right\n60 end\n").out)[1].substr(0, 5),
+      "60,0,");
   EXPECT_EQ(Lines(Play("10 press 105 380\n11 release 300 380\n60 end\n").out)[1].substr(0, 5),
             "60,0,");
   EXPECT_EQ(Lines(Play("10 dblclick 105 380\n11 release 105 380\n60 end\n").out)[1].substr(0, 5),
@@ -130,7 +131,8 @@ TEST_F(Racesim, SnapshotsAreWrittenAsPngsOfTheRoad) {
   EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
   EXPECT_EQ(png.substr(12, 4), "IHDR");
   EXPECT_EQ(png.substr(16, 8), std::string("\0\0\0\x80\0\0\0\x80", 8)) << "128 x 128";
-  const Outcome again = Play("10 key 5\n2040 snap again\n2040 end\n", "--snap-dir " + dir_.string());
+  const Outcome again =
+      Play("10 key 5\n2040 snap again\n2040 end\n", "--snap-dir " + dir_.string());
   EXPECT_EQ(ReadFile(dir_ / "again.png"), png) << "the same race paints the same frame";
 }
 
@@ -151,7 +153,9 @@ struct BadInput {
   const char* where;  // what the message must hold: the line, or the folder
 };
 
-void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadInput& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RacesimRejects : public Racesim, public ::testing::WithParamInterface<BadInput> {};
 
@@ -168,23 +172,23 @@ TEST_P(RacesimRejects, WithOneMessageAndNoRows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, RacesimRejects,
-    ::testing::Values(
-        BadInput{"Malformed", "10 key 5\nsoon key 2\n100 end\n", "", ".txt:2:"},
-        BadInput{"MissingAction", "# start\n10\n100 end\n", "", ".txt:2:"},
-        BadInput{"UnknownAction", "10 key 5\n20 honk\n100 end\n", "", ".txt:2:"},
-        BadInput{"KeyOutOfRange", "10 key 7\n100 end\n", "", ".txt:1:"},
-        BadInput{"KeyNotANumber", "10 key five\n100 end\n", "", ".txt:1:"},
-        BadInput{"TimeGoingBack", "20 key 5\n10 key 2\n100 end\n", "", ".txt:2:"},
-        BadInput{"NegativeTime", "-10 key 5\n100 end\n", "", ".txt:1:"},
-        BadInput{"SnapWithoutFolder", "10 snap a\n100 end\n", "", ".txt:1:"},
-        BadInput{"SnapOutsideTheFolder", "10 snap ../a\n100 end\n", "DIR", ".txt:1:"},
-        BadInput{"MissingEnd", "10 key 5\n100 key 2\n", "", "no 'end'"},
-        BadInput{"ActionAfterEnd", "10 key 5\n100 end\n200 key 2\n", "", ".txt:3:"},
-        BadInput{"BadCoordinate", "10 click 1.5 20\n100 end\n", "", ".txt:1:"},
-        BadInput{"BadButton", "10 press 1 2 thumb\n100 end\n", "", ".txt:1:"},
-        BadInput{"ButtonOnAClick", "10 click 1 2 right\n100 end\n", "", ".txt:1:"},
-        BadInput{"UnwritableFolder", "100 end\n", "--snap-dir /nonexistent/folder", "folder"},
-        BadInput{"UnknownOption", "100 end\n", "--fast", "usage"}),
+    ::testing::Values(BadInput{"Malformed", "10 key 5\nsoon key 2\n100 end\n", "", ".txt:2:"},
+                      BadInput{"MissingAction", "# start\n10\n100 end\n", "", ".txt:2:"},
+                      BadInput{"UnknownAction", "10 key 5\n20 honk\n100 end\n", "", ".txt:2:"},
+                      BadInput{"KeyOutOfRange", "10 key 7\n100 end\n", "", ".txt:1:"},
+                      BadInput{"KeyNotANumber", "10 key five\n100 end\n", "", ".txt:1:"},
+                      BadInput{"TimeGoingBack", "20 key 5\n10 key 2\n100 end\n", "", ".txt:2:"},
+                      BadInput{"NegativeTime", "-10 key 5\n100 end\n", "", ".txt:1:"},
+                      BadInput{"SnapWithoutFolder", "10 snap a\n100 end\n", "", ".txt:1:"},
+                      BadInput{"SnapOutsideTheFolder", "10 snap ../a\n100 end\n", "DIR", ".txt:1:"},
+                      BadInput{"MissingEnd", "10 key 5\n100 key 2\n", "", "no 'end'"},
+                      BadInput{"ActionAfterEnd", "10 key 5\n100 end\n200 key 2\n", "", ".txt:3:"},
+                      BadInput{"BadCoordinate", "10 click 1.5 20\n100 end\n", "", ".txt:1:"},
+                      BadInput{"BadButton", "10 press 1 2 thumb\n100 end\n", "", ".txt:1:"},
+                      BadInput{"ButtonOnAClick", "10 click 1 2 right\n100 end\n", "", ".txt:1:"},
+                      BadInput{"UnwritableFolder", "100 end\n", "--snap-dir /nonexistent/folder",
+                               "folder"},
+                      BadInput{"UnknownOption", "100 end\n", "--fast", "usage"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -34,7 +34,9 @@ class AboutWindow : public ::testing::Test {
   std::unique_ptr<kestrel::Program> program_;
 };
 
-TEST_F(AboutWindow, IsHiddenAtStart) { EXPECT_FALSE(about().isVisible()); }
+TEST_F(AboutWindow, IsHiddenAtStart) {
+  EXPECT_FALSE(about().isVisible());
+}
 
 TEST_F(AboutWindow, TwoClicksOnAboutLeaveOneWindowInFront) {
   ClickAbout();

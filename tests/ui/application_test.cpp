@@ -15,7 +15,9 @@ namespace {
 
 using kestrel::testing::RunEventLoopUntil;
 
-kestrel::Application& App() { return *static_cast<kestrel::Application*>(qApp); }
+kestrel::Application& App() {
+  return *static_cast<kestrel::Application*>(qApp);
+}
 
 int VisibleMessageBoxes() {
   int boxes = 0;
@@ -69,8 +71,8 @@ TEST_F(Faults, AnErrorOfAnyKindIsCaught) {
       throw 42;
     }
   });
-  ASSERT_TRUE(RunEventLoopUntil([&] { return App().ErrorBox() && App().ErrorBox()->isVisible(); },
-                                3000));
+  ASSERT_TRUE(
+      RunEventLoopUntil([&] { return App().ErrorBox() && App().ErrorBox()->isVisible(); }, 3000));
   EXPECT_FALSE(App().ErrorBox()->text().isEmpty());
 }
 

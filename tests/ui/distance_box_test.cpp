@@ -19,7 +19,9 @@ struct Typed {
   QString text;
 };
 
-void PrintTo(const Typed& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Typed& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class DistanceBox : public ::testing::TestWithParam<Typed> {
  protected:

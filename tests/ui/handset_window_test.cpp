@@ -22,7 +22,9 @@ using kestrel::testing::SendMouse;
 using Unit1::Control;
 using Unit1::TForm1;
 
-QImage Grab(QWidget& widget) { return widget.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+QImage Grab(QWidget& widget) {
+  return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 QImage RawPicture(const char* name) {
   QImage picture = kestrel::LoadPicture(QStringLiteral(":/pictures/") + QLatin1String(name));
@@ -36,7 +38,9 @@ QImage Backdrop() {
   return picture;
 }
 
-QRgb CanvasPixel(int column, int row) { return Unit1::canvas.Pixel(column, row) | 0xFF000000u; }
+QRgb CanvasPixel(int column, int row) {
+  return Unit1::canvas.Pixel(column, row) | 0xFF000000u;
+}
 
 class HandsetWindow : public ::testing::Test {
  protected:
@@ -69,18 +73,18 @@ TEST_P(DashboardAtStart, ReadsAsBeforeAnyClick) {
 
 INSTANTIATE_TEST_SUITE_P(
     Readings, DashboardAtStart,
-    ::testing::Values(
-        StartReading{"gear", [](TForm1& f) { return f.Label8.Text(); }, "0"},
-        StartReading{"speed", [](TForm1& f) { return f.Label7.Text(); }, "0 km/h"},
-        StartReading{"revolutions", [](TForm1& f) { return f.Label2.Text(); }, "0"},
-        StartReading{"clock", [](TForm1& f) { return f.Label1.Text(); }, "0:0"},
-        StartReading{"countdown", [](TForm1& f) { return f.Label6.Text(); }, "0"},
-        StartReading{"distance", [](TForm1& f) { return f.Edit4.text(); }, "0"},
-        StartReading{"message", [](TForm1& f) { return f.Label5.Text(); }, ""},
-        StartReading{"heat",
-                     [](TForm1& f) { return QString::number(f.ProgressBar1.value()); }, "0"},
-        StartReading{"distance caption", [](TForm1& f) { return f.Label4.Text(); },
-                     "Расстояние (м)"}),
+    ::testing::Values(StartReading{"gear", [](TForm1& f) { return f.Label8.Text(); }, "0"},
+                      StartReading{"speed", [](TForm1& f) { return f.Label7.Text(); }, "0 km/h"},
+                      StartReading{"revolutions", [](TForm1& f) { return f.Label2.Text(); }, "0"},
+                      StartReading{"clock", [](TForm1& f) { return f.Label1.Text(); }, "0:0"},
+                      StartReading{"countdown", [](TForm1& f) { return f.Label6.Text(); }, "0"},
+                      StartReading{"distance", [](TForm1& f) { return f.Edit4.text(); }, "0"},
+                      StartReading{"message", [](TForm1& f) { return f.Label5.Text(); }, ""},
+                      StartReading{
+                          "heat", [](TForm1& f) { return QString::number(f.ProgressBar1.value()); },
+                          "0"},
+                      StartReading{"distance caption", [](TForm1& f) { return f.Label4.Text(); },
+                                   "Расстояние (м)"}),
     [](const auto& info) {
       std::string name = info.param.what;
       for (char& c : name)
@@ -111,8 +115,7 @@ TEST_F(HandsetWindow, HandsetShowsItsOwnPixelsAndTheWindowColourForPureWhite) {
       const QRgb picture = handset.pixel(x, y);
       const bool is_white = qRed(picture) == 255 && qGreen(picture) == 255 && qBlue(picture) == 255;
       white += is_white;
-      ASSERT_EQ(shot.pixel(x, y), is_white ? WindowColour() : picture)
-          << "at " << x << "," << y;
+      ASSERT_EQ(shot.pixel(x, y), is_white ? WindowColour() : picture) << "at " << x << "," << y;
     }
   EXPECT_GT(white, 0);
 }
@@ -181,7 +184,9 @@ class BackdropPosition : public HandsetWindow, public ::testing::WithParamInterf
   }
 };
 
-TEST_F(BackdropPosition, AtStartThePanelShowsBackdropRows32To99) { ExpectPanelShowsBackdrop(-32); }
+TEST_F(BackdropPosition, AtStartThePanelShowsBackdropRows32To99) {
+  ExpectPanelShowsBackdrop(-32);
+}
 
 TEST_P(BackdropPosition, PanelShowsOnlyBackdropAroundItsControls) {
   form().SetBackdropTop(GetParam());
