@@ -38,6 +38,8 @@
 
 #include <jpeglib.h>
 
+#include "ui/keypad.h"
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -291,27 +293,8 @@ constexpr double kCentreX = 102.5;
 // shows where the white ground drops out.
 constexpr Rgb kWindowColour{239, 239, 239};
 
-struct KeyRect {
-  int left, top, width, height;
-  QRect rect() const { return QRect(left, top, width, height); }
-};
-// Window coordinates, which are the handset picture's own.
-constexpr std::array<KeyRect, 6> kHotArea = {{
-    {17, 329, 59, 37},
-    {74, 340, 60, 26},
-    {133, 327, 56, 38},
-    {18, 355, 58, 37},
-    {77, 366, 56, 29},
-    {132, 355, 57, 37},
-}};
-constexpr std::array<KeyRect, 6> kLitRect = {{
-    {16, 329, 59, 37},
-    {74, 340, 60, 26},
-    {133, 327, 56, 38},
-    {18, 355, 58, 37},
-    {77, 366, 56, 29},
-    {132, 355, 57, 37},
-}};
+// The keys lie where the window's hot areas and lit pictures are.
+QRect ToRect(const Unit1::KeyRect& r) { return QRect(r.left, r.top, r.width, r.height); }
 
 // The pad's rows bend like a smile: outer keys sit higher than the middle one.
 constexpr double kPadCurve = 0.0016;
@@ -757,8 +740,8 @@ QImage DrawHandset(int lit_key) {
 // pixels are the handset's, so showing the picture changes only the key.
 std::optional<QImage> LitKeyPicture(const QImage& handset, int key) {
   const QImage lit = DrawHandset(key);
-  const QRect rect = kLitRect[key - 1].rect();
-  const QRect hot = kHotArea[key - 1].rect();
+  const QRect rect = ToRect(Unit1::kLitPictureRect[key - 1]);
+  const QRect hot = ToRect(Unit1::kHotAreaRect[key - 1]);
   QImage out = handset.copy(rect);
   bool changed = false;
   for (int y = rect.top(); y <= rect.bottom(); ++y) {
@@ -1249,7 +1232,7 @@ QImage ContactSheet(const QImage& handset, const std::array<QImage, 6>& lit,
   // Lit keys in place; the pictures of keys in neighbouring rows overlap, so
   // each phone shows only keys whose pictures do not.
   auto show_lit = [&](int left, int key) {
-    const KeyRect& r = kLitRect[key - 1];
+    const Unit1::KeyRect& r = Unit1::kLitPictureRect[key - 1];
     p.drawImage(left + r.left, 10 + r.top, DropBottomLeft(lit[key - 1]));
   };
   p.drawImage(225, 10, handset_shown);
