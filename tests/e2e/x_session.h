@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 // clang-format off
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -91,7 +92,11 @@ inline bool Shows(const Pixels& region, const Rect& r, const Picture& picture) {
 
 class Session {
  public:
-  Session() : display_(XOpenDisplay(nullptr)) {}
+  Session() : display_(XOpenDisplay(nullptr)) {
+    // A window can go away between finding it and using it; that is no
+    // reason to end the test run.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  }
   ~Session() {
     Kill();
     if (display_) XCloseDisplay(display_);
@@ -221,13 +226,31 @@ class Session {
     return std::nullopt;
   }
 
+  // Whether the window belongs to the program this session started, so that
+  // other programs' windows on the same display are left alone.
+  bool OwnedByProgram(Window w) {
+    const Atom pid_atom = XInternAtom(display_, "_NET_WM_PID", True);
+    if (pid_atom == 0L || pid_ <= 0) return true;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    bool owned = true;
+    if (XGetWindowProperty(display_, w, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && count == 1)
+      owned = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid_;
+    if (data) XFree(data);
+    return owned;
+  }
+
   Window FindWindow(Window parent, const std::string& name) {
     Window root, up, *children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(display_, parent, &root, &up, &children, &count)) return 0;
     Window found = 0;
     for (unsigned i = 0; i < count && !found; ++i) {
-      if (NameOf(children[i]) == name && Viewable(children[i]))
+      if (NameOf(children[i]) == name && Viewable(children[i]) && OwnedByProgram(children[i]))
         found = children[i];
       else
         found = FindWindow(children[i], name);
