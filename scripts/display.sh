@@ -1,14 +1,15 @@
-# Sourced by the scripts that need an X server: starts Xvfb on a free display
-# when none is set, and stops it when the script exits.
+# Sourced by the scripts that drive the real window: runs it on a private
+# Xvfb, so that synthetic pointer events never reach a desktop in use, and
+# stops that server when the script exits.
 xvfb_pid=
-if [[ -z "${DISPLAY:-}" ]]; then
-  for n in $(seq 90 120); do
-    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
-    break
-  done
-fi
-trap '[[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true' EXIT
+for n in $(seq 90 140); do
+  [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=":$n"
+  for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X$n ]] && break; sleep 0.1; done
+  break
+done
+[[ -n "$xvfb_pid" ]] || { echo "No free X display number for Xvfb" >&2; exit 1; }
+unset WAYLAND_DISPLAY
+trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT

@@ -8,4 +8,6 @@ bash scripts/install-deps.sh
 bash scripts/build.sh build --target Project1 soak
 
 source scripts/display.sh
-build/tests/e2e/soak build/ui/Project1 "$minutes"
+# Random clicks also land on the About window's link: let the desktop's
+# "open" succeed without starting a browser.
+BROWSER=true build/tests/e2e/soak build/ui/Project1 "$minutes"

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
-# The end-to-end tests need an X server; start one when there is none.
+# The end-to-end tests drive the real window on an X server of their own.
 source scripts/display.sh
 
 jobs=$(nproc)
