@@ -160,8 +160,8 @@ struct FontSpec {
   double spacing = 0;  // extra pixels after each glyph
 };
 
-QPainterPath Text(const QString& text, const FontSpec& spec) {
-  const double k = spec.pixels / kDesignPixels;
+QPainterPath Text(const QString& text, const FontSpec& face) {
+  const double k = face.pixels / kDesignPixels;
   const QList<quint32> glyphs = g_sans_bold.glyphIndexesForString(text);
   const QList<QPointF> advances =
       g_sans_bold.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
@@ -169,7 +169,7 @@ QPainterPath Text(const QString& text, const FontSpec& spec) {
   double pen = 0;
   for (qsizetype i = 0; i < glyphs.size(); ++i) {
     path.addPath(g_sans_bold.pathForGlyph(glyphs[i]).translated(pen, 0));
-    pen += advances[i].x() + spec.spacing / k;
+    pen += advances[i].x() + face.spacing / k;
   }
   return QTransform::fromScale(k, k).map(path);
 }

@@ -71,14 +71,14 @@ void PreciseTimer::Arm(bool on) {
   // follow a switch-off.
   // A started timer's first event comes one full period later, moved up to
   // the next grid point.
-  itimerspec spec{};
+  itimerspec setting{};
   if (on) {
     const std::chrono::nanoseconds due =
         MonotonicNow() + interval_ + kGrid - std::chrono::nanoseconds(1);
-    spec.it_value = ToTimespec(due - due % kGrid);
-    spec.it_interval = ToTimespec(interval_);
+    setting.it_value = ToTimespec(due - due % kGrid);
+    setting.it_interval = ToTimespec(interval_);
   }
-  if (timerfd_settime(fd_, TFD_TIMER_ABSTIME, &spec, nullptr) != 0)
+  if (timerfd_settime(fd_, TFD_TIMER_ABSTIME, &setting, nullptr) != 0)
     throw std::runtime_error(std::string("timerfd_settime: ") + std::strerror(errno));
 }
 
