@@ -6,7 +6,7 @@ packages=(
   g++ cmake make pkg-config
   qt6-base-dev libjpeg62-turbo-dev fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb libxtst-dev
+  xvfb xauth libxtst-dev
 )
 
 missing=()
