@@ -12,6 +12,16 @@ if(KESTREL_SANITIZE)
   add_link_options(${KESTREL_SANITIZER_FLAGS})
 endif()
 
+# Coverage-guided fuzzing of the event order with libFuzzer (clang only):
+#   CXX=clang++ cmake -S . -B build-fuzz -DKESTREL_LIBFUZZER=ON -DKESTREL_BUILD_UI=OFF
+if(KESTREL_LIBFUZZER)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "KESTREL_LIBFUZZER needs clang (CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 function(kestrel_target target)
   target_compile_options(${target} PRIVATE ${KESTREL_COMMON_FLAGS})
   target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
