@@ -18,7 +18,6 @@
 
 namespace event_fuzz {
 
-
 using namespace Unit1;
 using Kind = MouseEvent::Kind;
 
