@@ -111,11 +111,7 @@ int main(int argc, char** argv) {
   const Clock::time_point start = Clock::now();
   const int total_seconds = argc > 1 ? std::max(8, std::atoi(argv[1])) : 20;
   const int idle_ms = 5000;
-  if (const auto problem = kestrel::MissingDisplay()) {
-    std::fprintf(stderr, "timer_probe: %s\n", problem->c_str());
-    return 1;
-  }
-  kestrel::KeepFixedPixels();
+  if (!kestrel::PrepareToShowWindows("timer_probe")) return 1;
   kestrel::Application application(argc, argv);
   kestrel::Program program;
   Unit1::TForm1& form = program.Form1;

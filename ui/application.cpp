@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 
@@ -59,6 +60,15 @@ std::optional<std::string> MissingDisplay() {
 void KeepFixedPixels() {
   if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+}
+
+bool PrepareToShowWindows(const char* program) {
+  if (const auto problem = MissingDisplay()) {
+    std::fprintf(stderr, "%s: %s\n", program, problem->c_str());
+    return false;
+  }
+  KeepFixedPixels();
+  return true;
 }
 
 }  // namespace kestrel

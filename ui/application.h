@@ -34,4 +34,9 @@ std::optional<std::string> MissingDisplay();
 // The handset window is laid out in fixed pixels and must not be scaled.
 void KeepFixedPixels();
 
+// What every program showing the windows does before its application
+// object: without a display it says why on standard error, as "program:
+// reason", and returns false; otherwise it keeps the windows unscaled.
+bool PrepareToShowWindows(const char* program);
+
 }  // namespace kestrel

@@ -32,11 +32,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: handset_screenshot OUT.png\n");
     return 2;
   }
-  if (const auto problem = kestrel::MissingDisplay()) {
-    std::fprintf(stderr, "handset_screenshot: %s\n", problem->c_str());
-    return 1;
-  }
-  kestrel::KeepFixedPixels();
+  if (!kestrel::PrepareToShowWindows("handset_screenshot")) return 1;
   kestrel::Application application(argc, argv);
   kestrel::Program program;
   Unit1::TForm1& form = program.Form1;
