@@ -146,6 +146,26 @@ TEST_F(Racesim, ReadsTheScriptFromStandardInput) {
   EXPECT_EQ(Lines(out).size(), 3u);
 }
 
+// Races recorded with racesim, with the frames they snap: any change to the
+// game's numbers, texts, keys, timers or pixels shows here.
+class RecordedRace : public Racesim, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RecordedRace, ReplaysToTheSameTraceAndFrames) {
+  const fs::path recorded = RECORDED_TRACES_DIR;
+  const std::string name = GetParam();
+  const Outcome run = Play(ReadFile(recorded / (name + ".script")), "--snap-dir " + dir_.string());
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(run.out == ReadFile(recorded / (name + ".csv"))) << "the trace differs";
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    if (entry.path().extension() != ".png") continue;
+    EXPECT_TRUE(ReadFile(entry.path()) == ReadFile(recorded / entry.path().filename()))
+        << entry.path().filename() << " differs";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, RecordedRace,
+                         ::testing::Values("full_race", "blown_engine", "gearbox_play", "at_rest"));
+
 struct BadInput {
   const char* name;
   const char* script;
