@@ -38,7 +38,7 @@
 
 #include <jpeglib.h>
 
-#include "ui/keypad.h"
+#include "game/keypad.h"
 
 namespace {
 

@@ -1,39 +1,121 @@
-// A whole race replayed headless, repaints included: start, throttle, every
-// gear, a lane change, to the finish. The counter says how many times faster
-// than real time the replay runs.
+// Whole races headless, and the two figures a search over races is built on:
+// how fast a game is copied and how fast its race ticks run without painting.
 
 #include <benchmark/benchmark.h>
 
-#include "race/race_state.h"
-#include "tools/headless.h"
+#include "game/headless.h"
+#include "road/scene.h"
 
 namespace {
 
 using namespace Unit1;
 
-void WholeRaceHeadless(benchmark::State& run) {
-  std::int64_t virtual_ms = 0;
-  for (auto _ : run) {
-    HeadlessGame game;
-    game.AdvanceTo(10);
-    game.ClickKey(5);
-    game.AdvanceTo(2100);
-    game.ClickKey(2);
-    for (int gear = 1; gear <= 6; ++gear) {
-      game.AdvanceTo(2200 + 1000 * gear);
-      game.ClickKey(3);
-      if (gear == 4) game.ClickKey(6);
-    }
-    while (!game.form.TimerEnabled(TimerId::Timer5) ? false : state.Dist < 2000)
-      game.RunThrough(game.Now() + 1000);
-    virtual_ms += game.Now();
-    benchmark::DoNotOptimize(state.Dist);
+// Start, throttle, every gear, a lane change, to the finish.
+std::int64_t PlayWholeRace(HeadlessGame& play) {
+  play.AdvanceTo(10);
+  play.ClickKey(5);
+  play.AdvanceTo(2100);
+  play.ClickKey(2);
+  for (int gear = 1; gear <= 6; ++gear) {
+    play.AdvanceTo(2200 + 1000 * gear);
+    play.ClickKey(3);
+    if (gear == 4) play.ClickKey(6);
   }
+  while (play.form.TimerEnabled(TimerId::Timer5) && play.game.Dist < 2000)
+    play.RunThrough(play.Now() + 1000);
+  return play.Now();
+}
+
+void ReportRaceTime(benchmark::State& run, std::int64_t virtual_ms) {
   run.counters["x_real_time"] =
       benchmark::Counter(static_cast<double>(virtual_ms) / 1000.0, benchmark::Counter::kIsRate);
   run.counters["race_ms"] = static_cast<double>(virtual_ms) / static_cast<double>(run.iterations());
 }
+
+// Every timer event, without looking at the road.
+void WholeRaceHeadless(benchmark::State& run) {
+  std::int64_t virtual_ms = 0;
+  for (auto _ : run) {
+    HeadlessGame play;
+    virtual_ms += PlayWholeRace(play);
+    benchmark::DoNotOptimize(play.game.Dist);
+  }
+  ReportRaceTime(run, virtual_ms);
+}
 BENCHMARK(WholeRaceHeadless)->Unit(benchmark::kMillisecond);
+
+// The same race with every frame painted as it is drawn, as a window that
+// showed each one would.
+void WholeRaceHeadlessEveryFramePainted(benchmark::State& run) {
+  std::int64_t virtual_ms = 0;
+  for (auto _ : run) {
+    HeadlessGame play;
+    RoadCanvas canvas;
+    std::int64_t painted = play.form.CanvasChanges();
+    play.after_timer_event = [&](TimerId) {
+      if (play.form.CanvasChanges() == painted) return;
+      painted = play.form.CanvasChanges();
+      PaintRoad(play.game.frame, canvas);
+    };
+    virtual_ms += PlayWholeRace(play);
+    benchmark::DoNotOptimize(canvas.Pixel(64, 127));
+  }
+  ReportRaceTime(run, virtual_ms);
+}
+BENCHMARK(WholeRaceHeadlessEveryFramePainted)->Unit(benchmark::kMillisecond);
+
+// A game in sixth gear half way down the strip.
+HeadlessGame MidRace() {
+  HeadlessGame play;
+  play.AdvanceTo(10);
+  play.ClickKey(5);
+  play.AdvanceTo(2100);
+  play.ClickKey(2);
+  for (int gear = 1; gear <= 6; ++gear) {
+    play.AdvanceTo(2200 + 1000 * gear);
+    play.ClickKey(3);
+  }
+  while (play.game.Dist < 1000) play.RunThrough(play.Now() + 60);
+  return play;
+}
+
+void CopyGame(benchmark::State& run) {
+  const Game original = MidRace().game;
+  for (auto _ : run) {
+    Game copy = original;
+    benchmark::DoNotOptimize(copy);
+  }
+  run.counters["copies"] =
+      benchmark::Counter(static_cast<double>(run.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(CopyGame);
+
+// Takes every write and keeps none of it.
+class Sink : public Window {
+ public:
+  void SetText(Control, std::string_view) override {}
+  void SetVisible(Control, bool) override {}
+  void SetEnabled(Control, bool) override {}
+  void SetTimerEnabled(TimerId, bool) override {}
+  void SetBackdropTop(int) override {}
+  void SetHeatPosition(int) override {}
+  void RoadCanvasChanged() override {}
+};
+
+// Race ticks of a game at speed, with the dashboard texts still written.
+void RaceTick(benchmark::State& run) {
+  const Game original = MidRace().game;
+  Sink sink;
+  Game game = original;
+  for (auto _ : run) {
+    if (game.Dist >= 1900) game = original;
+    game.Timer5Timer(sink);
+    benchmark::DoNotOptimize(game.Dist);
+  }
+  run.counters["ticks"] =
+      benchmark::Counter(static_cast<double>(run.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(RaceTick);
 
 }  // namespace
 

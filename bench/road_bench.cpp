@@ -3,9 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "game/tick.h"
+#include "game/game.h"
+#include "game/headless.h"
 #include "road/scene.h"
-#include "tools/headless.h"
 
 namespace {
 
@@ -15,19 +15,26 @@ void BaselineFillWholeCanvas(benchmark::State& run) {
   RoadCanvas target;
   target.SetBrushColor(kGrey);
   for (auto _ : run) {
-    target.FillRect(0, 0, 206, 503);
+    target.FillRect(0, 0, kFormClientWidth, kFormClientHeight);
     benchmark::DoNotOptimize(target.Bits());
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BaselineFillWholeCanvas);
 
-void RedrawRoad(benchmark::State& run) {
-  ResetProgram();
+// The first frame of a game, painted as a window shows it.
+RoadFrame FirstFrame() {
+  Game game;
   HeadlessWindow form;
-  FormCreate(form);
+  game.FormCreate(form);
+  return game.frame;
+}
+
+void RedrawRoad(benchmark::State& run) {
+  const RoadFrame frame = FirstFrame();
+  RoadCanvas canvas;
   for (auto _ : run) {
-    Redraw_Road(form, scene.Start_Line);
+    PaintRoad(frame, canvas);
     benchmark::DoNotOptimize(canvas.Bits());
     benchmark::ClobberMemory();
   }
@@ -35,9 +42,8 @@ void RedrawRoad(benchmark::State& run) {
 BENCHMARK(RedrawRoad);
 
 void FloodFillGrass(benchmark::State& run) {
-  ResetProgram();
-  HeadlessWindow form;
-  FormCreate(form);
+  RoadCanvas canvas;
+  PaintRoad(FirstFrame(), canvas);
   canvas.SetBrushColor(kGreen);
   for (auto _ : run) {
     canvas.SetBrushColor(canvas.BrushColor() == kGreen ? kGrey : kGreen);

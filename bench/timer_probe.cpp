@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "game/keypad.h"
 #include "ui/application.h"
-#include "ui/keypad.h"
 #include "ui/program.h"
 
 namespace {
@@ -34,8 +34,8 @@ double Seconds(Clock::duration d) {
 }
 
 void ClickKey(QWidget& window, int key) {
-  const Unit1::KeyRect& rect = Unit1::kHotAreaRect[key - 1];
-  const QPointF at(rect.left + rect.width / 2, rect.top + rect.height / 2);
+  const Unit1::Point centre = Unit1::KeyCentre(key);
+  const QPointF at(centre.x, centre.y);
   QMouseEvent press(QEvent::MouseButtonPress, at, window.mapToGlobal(at), Qt::LeftButton,
                     Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(&window, &press);

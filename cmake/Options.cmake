@@ -2,8 +2,9 @@
 
 # The race model's arithmetic relies on x87 extended precision and on every
 # multiply and add being rounded on its own; contraction into FMA would change
-# stored results.
-set(KESTREL_COMMON_FLAGS -Wall -Wextra -Werror -ffp-contract=off -fno-fast-math)
+# stored results. Warnings stay warnings for people who build the project;
+# our scripts and CI set CMAKE_COMPILE_WARNING_AS_ERROR.
+set(KESTREL_COMMON_FLAGS -Wall -Wextra -ffp-contract=off -fno-fast-math)
 
 if(KESTREL_SANITIZE)
   set(KESTREL_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
@@ -22,7 +23,20 @@ if(KESTREL_LIBFUZZER)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# A program, test or benchmark: our flags, and every folder of the project.
 function(kestrel_target target)
   target_compile_options(${target} PRIVATE ${KESTREL_COMMON_FLAGS})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()
+
+# A library of one folder. It reaches its own headers, and passes on to its
+# users, through a folder of the build tree that holds a single link to the
+# source folder; it sees the folders of the libraries it links and no others,
+# so an include that runs the wrong way between layers fails to build.
+function(kestrel_library target folder)
+  set(layer ${PROJECT_BINARY_DIR}/layers/${folder})
+  file(MAKE_DIRECTORY ${layer})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${layer}/${folder} SYMBOLIC)
+  target_compile_options(${target} PRIVATE ${KESTREL_COMMON_FLAGS})
+  target_include_directories(${target} PUBLIC ${layer})
 endfunction()

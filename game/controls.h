@@ -1,66 +1,92 @@
 #pragma once
-// How each control that the core writes to looks when the window is created.
+// The controls and timers that the game writes to, each described once: its
+// name on the handset window, how it looks when the window is created, and
+// for a timer its interval and handler.
 
+#include <array>
 #include <string_view>
 
-#include "race/keys.h"
+#include "game/game.h"
 #include "race/window.h"
 
 namespace Unit1 {
 
-struct ControlAtStart {
+struct ControlInfo {
+  Control control;
+  std::string_view name;
   std::string_view text;  // labels and the distance box only
   bool visible;
   bool enabled;
+  bool on_panel;  // a dashboard label inside Panel1, rather than on the window
 };
 
-constexpr ControlAtStart AtStart(Control control) {
-  switch (control) {
-    case Control::Image2:
-      return {"", true, true};
-    case Control::Image3:
-    case Control::Image4:
-    case Control::Image6:
-    case Control::Image7:
-    case Control::Image8:
-    case Control::Image12:
-    case Control::Image14:
-    case Control::Image16:
-      return {"", false, true};
-    case Control::Image9:
-      return {"", true, kAvailableAtCreation[0]};
-    case Control::Image10:
-      return {"", true, kAvailableAtCreation[1]};
-    case Control::Image11:
-      return {"", true, kAvailableAtCreation[2]};
-    case Control::Image13:
-      return {"", true, kAvailableAtCreation[3]};
-    case Control::Image15:
-      return {"", true, kAvailableAtCreation[4]};
-    case Control::Image17:
-      return {"", true, kAvailableAtCreation[5]};
-    case Control::Label1:
-      return {"0:0", true, true};
-    case Control::Label2:
-      return {"0", true, true};
-    case Control::Label5:
-      return {"", true, true};
-    case Control::Label6:
-      return {"0", true, true};
-    case Control::Label7:
-      return {"0 km/h", true, true};
-    case Control::Label8:
-      return {"0", true, true};
-    case Control::Edit4:
-      return {"0", true, true};
-  }
-  return {"", true, true};
+inline constexpr std::array<ControlInfo, kControlCount> kControls = {{
+    {Control::Image2, "Image2", "", true, true, false},
+    {Control::Image3, "Image3", "", false, true, false},
+    {Control::Image4, "Image4", "", false, true, false},
+    {Control::Image6, "Image6", "", false, true, false},
+    {Control::Image7, "Image7", "", false, true, false},
+    {Control::Image8, "Image8", "", false, true, false},
+    {Control::Image12, "Image12", "", false, true, false},
+    {Control::Image14, "Image14", "", false, true, false},
+    {Control::Image16, "Image16", "", false, true, false},
+    {Control::Image9, "Image9", "", true, kAvailableAtCreation[0], false},
+    {Control::Image10, "Image10", "", true, kAvailableAtCreation[1], false},
+    {Control::Image11, "Image11", "", true, kAvailableAtCreation[2], false},
+    {Control::Image13, "Image13", "", true, kAvailableAtCreation[3], false},
+    {Control::Image15, "Image15", "", true, kAvailableAtCreation[4], false},
+    {Control::Image17, "Image17", "", true, kAvailableAtCreation[5], false},
+    {Control::Label1, "Label1", "0:0", true, true, true},
+    {Control::Label2, "Label2", "0", true, true, true},
+    {Control::Label5, "Label5", "", true, true, false},
+    {Control::Label6, "Label6", "0", true, true, true},
+    {Control::Label7, "Label7", "0 km/h", true, true, true},
+    {Control::Label8, "Label8", "0", true, true, true},
+    {Control::Edit4, "Edit4", "0", true, true, false},
+}};
+
+constexpr const ControlInfo& Info(Control control) {
+  return kControls[static_cast<int>(control)];
 }
 
-inline constexpr int kBackdropTopAtStart = -32;
+constexpr bool ControlTableInEnumOrder() {
+  for (int i = 0; i < kControlCount; ++i)
+    if (static_cast<int>(kControls[i].control) != i) return false;
+  return true;
+}
+static_assert(ControlTableInEnumOrder());
+
 inline constexpr int kHeatPositionAtStart = 0;
 
-// Nominal intervals of Timer1 to Timer5, in milliseconds.
-inline constexpr int kTimerInterval[kTimerCount] = {5, 5, 1, 1, 60};
+struct TimerInfo {
+  TimerId timer;
+  std::string_view name;
+  int interval_ms;
+  void (Game::*handler)(Window&);
+};
+
+inline constexpr std::array<TimerInfo, kTimerCount> kTimers = {{
+    {TimerId::Timer1, "Timer1", 5, &Game::Timer1Timer},
+    {TimerId::Timer2, "Timer2", 5, &Game::Timer2Timer},
+    {TimerId::Timer3, "Timer3", 1, &Game::Timer3Timer},
+    {TimerId::Timer4, "Timer4", 1, &Game::Timer4Timer},
+    {TimerId::Timer5, "Timer5", 60, &Game::Timer5Timer},
+}};
+
+constexpr const TimerInfo& Info(TimerId timer) {
+  return kTimers[static_cast<int>(timer)];
+}
+
+constexpr bool TimerTableInEnumOrder() {
+  for (int i = 0; i < kTimerCount; ++i)
+    if (static_cast<int>(kTimers[i].timer) != i) return false;
+  return true;
+}
+static_assert(TimerTableInEnumOrder());
+
+// Runs the handler of the timer's event.
+inline void RunTimer(Game& game, Window& form, TimerId timer) {
+  (game.*Info(timer).handler)(form);
+}
 
 }  // namespace Unit1

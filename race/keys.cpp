@@ -1,43 +1,43 @@
 #include "race/keys.h"
 
-namespace Unit1::keys {
+namespace Unit1 {
 
-void SetAvailable(Window& form, int key, bool on) {
-  Unit1::available.at(key - 1) = on;
+void KeyAvailability::SetAvailable(Window& form, int key, bool on) {
+  available.at(key - 1) = on;
   form.SetEnabled(kHotArea.at(key - 1), on);
 }
 
-void OnStart(Window& form) {
+void KeyAvailability::OnStart(Window& form) {
   SetAvailable(form, 2, true);
   SetAvailable(form, 5, false);
 }
 
-void OnCountdownReached(Window& form) {
+void KeyAvailability::OnCountdownReached(Window& form) {
   for (int key : {4, 6, 1, 3}) SetAvailable(form, key, true);
 }
 
-void OnGearDown(Window& form, double gear) {
+void KeyAvailability::OnGearDown(Window& form, double gear) {
   if (gear == 0) SetAvailable(form, 1, false);
   SetAvailable(form, 3, true);
 }
 
-void OnGearUp(Window& form, double gear) {
+void KeyAvailability::OnGearUp(Window& form, double gear) {
   if (gear == 6) SetAvailable(form, 3, false);
   SetAvailable(form, 1, true);
 }
 
-void OnLaneChangeStarted(Window& form) {
+void KeyAvailability::OnLaneChangeStarted(Window& form) {
   SetAvailable(form, 4, false);
   SetAvailable(form, 6, false);
 }
 
-void OnLaneChangeNinthStep(Window& form) {
+void KeyAvailability::OnLaneChangeNinthStep(Window& form) {
   SetAvailable(form, 4, true);
   SetAvailable(form, 6, true);
 }
 
-void OnFinish(Window& form) {
+void KeyAvailability::OnFinish(Window& form) {
   for (int key : {4, 6, 2, 1, 3}) SetAvailable(form, key, false);
 }
 
-}  // namespace Unit1::keys
+}  // namespace Unit1

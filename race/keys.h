@@ -1,7 +1,7 @@
 #pragma once
 // The keypad's keys 1 to 6 and every change of their availability. Each
-// function below is one row of the availability table; nothing else in the
-// game makes a key available or unavailable.
+// member function below is one row of the availability table; nothing else in
+// the game makes a key available or unavailable.
 
 #include <array>
 
@@ -18,33 +18,34 @@ inline constexpr std::array<Control, kKeyCount> kHotArea = {Control::Image9,  Co
 inline constexpr std::array<Control, kKeyCount> kLitPicture = {Control::Image6,  Control::Image7,
                                                                Control::Image8,  Control::Image12,
                                                                Control::Image14, Control::Image16};
+
 // As the handset window is created: only the start key.
 inline constexpr std::array<bool, kKeyCount> kAvailableAtCreation = {false, false, false,
                                                                      false, true,  false};
 
-// Which keys are available now, as last written to the window. The keypad's
-// mouse routing reads this, so the core never asks the window.
-inline std::array<bool, kKeyCount> available = kAvailableAtCreation;
+struct KeyAvailability {
+  // The keypad's mouse routing reads this, so the game never asks the window.
+  std::array<bool, kKeyCount> available = kAvailableAtCreation;
 
-namespace keys {
+  // Key 1 to 6.
+  void SetAvailable(Window& form, int key, bool on);
 
-// Key 1 to 6.
-void SetAvailable(Window& form, int key, bool available);
+  // Key 5 clicked: key 2 on, then key 5 off.
+  void OnStart(Window& form);
+  // Countdown step with Countdown at 4 or more: keys 4, 6, 1 and 3 on.
+  void OnCountdownReached(Window& form);
+  // Key 1 clicked: key 1 off if the gear is now neutral; key 3 on every time.
+  void OnGearDown(Window& form, double gear);
+  // Key 3 clicked: key 3 off if the gear is now sixth; key 1 on every time.
+  void OnGearUp(Window& form, double gear);
+  // Key 4 or 6 clicked and a lane change begins: keys 4 and 6 off.
+  void OnLaneChangeStarted(Window& form);
+  // The ninth step of a lane change: keys 4 and 6 on.
+  void OnLaneChangeNinthStep(Window& form);
+  // The race step that reaches the finish: keys 4, 6, 2, 1 and 3 off.
+  void OnFinish(Window& form);
 
-// Key 5 clicked: key 2 on, then key 5 off.
-void OnStart(Window& form);
-// Countdown step with Countdown at 4 or more: keys 4, 6, 1 and 3 on.
-void OnCountdownReached(Window& form);
-// Key 1 clicked: key 1 off if the gear is now neutral; key 3 on every time.
-void OnGearDown(Window& form, double gear);
-// Key 3 clicked: key 3 off if the gear is now sixth; key 1 on every time.
-void OnGearUp(Window& form, double gear);
-// Key 4 or 6 clicked and a lane change begins: keys 4 and 6 off.
-void OnLaneChangeStarted(Window& form);
-// The ninth step of a lane change: keys 4 and 6 on.
-void OnLaneChangeNinthStep(Window& form);
-// The race step that reaches the finish: keys 4, 6, 2, 1 and 3 off.
-void OnFinish(Window& form);
+  bool operator==(const KeyAvailability&) const = default;
+};
 
-}  // namespace keys
 }  // namespace Unit1

@@ -42,6 +42,10 @@ inline constexpr int kControlCount = static_cast<int>(Control::Edit4) + 1;
 enum class TimerId : std::uint8_t { Timer1, Timer2, Timer3, Timer4, Timer5 };
 inline constexpr int kTimerCount = 5;
 
+// The handset window's client area, in pixels.
+inline constexpr int kFormClientWidth = 206;
+inline constexpr int kFormClientHeight = 503;
+
 class Window {
  public:
   virtual ~Window() = default;

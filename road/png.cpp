@@ -12,7 +12,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
-  static const auto table = [] {
+  static constexpr auto table = [] {
     std::array<std::uint32_t, 256> t{};
     for (std::uint32_t n = 0; n < 256; ++n) {
       std::uint32_t c = n;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "race/numbers.h"
+#include "race/window.h"
 
 namespace Unit1 {
 namespace {
@@ -40,7 +41,7 @@ void TLine3D::Init(double x1, double y1, double z1, double x2, double y2, double
   Z2 = z2;
 }
 
-void TLine3D::Draw() const {
+void TLine3D::Draw(RoadCanvas& canvas) const {
   const auto first = Project(X1, Y1, Z1);
   const auto second = Project(X2, Y2, Z2);
   if (!first || !second) return;
@@ -48,19 +49,13 @@ void TLine3D::Draw() const {
   canvas.LineTo(second->column, second->row);
 }
 
-void InitSceneLines() {
-  scene.Horizon.Init(-500, -20, -450, 500, -20, -450);
-  scene.Left_Edge.Init(-25, -20, -450, -25, -20, 450);
-  scene.Right_Edge.Init(175, -20, -450, 175, -20, 450);
-  scene.Centre_Line.Init(75, -20, -450, 75, -20, 450);
-  scene.Finish_Line.Init(-25, -20, -450, 175, -20, -450);
-  scene.Start_Line.Init(-25, -20, 350, 175, -20, 350);
-}
-
-void PaintRoad(const TLine3D& last) {
-  scene.Horizon.Draw();
-  scene.Left_Edge.Draw();
-  scene.Right_Edge.Draw();
+void PaintRoad(const RoadFrame& frame, RoadCanvas& canvas) {
+  // The rectangle is the handset window's client area, which covers the canvas.
+  canvas.SetBrushColor(kWhite);
+  canvas.FillRect(0, 0, kFormClientWidth, kFormClientHeight);
+  frame.Horizon.Draw(canvas);
+  frame.Left_Edge.Draw(canvas);
+  frame.Right_Edge.Draw(canvas);
   canvas.SetBrushColor(kGreen);
   canvas.FloodFill(127, 70, kBlack);
   canvas.FloodFill(1, 70, kBlack);
@@ -68,18 +63,10 @@ void PaintRoad(const TLine3D& last) {
   canvas.FloodFill(64, 127, kBlack);
   canvas.SetPenColor(kYellow);
   canvas.SetPenStyle(PenStyle::Dotted);
-  scene.Centre_Line.Draw();
+  frame.Centre_Line.Draw(canvas);
   canvas.SetPenStyle(PenStyle::Solid);
-  last.Draw();
+  frame.last.Draw(canvas);
   canvas.SetPenColor(kBlack);
-}
-
-void Redraw_Road(Window& form, const TLine3D& last) {
-  // The rectangle is the handset window's client area, which covers the canvas.
-  canvas.SetBrushColor(kWhite);
-  canvas.FillRect(0, 0, 206, 503);
-  PaintRoad(last);
-  form.RoadCanvasChanged();
 }
 
 }  // namespace Unit1

@@ -1,11 +1,10 @@
 #pragma once
-// The road as six line segments in scene space, their perspective projection
-// onto the road canvas, and the one sequence that paints a frame.
+// The road as line segments in scene space, their perspective projection onto
+// the road canvas, and the one sequence that paints a frame from them.
 
 #include <cstdint>
 #include <optional>
 
-#include "race/window.h"
 #include "road/canvas.h"
 
 namespace Unit1 {
@@ -19,19 +18,10 @@ struct TLine3D {
   // canvas's current pen. A line with an end at or behind the eye (depth 500
   // or more), or projecting beyond 32-bit pixel coordinates, is skipped: it
   // has no picture on the canvas.
-  void Draw() const;
+  void Draw(RoadCanvas& canvas) const;
 
   bool operator==(const TLine3D&) const = default;
 };
-
-struct Scene {
-  TLine3D Horizon, Left_Edge, Right_Edge, Centre_Line, Finish_Line, Start_Line;
-};
-
-// Zeros until FormCreate sets them; one instance for the run.
-inline Scene scene;
-// The canvas of the road view Image1.
-inline RoadCanvas canvas;
 
 struct CanvasPoint {
   std::int32_t column;
@@ -43,12 +33,18 @@ struct CanvasPoint {
 // depth 0. Empty for a point at or behind the eye.
 std::optional<CanvasPoint> Project(double x, double y, double z);
 
-// Sets the six lines to where they lie when the window is created.
-void InitSceneLines();
-// Paints the frame onto a canvas that is already white all over: edges,
-// grass, road, centre line and `last` (the start or the finish line).
-void PaintRoad(const TLine3D& last);
-// Paints a whole new frame.
-void Redraw_Road(Window& form, const TLine3D& last);
+// The lines a repaint draws, as they were when it ran: every pixel of the
+// road canvas follows from them, so the game keeps these and whoever wants
+// to see the road paints them.
+struct RoadFrame {
+  TLine3D Horizon, Left_Edge, Right_Edge, Centre_Line;
+  TLine3D last;  // the start or the finish line, drawn last
+
+  bool operator==(const RoadFrame&) const = default;
+};
+
+// The repaint sequence: white all over, edges, grass, road, centre line and
+// the last line.
+void PaintRoad(const RoadFrame& frame, RoadCanvas& canvas);
 
 }  // namespace Unit1

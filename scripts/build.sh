@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Configures and builds one build tree:
+# Configures and builds one build tree, warnings as errors:
 #   scripts/build.sh DIR [cmake options...] [--target TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,5 +16,6 @@ while [[ $# -gt 0 ]]; do
   options+=("$1")
   shift
 done
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+  "${options[@]}" >/dev/null
 cmake --build "$dir" --parallel "$(nproc)" ${targets[@]:+--target "${targets[@]}"}

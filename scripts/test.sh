@@ -8,6 +8,9 @@ bash scripts/install-deps.sh
 # The end-to-end tests drive the real window on an X server of their own.
 source scripts/display.sh
 
+echo "== formatting"
+clang-format --dry-run -Werror $(git ls-files '*.cpp' '*.h')
+
 jobs=$(nproc)
 echo "== plain build"
 bash scripts/build.sh build

@@ -6,10 +6,8 @@
 #include <ostream>
 #include <sstream>
 
-#include "race/race_state.h"
+#include "game/headless.h"
 #include "road/png.h"
-#include "road/scene.h"
-#include "tools/headless.h"
 
 namespace Unit1 {
 namespace {
@@ -120,7 +118,9 @@ std::string CsvText(const std::string& text) {
   return quoted + "\"";
 }
 
-std::string CsvRow(const HeadlessWindow& form) {
+std::string CsvRow(const HeadlessGame& run) {
+  const HeadlessWindow& form = run.form;
+  const Game& game = run.game;
   std::string keys, timers, cars;
   for (Control hot_area : kHotArea) keys += Flag(form.Enabled(hot_area));
   for (int k = 0; k < kTimerCount; ++k) timers += Flag(form.TimerEnabled(static_cast<TimerId>(k)));
@@ -128,19 +128,19 @@ std::string CsvRow(const HeadlessWindow& form) {
     cars += Flag(form.Visible(car));
   const std::string fields[] = {
       std::to_string(form.now),
-      Flag(state.Counting),
-      Flag(state.Race_On),
-      Flag(state.Finish_Near),
-      Double(state.Countdown),
-      Double(state.Speed),
-      Double(state.Gear),
-      Double(state.Rpm),
-      Double(state.Dist),
-      std::to_string(state.Heat),
-      Double(state.Race_Time),
-      ThrottleText(state.Throttle),
-      std::to_string(state.Lane),
-      std::to_string(state.Lane_Shift),
+      Flag(game.Counting),
+      Flag(game.Race_On),
+      Flag(game.Finish_Near),
+      Double(game.Countdown),
+      Double(game.Speed),
+      Double(game.Gear),
+      Double(game.Rpm),
+      Double(game.Dist),
+      std::to_string(game.Heat),
+      Double(game.Race_Time),
+      ThrottleText(game.Throttle),
+      std::to_string(game.Lane),
+      std::to_string(game.Lane_Shift),
       CsvText(form.Text(Control::Label1)),
       CsvText(form.Text(Control::Label2)),
       CsvText(form.Text(Control::Label5)),
@@ -154,10 +154,10 @@ std::string CsvRow(const HeadlessWindow& form) {
       keys,
       timers,
       cars,
-      Double(scene.Start_Line.Z1),
-      Double(scene.Finish_Line.Z1),
-      Double(scene.Centre_Line.Z1),
-      Double(scene.Left_Edge.X1),
+      Double(game.Start_Line.Z1),
+      Double(game.Finish_Line.Z1),
+      Double(game.Centre_Line.Z1),
+      Double(game.Left_Edge.X1),
   };
   std::string row;
   for (const std::string& field : fields) {
@@ -212,26 +212,26 @@ std::string CsvHeader() {
 
 std::string RunScript(const std::vector<ScriptAction>& actions, const std::string& snap_dir,
                       std::ostream& out) {
-  HeadlessGame game;
+  HeadlessGame play;
   out << CsvHeader() << '\n';
-  game.after_timer_event = [&](TimerId timer) {
-    if (timer == TimerId::Timer5) out << CsvRow(game.form) << '\n';
+  play.after_timer_event = [&](TimerId timer) {
+    if (timer == TimerId::Timer5) out << CsvRow(play) << '\n';
   };
   std::vector<const ScriptAction*> snaps;  // those waiting for the end of their millisecond
   for (std::size_t i = 0; i < actions.size(); ++i) {
     const ScriptAction& action = actions[i];
-    game.AdvanceTo(action.ms);
-    if (action.kind == ScriptAction::Kind::Key) game.ClickKey(action.key);
+    play.AdvanceTo(action.ms);
+    if (action.kind == ScriptAction::Kind::Key) play.ClickKey(action.key);
     if (action.kind == ScriptAction::Kind::Mouse)
-      for (const MouseEvent& event : action.mouse) game.Mouse(event);
+      for (const MouseEvent& event : action.mouse) play.Mouse(event);
     if (action.kind == ScriptAction::Kind::Snap) snaps.push_back(&action);
 
     const bool last_of_ms = i + 1 == actions.size() || actions[i + 1].ms != action.ms;
     if (!last_of_ms) continue;
-    game.RunThrough(action.ms);
+    play.RunThrough(action.ms);
     for (const ScriptAction* snap : snaps) {
       const std::string path = snap_dir + "/" + snap->name + ".png";
-      if (!SavePng(canvas, path))
+      if (!SavePng(play.RoadPicture(), path))
         return "line " + std::to_string(snap->line) + ": cannot write " + path;
     }
     snaps.clear();

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/keypad.h"
+#include "game/keypad.h"
 
 namespace Unit1 {
 

@@ -8,9 +8,8 @@
 
 #include <algorithm>
 
+#include "assets/pictures.h"
 #include "game/controls.h"
-#include "game/tick.h"
-#include "road/animations.h"
 #include "road/scene.h"
 #include "ui/fonts.h"
 #include "ui/form2.h"
@@ -19,13 +18,11 @@
 namespace Unit1 {
 namespace {
 
+using kestrel::GraphicControl;
 using kestrel::GraphicImage;
 using kestrel::GraphicLabel;
 
-constexpr int kClientWidth = 206;
-constexpr int kClientHeight = 503;
 constexpr QPoint kWindowPosition{208, 26};
-constexpr int kHeatMaximum = 250;
 constexpr int kFramePeriodMs = 16;
 
 const QColor kDashRed(255, 0, 0);
@@ -35,15 +32,15 @@ QRect ToQRect(const KeyRect& rect) {
   return {rect.left, rect.top, rect.width, rect.height};
 }
 
-QString Picture(const char* name) {
-  return QStringLiteral(":/pictures/") + QLatin1String(name);
+QImage Picture(const char* resource) {
+  return kestrel::LoadTransparentPicture(QString::fromLatin1(resource));
 }
 
 void PlaceImage(GraphicImage& image, QRect geometry, QImage picture, Control control) {
   image.geometry = geometry;
   image.picture = std::move(picture);
-  image.visible = AtStart(control).visible;
-  image.enabled = AtStart(control).enabled;
+  image.visible = Info(control).visible;
+  image.enabled = Info(control).enabled;
 }
 
 void PlaceLabel(GraphicLabel& label, QPoint at, QFont font, QColor colour, QString text) {
@@ -54,7 +51,7 @@ void PlaceLabel(GraphicLabel& label, QPoint at, QFont font, QColor colour, QStri
 }
 
 QString StartText(Control control) {
-  const std::string_view text = AtStart(control).text;
+  const std::string_view text = Info(control).text;
   return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
@@ -62,11 +59,11 @@ QString StartText(Control control) {
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent),
-      Timer1(std::chrono::milliseconds(kTimerInterval[0]), this),
-      Timer2(std::chrono::milliseconds(kTimerInterval[1]), this),
-      Timer3(std::chrono::milliseconds(kTimerInterval[2]), this),
-      Timer4(std::chrono::milliseconds(kTimerInterval[3]), this),
-      Timer5(std::chrono::milliseconds(kTimerInterval[4]), this),
+      Timer1(std::chrono::milliseconds(Info(TimerId::Timer1).interval_ms), this),
+      Timer2(std::chrono::milliseconds(Info(TimerId::Timer2).interval_ms), this),
+      Timer3(std::chrono::milliseconds(Info(TimerId::Timer3).interval_ms), this),
+      Timer4(std::chrono::milliseconds(Info(TimerId::Timer4).interval_ms), this),
+      Timer5(std::chrono::milliseconds(Info(TimerId::Timer5).interval_ms), this),
       Edit4(this),
       Button1(this),
       Panel1(QStringLiteral("Panel1"), this),
@@ -74,14 +71,14 @@ TForm1::TForm1(QWidget* parent)
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("Kestrel's JavaGame"));
-  setFixedSize(kClientWidth, kClientHeight);
+  setFixedSize(kFormClientWidth, kFormClientHeight);
   move(kWindowPosition);
   setFont(kestrel::WindowFont());
   // Every pixel is painted by the window itself, from the button-face colour up.
   setAttribute(Qt::WA_OpaquePaintEvent);
 
   CreateControls();
-  FormCreate(*this);
+  game.FormCreate(*this);
 
   frame_timer_.setSingleShot(true);
   frame_timer_.setInterval(kFramePeriodMs);
@@ -91,13 +88,23 @@ TForm1::TForm1(QWidget* parent)
 TForm1::~TForm1() = default;
 
 void TForm1::CreateControls() {
+  for (const auto& [control, graphic] : std::initializer_list<std::pair<Control, GraphicControl*>>{
+           {Control::Image2, &Image2},   {Control::Image3, &Image3},   {Control::Image4, &Image4},
+           {Control::Image6, &Image6},   {Control::Image7, &Image7},   {Control::Image8, &Image8},
+           {Control::Image12, &Image12}, {Control::Image14, &Image14}, {Control::Image16, &Image16},
+           {Control::Image9, &Image9},   {Control::Image10, &Image10}, {Control::Image11, &Image11},
+           {Control::Image13, &Image13}, {Control::Image15, &Image15}, {Control::Image17, &Image17},
+           {Control::Label1, &Label1},   {Control::Label2, &Label2},   {Control::Label5, &Label5},
+           {Control::Label6, &Label6},   {Control::Label7, &Label7},   {Control::Label8, &Label8}})
+    graphic_[static_cast<int>(control)] = graphic;
+
   Image5.geometry = {0, 0, 209, 481};
-  Image5.picture = kestrel::LoadTransparentPicture(Picture("handset.bmp"));
+  Image5.picture = Picture(kestrel::pictures::kHandset);
   layer_.Add(Image5);
 
-  // The road view shows the game's canvas itself, as it is at each repaint.
+  // The road view shows the window's road canvas itself, without a copy.
   Image1.geometry = {40, 112, RoadCanvas::kSize, RoadCanvas::kSize};
-  Image1.picture = QImage(reinterpret_cast<const uchar*>(canvas.Bits()), RoadCanvas::kSize,
+  Image1.picture = QImage(reinterpret_cast<const uchar*>(road_canvas_.Bits()), RoadCanvas::kSize,
                           RoadCanvas::kSize, RoadCanvas::kSize * 4, QImage::Format_RGB32);
   layer_.Add(Image1);
 
@@ -111,39 +118,23 @@ void TForm1::CreateControls() {
   layer_.Add(Label5);
 
   const QRect car{72, 192, 64, 40};
-  PlaceImage(Image4, car, kestrel::LoadTransparentPicture(Picture("car_right.bmp")),
-             Control::Image4);
+  PlaceImage(Image4, car, Picture(kestrel::pictures::kCarRight), Control::Image4);
   layer_.Add(Image4);
-  PlaceImage(Image3, car, kestrel::LoadTransparentPicture(Picture("car_left.bmp")),
-             Control::Image3);
+  PlaceImage(Image3, car, Picture(kestrel::pictures::kCarLeft), Control::Image3);
   layer_.Add(Image3);
-  PlaceImage(Image2, car, kestrel::LoadTransparentPicture(Picture("car_straight.bmp")),
-             Control::Image2);
+  PlaceImage(Image2, car, Picture(kestrel::pictures::kCarStraight), Control::Image2);
   layer_.Add(Image2);
 
-  // Lit pictures and hot areas interleave; their stacking decides which key a
-  // press in an overlap reaches.
-  const auto lit = [&](GraphicImage& image, int key, const char* name) {
-    PlaceImage(image, ToQRect(kLitPictureRect[key - 1]),
-               kestrel::LoadTransparentPicture(Picture(name)), kLitPicture[key - 1]);
+  for (Control control : kKeypadBottomToTop) {
+    auto& image = static_cast<GraphicImage&>(*Graphic(control));
+    const int key = KeyOf(control);
+    if (control == kHotArea[key - 1])
+      PlaceImage(image, ToQRect(kHotAreaRect[key - 1]), QImage(), control);
+    else
+      PlaceImage(image, ToQRect(kLitPictureRect[key - 1]), Picture(kestrel::pictures::LitKey(key)),
+                 control);
     layer_.Add(image);
-  };
-  const auto hot = [&](GraphicImage& image, int key) {
-    PlaceImage(image, ToQRect(kHotAreaRect[key - 1]), QImage(), kHotArea[key - 1]);
-    layer_.Add(image);
-  };
-  lit(Image7, 2, "key2_lit.bmp");
-  lit(Image8, 3, "key3_lit.bmp");
-  hot(Image10, 2);
-  lit(Image12, 4, "key4_lit.bmp");
-  lit(Image6, 1, "key1_lit.bmp");
-  hot(Image13, 4);
-  hot(Image9, 1);
-  lit(Image14, 5, "key5_lit.bmp");
-  hot(Image15, 5);
-  lit(Image16, 6, "key6_lit.bmp");
-  hot(Image17, 6);
-  hot(Image11, 3);
+  }
 
   Panel1.setGeometry(40, 112, 128, 68);
 
@@ -157,7 +148,7 @@ void TForm1::CreateControls() {
 
   // The dashboard.
   Image18.geometry = {0, kBackdropTopAtStart, 137, 137};
-  Image18.picture = kestrel::LoadJpegPicture(Picture("backdrop.jpg"));
+  Image18.picture = kestrel::LoadJpegPicture(QString::fromLatin1(kestrel::pictures::kBackdrop));
   Panel1.layer.Add(Image18);
   const auto dashboard = [&](GraphicLabel& label, QPoint at, int height, QColor colour,
                              Control control) {
@@ -175,7 +166,7 @@ void TForm1::CreateControls() {
 
   ProgressBar1.setGeometry(103, 10, 17, 49);
   ProgressBar1.setOrientation(Qt::Vertical);
-  ProgressBar1.setRange(0, kHeatMaximum);
+  ProgressBar1.setRange(0, kHeatLimit);
   ProgressBar1.setValue(kHeatPositionAtStart);
   ProgressBar1.setTextVisible(false);
   ProgressBar1.setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -183,11 +174,8 @@ void TForm1::CreateControls() {
       "QProgressBar { border: 1px solid palette(dark); background: palette(button); }"
       "QProgressBar::chunk { background: palette(highlight); height: 5px; margin: 1px; }"));
 
-  Timer1.SetCallback([this] { Timer1Timer(*this); });
-  Timer2.SetCallback([this] { Timer2Timer(*this); });
-  Timer3.SetCallback([this] { Timer3Timer(*this); });
-  Timer4.SetCallback([this] { Timer4Timer(*this); });
-  Timer5.SetCallback([this] { Timer5Timer(*this); });
+  for (const TimerInfo& timer : kTimers)
+    Timer(timer.timer).SetCallback([this, id = timer.timer] { RunTimer(game, *this, id); });
 }
 
 void TForm1::Button1Click() {
@@ -195,82 +183,9 @@ void TForm1::Button1Click() {
 }
 
 kestrel::PreciseTimer& TForm1::Timer(TimerId timer) {
-  switch (timer) {
-    case TimerId::Timer1:
-      return Timer1;
-    case TimerId::Timer2:
-      return Timer2;
-    case TimerId::Timer3:
-      return Timer3;
-    case TimerId::Timer4:
-      return Timer4;
-    case TimerId::Timer5:
-      break;
-  }
-  return Timer5;
-}
-
-kestrel::GraphicControl* TForm1::Graphic(Control control) {
-  switch (control) {
-    case Control::Image2:
-      return &Image2;
-    case Control::Image3:
-      return &Image3;
-    case Control::Image4:
-      return &Image4;
-    case Control::Image6:
-      return &Image6;
-    case Control::Image7:
-      return &Image7;
-    case Control::Image8:
-      return &Image8;
-    case Control::Image12:
-      return &Image12;
-    case Control::Image14:
-      return &Image14;
-    case Control::Image16:
-      return &Image16;
-    case Control::Image9:
-      return &Image9;
-    case Control::Image10:
-      return &Image10;
-    case Control::Image11:
-      return &Image11;
-    case Control::Image13:
-      return &Image13;
-    case Control::Image15:
-      return &Image15;
-    case Control::Image17:
-      return &Image17;
-    case Control::Label1:
-      return &Label1;
-    case Control::Label2:
-      return &Label2;
-    case Control::Label5:
-      return &Label5;
-    case Control::Label6:
-      return &Label6;
-    case Control::Label7:
-      return &Label7;
-    case Control::Label8:
-      return &Label8;
-    case Control::Edit4:
-      return nullptr;
-  }
-  return nullptr;
-}
-
-bool TForm1::OnPanel(Control control) const {
-  switch (control) {
-    case Control::Label1:
-    case Control::Label2:
-    case Control::Label6:
-    case Control::Label7:
-    case Control::Label8:
-      return true;
-    default:
-      return false;
-  }
+  static constexpr kestrel::PreciseTimer TForm1::*kTimerMember[kTimerCount] = {
+      &TForm1::Timer1, &TForm1::Timer2, &TForm1::Timer3, &TForm1::Timer4, &TForm1::Timer5};
+  return this->*kTimerMember[static_cast<int>(timer)];
 }
 
 void TForm1::SetText(Control control, std::string_view text) {
@@ -283,7 +198,7 @@ void TForm1::SetText(Control control, std::string_view text) {
   if (!label || label->Text() == qtext) return;
   const QRect before = label->geometry;
   label->SetText(qtext);
-  QWidget& container = OnPanel(control) ? static_cast<QWidget&>(Panel1) : *this;
+  QWidget& container = Info(control).on_panel ? static_cast<QWidget&>(Panel1) : *this;
   RepaintLater(container, before.united(label->geometry));
 }
 
@@ -295,7 +210,7 @@ void TForm1::SetVisible(Control control, bool visible) {
   kestrel::GraphicControl* graphic = Graphic(control);
   if (!graphic || graphic->visible == visible) return;
   graphic->visible = visible;
-  QWidget& container = OnPanel(control) ? static_cast<QWidget&>(Panel1) : *this;
+  QWidget& container = Info(control).on_panel ? static_cast<QWidget&>(Panel1) : *this;
   RepaintLater(container, graphic->geometry);
 }
 
@@ -325,6 +240,7 @@ void TForm1::SetHeatPosition(int position) {
 }
 
 void TForm1::RoadCanvasChanged() {
+  road_stale_ = true;
   // The dashboard panel always covers the canvas's upper rows; repainting
   // them would only repaint the panel for nothing.
   pending_window_ += QRegion(Image1.geometry).subtracted(Panel1.geometry());
@@ -347,6 +263,10 @@ void TForm1::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setClipRegion(event->region());
   painter.fillRect(event->rect(), palette().color(QPalette::Button));
+  if (road_stale_) {
+    PaintRoad(game.frame, road_canvas_);
+    road_stale_ = false;
+  }
   layer_.Paint(painter, event->rect());
   if (event->region().intersects(Image1.geometry)) ++road_frames_painted_;
 }
@@ -367,7 +287,7 @@ void TForm1::ForwardMouse(QMouseEvent* event, MouseEvent::Kind kind) {
       return;
   }
   const QPoint at = event->position().toPoint();
-  HandleMouse(*this, router_, {kind, button, at.x(), at.y()});
+  HandleMouse(game, *this, router_, {kind, button, at.x(), at.y()});
 }
 
 void TForm1::mousePressEvent(QMouseEvent* event) {

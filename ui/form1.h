@@ -11,9 +11,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "game/keypad.h"
 #include "race/window.h"
 #include "ui/graphic_controls.h"
-#include "ui/keypad.h"
 #include "ui/precise_timer.h"
 
 namespace Unit2 {
@@ -44,6 +44,11 @@ class TForm1 : public QWidget, public Window {
   kestrel::PreciseTimer& Timer(TimerId timer);
   // Frames of the road view shown so far.
   int RoadFramesPainted() const { return road_frames_painted_; }
+  // The road canvas as shown at the latest repaint.
+  const RoadCanvas& RoadPicture() const { return road_canvas_; }
+
+  // The one game of this window, created with it.
+  Game game;
 
   // The controls, in the order the window declares them.
   kestrel::GraphicImage Image1;
@@ -90,8 +95,7 @@ class TForm1 : public QWidget, public Window {
 
  private:
   void CreateControls();
-  kestrel::GraphicControl* Graphic(Control control);
-  bool OnPanel(Control control) const;
+  kestrel::GraphicControl* Graphic(Control control) { return graphic_[int(control)]; }
   // Repaints are gathered and shown at most once per display frame: the
   // road canvas alone changes up to two thousand times a second.
   void RepaintLater(QWidget& container, const QRect& area);
@@ -99,6 +103,11 @@ class TForm1 : public QWidget, public Window {
   void ForwardMouse(QMouseEvent* event, MouseEvent::Kind kind);
 
   KeypadRouter router_;
+  // The graphic control behind each control the game writes to; none for Edit4.
+  std::array<kestrel::GraphicControl*, kControlCount> graphic_{};
+  // The road is painted from the game's latest frame only when it is shown.
+  RoadCanvas road_canvas_;
+  bool road_stale_ = true;
   Unit2::TForm2* about_window_ = nullptr;
   kestrel::GraphicLayer layer_;
   QRegion pending_window_;

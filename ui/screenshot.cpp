@@ -7,15 +7,15 @@
 
 #include <cstdio>
 
+#include "game/keypad.h"
 #include "ui/application.h"
-#include "ui/keypad.h"
 #include "ui/program.h"
 
 namespace {
 
 void ClickKey(QWidget& window, int key) {
-  const Unit1::KeyRect& rect = Unit1::kHotAreaRect[key - 1];
-  const QPointF at(rect.left + rect.width / 2, rect.top + rect.height / 2);
+  const Unit1::Point centre = Unit1::KeyCentre(key);
+  const QPointF at(centre.x, centre.y);
   const QPointF global = window.mapToGlobal(at);
   QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);

@@ -21,7 +21,7 @@
 #include <jpeglib.h>
 
 #include "assets/pictures.h"
-#include "ui/keypad.h"
+#include "game/keypad.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "game/headless.h"
 #include "race/keys.h"
 #include "race/race_state.h"
 #include "road/scene.h"
-#include "tools/headless.h"
 
 namespace Unit1 {
 namespace {
@@ -43,10 +43,11 @@ class Tick : public ::testing::Test {
   }
   std::string KeysAvailable() const {
     std::string keys;
-    for (bool on : available) keys += on ? '1' : '0';
+    for (bool on : state.keys.available) keys += on ? '1' : '0';
     return keys;
   }
   HeadlessGame game;
+  Game& state = game.game;
   std::vector<TickView> ticks;
 };
 
@@ -126,7 +127,7 @@ TEST_F(Tick, CarAtRestStaysInTheStartLinePhaseAndKeysComeBack) {
   EXPECT_EQ(KeysAvailable(), "111101");
   game.RunThrough(60 * 400);
   EXPECT_TRUE(state.Counting);
-  EXPECT_EQ(scene.Start_Line.Z1, 350);
+  EXPECT_EQ(state.Start_Line.Z1, 350);
   EXPECT_NEAR(state.Countdown, 400 * 0.12, 1e-9);
 }
 
@@ -180,7 +181,7 @@ TEST_F(Tick, TheFinishComesInOneTick) {
   const std::size_t ticks_at_finish = ticks.size();
   game.RunThrough(60 * 60);
   EXPECT_EQ(ticks.size(), ticks_at_finish) << "no tick after the finish";
-  EXPECT_EQ(scene.Finish_Line.Z1, 450);
+  EXPECT_EQ(state.Finish_Line.Z1, 450);
 }
 
 TEST_F(Tick, BlownEngineStopsEverythingAfterOneMoreDashboardWrite) {
@@ -224,9 +225,9 @@ TEST_F(Tick, AWholeRaceReachesTheFinish) {
   EXPECT_EQ(game.form.Text(Control::Edit4), "2000");
   EXPECT_EQ(game.form.BackdropTop(), -52);
   EXPECT_FALSE(state.Counting) << "the start line went out of view";
-  EXPECT_GE(scene.Start_Line.Z1, 450);
-  EXPECT_LT(scene.Start_Line.Z1, 500);
-  EXPECT_EQ(scene.Finish_Line.Z1, 450);
+  EXPECT_GE(state.Start_Line.Z1, 450);
+  EXPECT_LT(state.Start_Line.Z1, 500);
+  EXPECT_EQ(state.Finish_Line.Z1, 450);
 }
 
 }  // namespace

@@ -11,10 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "game/headless.h"
 #include "race/keys.h"
-#include "race/race_state.h"
 #include "road/scene.h"
-#include "tools/headless.h"
 
 namespace event_fuzz {
 
@@ -30,7 +29,7 @@ constexpr Box kKeyBox[6] = {{17, 329, 59, 37}, {74, 340, 60, 26}, {133, 327, 56,
                             {18, 355, 58, 37}, {77, 366, 56, 29}, {132, 355, 57, 37}};
 constexpr int kBottomToTop[6] = {2, 4, 1, 5, 6, 3};
 
-int ModelKeyAt(int x, int y) {
+int ModelKeyAt(int x, int y, const std::array<bool, 6>& available) {
   int found = 0;
   for (int key : kBottomToTop) {
     const Box& b = kKeyBox[key - 1];
@@ -46,17 +45,17 @@ struct LitModel {
   std::array<bool, 6> lit{};
   int captured = 0;
 
-  void Apply(const MouseEvent& e) {
+  void Apply(const MouseEvent& e, const std::array<bool, 6>& available) {
     if (e.kind == Kind::Release) {
       if (e.button == MouseButton::Left) {
         if (captured) lit[captured - 1] = false;
         captured = 0;
-      } else if (int key = ModelKeyAt(e.x, e.y)) {
+      } else if (int key = ModelKeyAt(e.x, e.y, available)) {
         lit[key - 1] = false;
       }
       return;
     }
-    const int key = ModelKeyAt(e.x, e.y);
+    const int key = ModelKeyAt(e.x, e.y, available);
     if (e.button == MouseButton::Left) captured = key;
     if (key) lit[key - 1] = true;
   }
@@ -74,7 +73,7 @@ class Fuzzer {
     model_ = LitModel{};
     blown_seen_ = false;
     Prefix();
-    last_dist_ = state.Dist;
+    last_dist_ = state().Dist;
     last_frames_ = game_->form.CanvasChanges();
     for (long i = 0; i < events; ++i) {
       if (Pick(100) < 40) {
@@ -101,7 +100,7 @@ class Fuzzer {
 
   void Tick(int count) {
     for (int i = 0; i < count && game_->form.TimerEnabled(TimerId::Timer5); ++i)
-      RunTimerHandler(game_->form, TimerId::Timer5);
+      game_->Fire(TimerId::Timer5);
   }
 
   // A random way into a race: nothing, a countdown, or a drive of some length.
@@ -153,7 +152,8 @@ class Fuzzer {
     else
       events = {{Kind::Press, button, x, y}, {Kind::Release, button, x, y}};
     for (const MouseEvent& e : events) {
-      model_.Apply(e);  // routed by the availability before the handlers run
+      model_.Apply(e,
+                   state().keys.available);  // routed by the availability before the handlers run
       game_->Mouse(e);
       if (!CheckLit()) return;
     }
@@ -164,7 +164,7 @@ class Fuzzer {
     const auto timer = static_cast<TimerId>(p < 30 ? 4 : (p - 30) / 18);
     const int runs = Between(1, 6);
     for (int i = 0; i < runs && game_->form.TimerEnabled(timer); ++i) {
-      RunTimerHandler(game_->form, timer);
+      game_->Fire(timer);
       if (timer == TimerId::Timer5) {
         if (!CheckAfterTick()) return;
       }
@@ -185,11 +185,11 @@ class Fuzzer {
   }
 
   bool CheckAfterTick() {
-    if (state.Dist > 2000) return Fail("Dist above 2000 after a tick");
-    if (state.Race_On && state.Speed < 0) return Fail("negative Speed after Race");
-    if (state.Dist < last_dist_) return Fail("Dist went down");
-    if (state.Dist == 2000 && last_dist_ < 2000) ++finishes_;
-    last_dist_ = state.Dist;
+    if (state().Dist > 2000) return Fail("Dist above 2000 after a tick");
+    if (state().Race_On && state().Speed < 0) return Fail("negative Speed after Race");
+    if (state().Dist < last_dist_) return Fail("Dist went down");
+    if (state().Dist == 2000 && last_dist_ < 2000) ++finishes_;
+    last_dist_ = state().Dist;
     return true;
   }
 
@@ -202,11 +202,12 @@ class Fuzzer {
     if (frames == last_frames_) return true;
     last_frames_ = frames;
     ++repaints_;
-    const double offset = scene.Left_Edge.X1 + 25;
+    const double offset = state().Left_Edge.X1 + 25;
     if (offset > 20 || offset < -170) {
       ++off_road_repaints_;
       return true;
     }
+    const RoadCanvas canvas = game_->RoadPicture();
     for (int y = 69; y < RoadCanvas::kSize; ++y)
       for (int x = 0; x < RoadCanvas::kSize; ++x)
         if (canvas.Pixel(x, y) == kWhite)
@@ -216,24 +217,26 @@ class Fuzzer {
 
   bool Check() {
     if (!failure_.empty()) return false;
-    if (!(state.Gear >= 0 && state.Gear <= 6 && state.Gear == std::floor(state.Gear)))
-      return Fail("Gear " + std::to_string(state.Gear));
-    if (state.Heat < 0 || state.Heat > 255 || state.Heat % 3 != 0)
-      return Fail("Heat " + std::to_string(state.Heat));
-    if (state.Lane < 1 || state.Lane > 4) return Fail("Lane " + std::to_string(state.Lane));
-    if (state.Lane_Shift < -11 || state.Lane_Shift > 11)
-      return Fail("Lane_Shift " + std::to_string(state.Lane_Shift));
-    if (state.Dist < last_dist_) return Fail("Dist went down");
-    last_dist_ = state.Dist;
-    for (const TLine3D* line : {&scene.Horizon, &scene.Left_Edge, &scene.Right_Edge,
-                                &scene.Centre_Line, &scene.Finish_Line})
+    if (!(state().Gear >= 0 && state().Gear <= 6 && state().Gear == std::floor(state().Gear)))
+      return Fail("Gear " + std::to_string(state().Gear));
+    if (state().Heat < 0 || state().Heat > 255 || state().Heat % 3 != 0)
+      return Fail("Heat " + std::to_string(state().Heat));
+    if (state().Lane < 1 || state().Lane > 4) return Fail("Lane " + std::to_string(state().Lane));
+    if (state().Lane_Shift < -11 || state().Lane_Shift > 11)
+      return Fail("Lane_Shift " + std::to_string(state().Lane_Shift));
+    if (state().Dist < last_dist_) return Fail("Dist went down");
+    last_dist_ = state().Dist;
+    for (const TLine3D* line : {&state().Horizon, &state().Left_Edge, &state().Right_Edge,
+                                &state().Centre_Line, &state().Finish_Line})
       if (line->Z1 >= 500 || line->Z2 >= 500) return Fail("a road line reached the eye");
-    if (state.Engine_Blown && !blown_seen_) {
+    if (state().Engine_Blown && !blown_seen_) {
       blown_seen_ = true;
       ++blown_;
     }
     return CheckLit();
   }
+
+  const Game& state() const { return game_->game; }
 
   std::function<std::uint32_t()> next_;
   std::unique_ptr<HeadlessGame> game_;

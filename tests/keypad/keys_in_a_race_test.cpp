@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "game/headless.h"
 #include "race/keys.h"
 #include "race/race_state.h"
-#include "tools/headless.h"
 
 namespace Unit1 {
 namespace {
@@ -15,19 +15,15 @@ using Kind = MouseEvent::Kind;
 
 class KeysInARace : public ::testing::Test {
  protected:
-  static std::pair<int, int> Centre(int key) {
-    const KeyRect& r = kHotAreaRect[key - 1];
-    return {r.left + r.width / 2, r.top + r.height / 2};
-  }
   void Press(int key, MouseButton button = MouseButton::Left) {
-    const auto [x, y] = Centre(key);
+    const auto [x, y] = KeyCentre(key);
     game.Mouse({Kind::Press, button, x, y});
   }
   void Release(int x, int y, MouseButton button = MouseButton::Left) {
     game.Mouse({Kind::Release, button, x, y});
   }
   void ReleaseOn(int key, MouseButton button = MouseButton::Left) {
-    const auto [x, y] = Centre(key);
+    const auto [x, y] = KeyCentre(key);
     Release(x, y, button);
   }
   std::string Lit() const {
@@ -47,6 +43,7 @@ class KeysInARace : public ::testing::Test {
     game.ClickKey(2);
   }
   HeadlessGame game;
+  Game& state = game.game;
 };
 
 TEST_F(KeysInARace, BeforeTheStartOnlyKeyFiveLightsAndActs) {
@@ -122,7 +119,7 @@ TEST_F(KeysInARace, OtherButtonsLightWithoutActing) {
 
 TEST_F(KeysInARace, ADoubleClickShiftsOnce) {
   IntoTheRace();
-  const auto [x, y] = Centre(3);
+  const auto [x, y] = KeyCentre(3);
   game.Mouse({Kind::Press, MouseButton::Left, x, y});
   game.Mouse({Kind::Release, MouseButton::Left, x, y});
   game.Mouse({Kind::DoubleClick, MouseButton::Left, x, y});

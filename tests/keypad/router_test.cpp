@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/keypad.h"
+#include "game/keypad.h"
 
 namespace Unit1 {
 namespace {

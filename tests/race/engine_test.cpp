@@ -4,32 +4,30 @@
 
 #include <vector>
 
-#include "game/tick.h"
-#include "race/engine.h"
+#include "game/headless.h"
 #include "race/race_state.h"
-#include "tools/headless.h"
 
 namespace Unit1 {
 namespace {
 
 class Engine : public ::testing::Test {
  protected:
-  void SetUp() override { ResetProgram(); }
+  RaceState state;  // as at program start
   HeadlessWindow form;
 };
 
 TEST_F(Engine, RandomBelowDrawsTheSameSequenceInEveryRun) {
   std::vector<int> hundred, ten;
-  for (int i = 0; i < 3; ++i) hundred.push_back(Random_Below(100));
+  for (int i = 0; i < 3; ++i) hundred.push_back(state.Random_Below(100));
   state.Random_Seed = 0;
-  for (int i = 0; i < 3; ++i) ten.push_back(Random_Below(10));
+  for (int i = 0; i < 3; ++i) ten.push_back(state.Random_Below(10));
   EXPECT_EQ(hundred, (std::vector<int>{0, 3, 86}));
   EXPECT_EQ(ten, (std::vector<int>{0, 0, 8}));
 }
 
 TEST_F(Engine, RandomBelowStaysBelowItsBound) {
   for (int i = 0; i < 10000; ++i) {
-    const int draw = Random_Below(20);
+    const int draw = state.Random_Below(20);
     ASSERT_GE(draw, 0);
     ASSERT_LT(draw, 20);
   }
@@ -53,7 +51,7 @@ TEST_P(EngineRule, OneRunMovesTheRevolutions) {
   state.Throttle = c.throttle;
   state.Gear = c.gear;
   state.Rpm = c.rpm_before;
-  Accel_Brake(form);
+  state.Accel_Brake(form);
   EXPECT_EQ(state.Rpm, c.rpm_after);
 }
 
@@ -79,43 +77,43 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Engine, SixthGearLimitDrawsFromBelow8500) {
   state.Throttle = kThrottleOpen;
   state.Gear = 6;
-  Random_Below(100);  // the next draw of 100 is 3
+  state.Random_Below(100);  // the next draw of 100 is 3
   state.Rpm = 8600;
-  Accel_Brake(form);
+  state.Accel_Brake(form);
   EXPECT_EQ(state.Rpm, 8497);
 }
 
 TEST_F(Engine, PullBacksApplyInTurnOnTheValueLeftBefore) {
   state.Throttle = kThrottleOpen;
   // Third draw of 10 is 8: 11500 - 800 = 10700, no longer above 11000.
-  Random_Below(10);
-  Random_Below(10);
+  state.Random_Below(10);
+  state.Random_Below(10);
   state.Rpm = 11000;
-  Accel_Brake(form);
+  state.Accel_Brake(form);
   EXPECT_EQ(state.Rpm, 10700);
   const std::uint32_t seed_after_one_draw = state.Random_Seed;
   state.Random_Seed = 0;
-  Random_Below(1);
-  Random_Below(1);
-  Random_Below(1);
+  state.Random_Below(1);
+  state.Random_Below(1);
+  state.Random_Below(1);
   EXPECT_EQ(state.Random_Seed, seed_after_one_draw) << "step 7 drew although 10700 <= 11000";
 
   // First draws are 0: 11500 stays above 11000 after step 6, so step 7 draws too.
   state.Random_Seed = 0;
   state.Rpm = 11000;
-  Accel_Brake(form);
+  state.Accel_Brake(form);
   EXPECT_EQ(state.Rpm, 11500);
   EXPECT_EQ(state.Random_Seed, 134775814u) << "two draws expected";
 }
 
 TEST_F(Engine, NeutralOpenClimbsTo9000ThenHeats) {
   state.Throttle = kThrottleOpen;
-  for (int run = 1; run <= 18; ++run) Accel_Brake(form);
+  for (int run = 1; run <= 18; ++run) state.Accel_Brake(form);
   EXPECT_EQ(state.Rpm, 9000);
   EXPECT_EQ(state.Heat, 0);
-  Accel_Brake(form);
+  state.Accel_Brake(form);
   EXPECT_EQ(state.Heat, 3);
-  Accel_Brake(form);
+  state.Accel_Brake(form);
   EXPECT_EQ(state.Heat, 6);
 }
 
@@ -135,7 +133,7 @@ TEST_P(HeatRule, FollowsTheRevolutions) {
   const HeatCase& c = GetParam();
   state.Rpm = c.rpm_after;
   state.Heat = c.heat_before;
-  Accel_Brake(form);
+  state.Accel_Brake(form);
   EXPECT_EQ(state.Heat, c.heat_after);
   EXPECT_EQ(form.Text(Control::Label5), "");
 }
@@ -152,7 +150,7 @@ TEST_F(Engine, HeatPast250BlowsTheEngine) {
   state.Rpm = 9500;
   state.Heat = 249;
   form.RecordWrites(true);
-  Accel_Brake(form);
+  state.Accel_Brake(form);
   EXPECT_EQ(state.Heat, 252);
   EXPECT_EQ(form.Writes(),
             (std::vector<std::string>{"Label5 = Blown engine!", "Timer1 off", "Timer2 off",
@@ -166,7 +164,7 @@ TEST_F(Engine, BlownInsideRaceStillMovesTheCarOnceButNotTheCentreLine) {
   state.Heat = 249;
   form.SetTimerEnabled(TimerId::Timer4, false);
   form.RecordWrites(true);
-  Race(form);
+  state.Race(form);
   EXPECT_EQ(state.Heat, 252);
   EXPECT_EQ(form.Text(Control::Label5), "Blown engine!");
   EXPECT_NEAR(state.Speed, 286.5, 1e-9);
@@ -178,14 +176,14 @@ TEST_F(Engine, BlownInsideRaceStillMovesTheCarOnceButNotTheCentreLine) {
 TEST_F(Engine, NeutralCoastsOnlyWhileTheEngineTurns) {
   state.Speed = 50;
   state.Throttle = kThrottleClosed;
-  for (int step = 0; step < 5; ++step) Race(form);
+  for (int step = 0; step < 5; ++step) state.Race(form);
   EXPECT_EQ(state.Speed, 50) << "Rpm 0 keeps the speed";
 
   state.Throttle = kThrottleOpen;
-  Race(form);
+  state.Race(form);
   EXPECT_EQ(state.Speed, 49);
   state.Speed = 0.5;
-  Race(form);
+  state.Race(form);
   EXPECT_EQ(state.Speed, 0);
   EXPECT_FALSE(form.TimerEnabled(TimerId::Timer4));
 }
@@ -195,13 +193,13 @@ TEST_F(Engine, InGearTheSpeedFollowsTheRevolutionsAndSwitchesTheCentreLine) {
   state.Rpm = 8500;
   state.Throttle = kThrottleUntouched;
   form.SetTimerEnabled(TimerId::Timer4, false);
-  Race(form);
+  state.Race(form);
   EXPECT_EQ(state.Speed, 306);
   EXPECT_TRUE(form.TimerEnabled(TimerId::Timer4));
 
   state.Throttle = kThrottleClosed;
   state.Rpm = 50;
-  Race(form);
+  state.Race(form);
   EXPECT_EQ(state.Speed, 0);
   EXPECT_FALSE(form.TimerEnabled(TimerId::Timer4));
 }
@@ -210,20 +208,20 @@ TEST_F(Engine, SpeedIsWorkedOutInExtendedPrecision) {
   // In plain double this gives 0.018000000000000002.
   state.Gear = 1;
   state.Rpm = 3;
-  Race(form);
+  state.Race(form);
   EXPECT_EQ(state.Speed, 0.017999999999999999);
 }
 
 TEST_F(Engine, DistanceIsWorkedOutInExtendedPrecision) {
   // In plain double this gives 0.11666666666666665.
   state.Speed = 7;
-  Distance(form);
+  state.Distance(form);
   EXPECT_EQ(state.Dist, 0.11666666666666667);
 }
 
 TEST_F(Engine, SixtyKmhCoversOneMetrePerTick) {
   state.Speed = 60;
-  for (int tick = 0; tick < 10; ++tick) Distance(form);
+  for (int tick = 0; tick < 10; ++tick) state.Distance(form);
   EXPECT_EQ(state.Dist, 10);
 }
 
@@ -239,7 +237,7 @@ class Backdrop : public Engine, public ::testing::WithParamInterface<BackdropCas
 
 TEST_P(Backdrop, RisesOnePixelPerFull100Metres) {
   state.Dist = GetParam().dist_before;
-  Distance(form);  // at Speed 0 the distance stays
+  state.Distance(form);  // at Speed 0 the distance stays
   EXPECT_EQ(form.BackdropTop(), GetParam().top);
 }
 

@@ -2,18 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "game/tick.h"
-#include "race/engine.h"
+#include "game/headless.h"
 #include "race/keys.h"
 #include "race/race_state.h"
-#include "tools/headless.h"
 
 namespace Unit1 {
 namespace {
 
 class Gearbox : public ::testing::Test {
  protected:
-  void SetUp() override { ResetProgram(); }
+  RaceState state;  // as at program start
   HeadlessWindow form;
 };
 
@@ -34,7 +32,7 @@ TEST_P(GearUp, SetsTheRevolutionsFromTheSpeed) {
   state.Gear = c.gear_before;
   state.Rpm = c.rpm_before;
   state.Speed = c.speed;
-  Image11Click(form);
+  state.Image11Click(form);
   EXPECT_EQ(state.Gear, c.gear_after);
   EXPECT_EQ(state.Rpm, c.rpm_after);
 }
@@ -56,7 +54,7 @@ TEST_P(GearDown, RaisesTheRevolutionsByATenthPerGear) {
   const ShiftCase& c = GetParam();
   state.Gear = c.gear_before;
   state.Rpm = c.rpm_before;
-  Image9Click(form);
+  state.Image9Click(form);
   EXPECT_EQ(state.Gear, c.gear_after);
   EXPECT_EQ(state.Rpm, c.rpm_after);
 }
@@ -74,35 +72,35 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Gearbox, NegativeRevolutionsLastUntilTheNextEngineRun) {
   state.Rpm = 1000;
-  Image11Click(form);  // neutral to first at a standstill
+  state.Image11Click(form);  // neutral to first at a standstill
   ASSERT_EQ(state.Rpm, -2000);
   state.Throttle = kThrottleOpen;
-  Accel_Brake(form);  // -1870 after step 1, then cleared
+  state.Accel_Brake(form);  // -1870 after step 1, then cleared
   EXPECT_EQ(state.Rpm, 0);
 }
 
 TEST_F(Gearbox, GearKeysSwitchEachOthersAvailability) {
   state.Gear = 1;
   form.RecordWrites(true);
-  Image9Click(form);  // to neutral
-  Image9Click(form);  // stays neutral
+  state.Image9Click(form);  // to neutral
+  state.Image9Click(form);  // stays neutral
   EXPECT_EQ(form.Writes(),
             (std::vector<std::string>{"Image9 off", "Image11 on", "Image9 off", "Image11 on"}));
   form.ClearWrites();
   state.Gear = 4;
-  Image11Click(form);  // to fifth
-  Image11Click(form);  // to sixth
-  Image11Click(form);  // stays sixth
+  state.Image11Click(form);  // to fifth
+  state.Image11Click(form);  // to sixth
+  state.Image11Click(form);  // stays sixth
   EXPECT_EQ(form.Writes(), (std::vector<std::string>{"Image9 on", "Image11 off", "Image9 on",
                                                      "Image11 off", "Image9 on"}));
-  EXPECT_FALSE(available[2]);
-  EXPECT_TRUE(available[0]);
+  EXPECT_FALSE(state.keys.available[2]);
+  EXPECT_TRUE(state.keys.available[0]);
 }
 
 TEST_F(Gearbox, ThrottleOpensFirstThenAlternates) {
   std::string seen;
   for (int press = 0; press < 4; ++press) {
-    Image10Click(form);
+    state.Image10Click(form);
     seen += state.Throttle;
   }
   EXPECT_EQ(seen, "U0U0");

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "game/tick.h"
+#include "game/game.h"
+#include "game/headless.h"
 #include "road/scene.h"
-#include "tools/headless.h"
 
 namespace Unit1 {
 namespace {
@@ -14,16 +14,13 @@ namespace {
 class Scene : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetProgram();
-    FormCreate(form);
+    state.FormCreate(form);
+    PaintRoad(state.frame, canvas);
   }
-  // The moving lines, shifted sideways as lane changes shift them.
-  static void ShiftRoad(double dx) {
-    for (TLine3D* line : {&scene.Left_Edge, &scene.Right_Edge, &scene.Centre_Line,
-                          &scene.Finish_Line, &scene.Start_Line}) {
-      line->X1 += dx;
-      line->X2 += dx;
-    }
+  // Repaints the road and shows the frame on the same canvas.
+  void Redraw(const TLine3D& last) {
+    state.Redraw_Road(form, last);
+    PaintRoad(state.frame, canvas);
   }
   static std::string Ends(const TLine3D& line) {
     const auto a = Project(line.X1, line.Y1, line.Z1);
@@ -34,7 +31,9 @@ class Scene : public ::testing::Test {
     };
     return text(a) + " to " + text(b);
   }
+  Game state;
   HeadlessWindow form;
+  RoadCanvas canvas;
 };
 
 TEST_F(Scene, FirstPaintShowsTheFrameOnce) {
@@ -62,16 +61,16 @@ class ProjectedEnds : public Scene, public ::testing::WithParamInterface<LaneEnd
 
 TEST_P(ProjectedEnds, MatchTheLane) {
   const LaneEnds& c = GetParam();
-  ShiftRoad(-50.0 * (c.lane - 1));
-  EXPECT_EQ(Ends(scene.Horizon), "(-3, 68) to (131, 68)");
-  EXPECT_EQ(Ends(scene.Left_Edge), c.left_edge);
-  EXPECT_EQ(Ends(scene.Right_Edge), c.right_edge);
-  EXPECT_EQ(Ends(scene.Centre_Line), c.centre_line);
-  const auto at_50 = Project(scene.Centre_Line.X1, scene.Centre_Line.Y1, 50);
+  state.ShiftRoad(-50.0 * (c.lane - 1));
+  EXPECT_EQ(Ends(state.Horizon), "(-3, 68) to (131, 68)");
+  EXPECT_EQ(Ends(state.Left_Edge), c.left_edge);
+  EXPECT_EQ(Ends(state.Right_Edge), c.right_edge);
+  EXPECT_EQ(Ends(state.Centre_Line), c.centre_line);
+  const auto at_50 = Project(state.Centre_Line.X1, state.Centre_Line.Y1, 50);
   EXPECT_EQ("(" + std::to_string(at_50->column) + ", " + std::to_string(at_50->row) + ")",
             c.centre_first_end_at_50);
-  EXPECT_EQ(Ends(scene.Finish_Line), c.finish_line);
-  EXPECT_EQ(Ends(scene.Start_Line), c.start_line);
+  EXPECT_EQ(Ends(state.Finish_Line), c.finish_line);
+  EXPECT_EQ(Ends(state.Start_Line), c.start_line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,8 +110,8 @@ TEST_F(Scene, ALineAtOrBeyondTheEyeIsSkipped) {
   // Lane 1's centre line leaves the canvas above row 89, so below it only the
   // start line could be yellow.
   for (double depth : {520.0, 500.0, 499.999999}) {
-    scene.Start_Line.Z1 = scene.Start_Line.Z2 = depth;
-    Redraw_Road(form, scene.Start_Line);
+    state.Start_Line.Z1 = state.Start_Line.Z2 = depth;
+    Redraw(state.Start_Line);
     for (int y = 89; y < 128; ++y)
       for (int x = 0; x < 128; ++x) ASSERT_NE(canvas.Pixel(x, y), kYellow) << depth;
     EXPECT_EQ(canvas.Pixel(64, 127), kGrey) << depth;
@@ -153,7 +152,7 @@ TEST_F(Scene, CentreLineIsDottedFromItsFarEnd) {
 }
 
 TEST_F(Scene, FinishLineDrawnLastCoversItsRowButNotItsEndPixel) {
-  Redraw_Road(form, scene.Finish_Line);
+  Redraw(state.Finish_Line);
   for (int x = 61; x <= 87; ++x) EXPECT_EQ(canvas.Pixel(x, 68), kYellow) << x;
   EXPECT_EQ(canvas.Pixel(88, 68), kBlack);
   EXPECT_EQ(canvas.Pixel(60, 68), kBlack);
@@ -162,10 +161,9 @@ TEST_F(Scene, FinishLineDrawnLastCoversItsRowButNotItsEndPixel) {
 
 TEST_F(Scene, EveryRoadOffsetInRangeFillsGrassGrassAndRoad) {
   for (int offset = 20; offset >= -170; offset -= 5) {
-    ResetProgram();
-    FormCreate(form);
-    ShiftRoad(offset);
-    Redraw_Road(form, scene.Start_Line);
+    state.FormCreate(form);
+    state.ShiftRoad(offset);
+    Redraw(state.Start_Line);
     SCOPED_TRACE("offset " + std::to_string(offset));
     EXPECT_EQ(canvas.Pixel(1, 70), kGreen);
     EXPECT_EQ(canvas.Pixel(127, 70), kGreen);
@@ -178,15 +176,15 @@ TEST_F(Scene, EveryRoadOffsetInRangeFillsGrassGrassAndRoad) {
 
 TEST_F(Scene, RepaintIsCompleteAndRepeatable) {
   const RoadCanvas first = canvas;
-  Redraw_Road(form, scene.Start_Line);
+  Redraw(state.Start_Line);
   EXPECT_EQ(canvas, first) << "the first frame equals a repaint of the unmoved scene";
 
-  ShiftRoad(-50);
-  scene.Centre_Line.Z1 = 50;
-  Redraw_Road(form, scene.Finish_Line);
-  ShiftRoad(50);
-  scene.Centre_Line.Z1 = -450;
-  Redraw_Road(form, scene.Start_Line);
+  state.ShiftRoad(-50);
+  state.Centre_Line.Z1 = 50;
+  Redraw(state.Finish_Line);
+  state.ShiftRoad(50);
+  state.Centre_Line.Z1 = -450;
+  Redraw(state.Start_Line);
   EXPECT_EQ(canvas, first) << "a repaint keeps a trace of the frame before it";
 }
 

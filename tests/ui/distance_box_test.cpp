@@ -5,8 +5,7 @@
 
 #include <QKeyEvent>
 
-#include "game/tick.h"
-#include "race/race_state.h"
+#include "game/game.h"
 #include "road/scene.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -34,8 +33,7 @@ class DistanceBox : public ::testing::TestWithParam<Typed> {
 
 TEST_P(DistanceBox, TakesAnyTextAndChangesNothingElse) {
   Unit1::TForm1& form = program_->Form1;
-  const Unit1::RoadCanvas canvas_before = Unit1::canvas;
-  const double dist_before = Unit1::state.Dist;
+  const Unit1::Game game_before = form.game;
   const QString speed_before = form.Label7.Text();
   form.Edit4.setFocus();
   form.Edit4.end(false);
@@ -54,14 +52,12 @@ TEST_P(DistanceBox, TakesAnyTextAndChangesNothingElse) {
       EXPECT_TRUE(shown.contains(c)) << "lost U+" << int{c.unicode()};
     }
   }
-  EXPECT_EQ(Unit1::canvas, canvas_before);
-  EXPECT_EQ(Unit1::state.Dist, dist_before);
-  EXPECT_FALSE(Unit1::state.Counting);
+  EXPECT_TRUE(form.game == game_before) << "the game changed";
   EXPECT_EQ(form.Label7.Text(), speed_before);
 
   // The race's next tick writes the distance again.
-  Unit1::state.Race_On = true;
-  Unit1::Timer5Timer(form);
+  form.game.Race_On = true;
+  form.game.Timer5Timer(form);
   EXPECT_EQ(form.Edit4.text(), QStringLiteral("0"));
 }
 

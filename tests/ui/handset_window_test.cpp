@@ -38,8 +38,15 @@ QImage Backdrop() {
   return picture;
 }
 
-QRgb CanvasPixel(int column, int row) {
-  return Unit1::canvas.Pixel(column, row) | 0xFF000000u;
+// The road of the window's game, painted apart from the window.
+Unit1::RoadCanvas RoadOf(const Unit1::TForm1& form) {
+  Unit1::RoadCanvas canvas;
+  Unit1::PaintRoad(form.game.frame, canvas);
+  return canvas;
+}
+
+QRgb CanvasPixel(const Unit1::RoadCanvas& canvas, int column, int row) {
+  return canvas.Pixel(column, row) | 0xFF000000u;
 }
 
 class HandsetWindow : public ::testing::Test {
@@ -139,13 +146,14 @@ TEST_F(HandsetWindow, RoadBelowTheDashboardWithTheStraightCarOverIt) {
   ASSERT_EQ(car.size(), QSize(64, 42));
   const QRgb ground = car.pixel(0, car.height() - 1);
   const QImage shot = Grab(form());
+  const Unit1::RoadCanvas canvas = RoadOf(form());
   const QRect road = form().Image1.geometry;
   const QRect car_rect{72, 192, 64, 40};
   int car_pixels = 0;
   // Canvas rows 68 to 127 lie below the panel, at window rows 180 to 239.
   for (int y = 180; y < road.bottom() + 1; ++y)
     for (int x = road.left(); x <= road.right(); ++x) {
-      QRgb expected = CanvasPixel(x - road.left(), y - road.top());
+      QRgb expected = CanvasPixel(canvas, x - road.left(), y - road.top());
       if (car_rect.contains(x, y)) {
         const QRgb c = car.pixel(x - car_rect.left(), y - car_rect.top());
         if (c != ground) {
@@ -156,7 +164,7 @@ TEST_F(HandsetWindow, RoadBelowTheDashboardWithTheStraightCarOverIt) {
       ASSERT_EQ(shot.pixel(x, y), expected) << "at " << x << "," << y;
     }
   EXPECT_GT(car_pixels, 0) << "the car should show";
-  EXPECT_EQ(shot.pixel(60, 212), CanvasPixel(20, 100));
+  EXPECT_EQ(shot.pixel(60, 212), CanvasPixel(canvas, 20, 100));
 }
 
 class BackdropPosition : public HandsetWindow, public ::testing::WithParamInterface<int> {
@@ -283,8 +291,8 @@ TEST_F(HandsetWindow, TabMovesBetweenTheDistanceBoxAndTheAboutButtonOnly) {
 // ---- Mouse ----------------------------------------------------------------------
 
 QPoint KeyCentre(int key) {
-  const auto& r = Unit1::kHotAreaRect[key - 1];
-  return {r.left + r.width / 2, r.top + r.height / 2};
+  const Unit1::Point centre = Unit1::KeyCentre(key);
+  return {centre.x, centre.y};
 }
 
 struct ButtonCase {

@@ -12,7 +12,6 @@
 #include <memory>
 #include <ostream>
 
-#include "game/tick.h"
 #include "ui/program.h"
 
 // Readable texts in failure messages.
@@ -22,9 +21,8 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace kestrel::testing {
 
-// The program as it starts: fresh game state, then both windows.
+// The program as it starts: both windows, with a game of its own.
 inline std::unique_ptr<Program> StartProgram() {
-  Unit1::ResetProgram();
   return std::make_unique<Program>();
 }
 

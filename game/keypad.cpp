@@ -1,16 +1,12 @@
-#include "ui/keypad.h"
-
-#include "game/tick.h"
-#include "race/engine.h"
-#include "road/animations.h"
+#include "game/keypad.h"
 
 namespace Unit1 {
 namespace {
 
-using Handler = void (*)(Window&);
-
 struct KeyHandlers {
-  Handler press, click, release;
+  void (*press)(Window&);
+  void (Game::*click)(Window&);
+  void (*release)(Window&);
 };
 
 void ShowLit(Window& form, int key, bool lit) {
@@ -97,28 +93,29 @@ std::vector<KeyCall> KeypadRouter::Route(const MouseEvent& event,
   return {{key, KeyHandler::Press}};
 }
 
-void RunKeyHandler(Window& form, KeyCall call) {
+void RunKeyHandler(Game& game, Window& form, KeyCall call) {
   static constexpr KeyHandlers kHandlers[kKeyCount] = {
-      {Image9MouseDown, Image9Click, Image9MouseUp},
-      {Image10MouseDown, Image10Click, Image10MouseUp},
-      {Image11MouseDown, Image11Click, Image11MouseUp},
-      {Image13MouseDown, Image13Click, Image13MouseUp},
-      {Image15MouseDown, Image15Click, Image15MouseUp},
-      {Image17MouseDown, Image17Click, Image17MouseUp},
+      {Image9MouseDown, &Game::Image9Click, Image9MouseUp},
+      {Image10MouseDown, &Game::Image10Click, Image10MouseUp},
+      {Image11MouseDown, &Game::Image11Click, Image11MouseUp},
+      {Image13MouseDown, &Game::Image13Click, Image13MouseUp},
+      {Image15MouseDown, &Game::Image15Click, Image15MouseUp},
+      {Image17MouseDown, &Game::Image17Click, Image17MouseUp},
   };
   const KeyHandlers& handlers = kHandlers[call.key - 1];
   switch (call.handler) {
     case KeyHandler::Press:
       return handlers.press(form);
     case KeyHandler::Click:
-      return handlers.click(form);
+      return (game.*handlers.click)(form);
     case KeyHandler::Release:
       return handlers.release(form);
   }
 }
 
-void HandleMouse(Window& form, KeypadRouter& router, const MouseEvent& event) {
-  for (const KeyCall& call : router.Route(event, available)) RunKeyHandler(form, call);
+void HandleMouse(Game& game, Window& form, KeypadRouter& router, const MouseEvent& event) {
+  for (const KeyCall& call : router.Route(event, game.keys.available))
+    RunKeyHandler(game, form, call);
 }
 
 }  // namespace Unit1

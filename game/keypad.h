@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/game.h"
 #include "race/keys.h"
 #include "race/window.h"
 
@@ -36,8 +37,39 @@ inline constexpr std::array<KeyRect, kKeyCount> kLitPictureRect = {{
     {77, 366, 56, 29},
     {132, 355, 57, 37},
 }};
-// The hot areas from the top of the stacking down.
-inline constexpr std::array<int, kKeyCount> kHotAreasTopFirst = {3, 6, 5, 1, 4, 2};
+
+// The keypad's lit pictures and hot areas in the order the window creates
+// them, later ones on top: the stacking decides which key a press in an
+// overlap reaches.
+inline constexpr std::array<Control, 2 * kKeyCount> kKeypadBottomToTop = {
+    Control::Image7,  Control::Image8,  Control::Image10, Control::Image12,
+    Control::Image6,  Control::Image13, Control::Image9,  Control::Image14,
+    Control::Image15, Control::Image16, Control::Image17, Control::Image11};
+
+// Key 1 to 6 whose hot area or lit picture the control is; 0 for none.
+constexpr int KeyOf(Control control) {
+  for (int key = 1; key <= kKeyCount; ++key)
+    if (kHotArea[key - 1] == control || kLitPicture[key - 1] == control) return key;
+  return 0;
+}
+
+// The hot areas from the top of the stacking down, as key numbers.
+inline constexpr std::array<int, kKeyCount> kHotAreasTopFirst = [] {
+  std::array<int, kKeyCount> keys{};
+  int n = 0;
+  for (auto it = kKeypadBottomToTop.rbegin(); it != kKeypadBottomToTop.rend(); ++it)
+    if (kHotArea[KeyOf(*it) - 1] == *it) keys[n++] = KeyOf(*it);
+  return keys;
+}();
+
+struct Point {
+  int x, y;
+};
+// The middle of key 1 to 6's hot area, where a player clicks it.
+constexpr Point KeyCentre(int key) {
+  const KeyRect& r = kHotAreaRect[key - 1];
+  return {r.left + r.width / 2, r.top + r.height / 2};
+}
 
 enum class MouseButton : std::uint8_t { Left, Right, Middle };
 
@@ -91,9 +123,9 @@ void Image17MouseDown(Window& form);
 void Image17MouseUp(Window& form);
 
 // Runs one handler of one key.
-void RunKeyHandler(Window& form, KeyCall call);
+void RunKeyHandler(Game& game, Window& form, KeyCall call);
 
 // Routes the event by the keys' availability now and runs what it calls for.
-void HandleMouse(Window& form, KeypadRouter& router, const MouseEvent& event);
+void HandleMouse(Game& game, Window& form, KeypadRouter& router, const MouseEvent& event);
 
 }  // namespace Unit1

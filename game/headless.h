@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "game/controls.h"
+#include "game/game.h"
+#include "game/keypad.h"
 #include "race/window.h"
-#include "ui/keypad.h"
+#include "road/canvas.h"
 
 namespace Unit1 {
 
@@ -62,14 +65,12 @@ class HeadlessWindow : public Window {
   std::vector<std::string> writes_;
 };
 
-const char* ControlName(Control control);
-const char* TimerName(TimerId timer);
-
 class HeadlessGame {
  public:
   // A fresh start of the program: the window with its controls, FormCreate.
   HeadlessGame();
 
+  Game game;
   HeadlessWindow form;
   KeypadRouter router;
 
@@ -82,15 +83,17 @@ class HeadlessGame {
   // Called after every timer event's handler, when set.
   std::function<void(TimerId)> after_timer_event;
 
-  void Mouse(const MouseEvent& event) { HandleMouse(form, router, event); }
+  void Mouse(const MouseEvent& event) { HandleMouse(game, form, router, event); }
   // A left press and release at the centre of key 1 to 6.
   void ClickKey(int key);
+  // Runs the handler of one timer event now.
+  void Fire(TimerId timer) { RunTimer(game, form, timer); }
+
+  // The road canvas as the window would show it now.
+  RoadCanvas RoadPicture() const;
 
  private:
   std::int64_t fired_through_ = 0;  // timer events of every millisecond up to here are done
 };
-
-// The handler that each timer calls.
-void RunTimerHandler(Window& form, TimerId timer);
 
 }  // namespace Unit1

@@ -1,0 +1,121 @@
+// A game is a value: games do not share anything, a copy plays on alone, and
+// the race does not depend on anyone looking at the road.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/headless.h"
+#include "road/scene.h"
+
+namespace Unit1 {
+namespace {
+
+// Everything a race shows and holds: every write to its window in order,
+// and the whole game after every race tick.
+struct Trace {
+  std::vector<std::string> writes;
+  std::vector<Game> after_each_tick;
+  bool operator==(const Trace&) const = default;
+};
+
+// A player's clicks by the millisecond.
+struct Click {
+  std::int64_t ms;
+  int key;
+};
+
+// Two different races: one shifts early and changes lane, one revs in
+// neutral until the engine blows.
+const std::vector<Click> kShifter = {{10, 5},    {500, 2},   {2100, 3},  {2800, 3}, {3000, 6},
+                                     {4200, 3},  {5600, 3},  {7000, 4},  {7400, 3}, {9000, 3},
+                                     {12000, 1}, {12300, 3}, {15000, 2}, {15200, 2}};
+const std::vector<Click> kRevver = {{30, 5}, {90, 2}, {2500, 3}, {2600, 1}, {4000, 6}};
+constexpr std::int64_t kRaceEnd = 45'000;
+
+// A headless game that follows its clicks and records its trace.
+class Player {
+ public:
+  explicit Player(std::vector<Click> clicks) : clicks_(std::move(clicks)) { Hook(); }
+  Player(const Player& other) : play(other.play), trace(other.trace), clicks_(other.clicks_) {
+    Hook();
+  }
+
+  // Plays every click and timer event of millisecond `ms`.
+  void Step(std::int64_t ms) {
+    play.AdvanceTo(ms);
+    for (const Click& click : clicks_)
+      if (click.ms == ms) play.ClickKey(click.key);
+    play.RunThrough(ms);
+  }
+  void PlayThrough(std::int64_t from, std::int64_t to) {
+    for (std::int64_t ms = from; ms <= to; ++ms) Step(ms);
+  }
+  Trace Finished() {
+    trace.writes = play.form.Writes();
+    return trace;
+  }
+
+  HeadlessGame play;
+  Trace trace;
+  // Paints the road whenever it changes, as a window would.
+  bool painting = false;
+  RoadCanvas canvas;
+
+ private:
+  void Hook() {
+    play.form.RecordWrites(true);
+    play.after_timer_event = [this](TimerId timer) {
+      if (painting) PaintRoad(play.game.frame, canvas);
+      if (timer == TimerId::Timer5) trace.after_each_tick.push_back(play.game);
+    };
+  }
+  std::vector<Click> clicks_;
+};
+
+Trace Alone(const std::vector<Click>& clicks) {
+  Player player(clicks);
+  player.PlayThrough(1, kRaceEnd);
+  return player.Finished();
+}
+
+TEST(GameValue, TwoGamesPlayedInTurnsEachGiveTheirOwnRace) {
+  const Trace shifter = Alone(kShifter);
+  const Trace revver = Alone(kRevver);
+  ASSERT_NE(shifter.after_each_tick.back().Dist, revver.after_each_tick.back().Dist);
+  ASSERT_TRUE(revver.after_each_tick.back().Engine_Blown);
+
+  Player first(kShifter), second(kRevver);
+  for (std::int64_t ms = 1; ms <= kRaceEnd; ++ms) {
+    first.Step(ms);
+    second.Step(ms);
+  }
+  EXPECT_TRUE(first.Finished() == shifter);
+  EXPECT_TRUE(second.Finished() == revver);
+}
+
+TEST(GameValue, ACopyMidRaceGoesOnExactlyAsTheOriginal) {
+  for (std::int64_t split : {1'000, 2'040, 2'830, 7'001, 20'000}) {
+    Player original(kShifter);
+    original.PlayThrough(1, split);
+    Player copy = original;
+    original.PlayThrough(split + 1, kRaceEnd);
+    copy.PlayThrough(split + 1, kRaceEnd);
+    EXPECT_TRUE(copy.Finished() == original.Finished()) << "copied at " << split << " ms";
+    EXPECT_TRUE(original.Finished() == Alone(kShifter)) << "the copy left the original alone";
+  }
+}
+
+TEST(GameValue, PaintingTheRoadChangesNothingInTheRace) {
+  for (const auto* clicks : {&kShifter, &kRevver}) {
+    Player watched(*clicks);
+    watched.painting = true;
+    watched.PlayThrough(1, kRaceEnd);
+    EXPECT_TRUE(watched.Finished() == Alone(*clicks));
+    EXPECT_NE(watched.canvas.Pixel(64, 127), kWhite) << "the road was painted";
+  }
+}
+
+}  // namespace
+}  // namespace Unit1
