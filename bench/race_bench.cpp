@@ -10,8 +10,8 @@ namespace {
 
 using namespace Unit1;
 
-// Start, throttle, every gear, a lane change, to the finish.
-std::int64_t PlayWholeRace(HeadlessGame& play) {
+// Start, throttle, every gear a second apart; in fourth, one lane right.
+void ShiftUpToSixth(HeadlessGame& play, bool change_lane) {
   play.AdvanceTo(10);
   play.ClickKey(5);
   play.AdvanceTo(2100);
@@ -19,8 +19,13 @@ std::int64_t PlayWholeRace(HeadlessGame& play) {
   for (int gear = 1; gear <= 6; ++gear) {
     play.AdvanceTo(2200 + 1000 * gear);
     play.ClickKey(3);
-    if (gear == 4) play.ClickKey(6);
+    if (gear == 4 && change_lane) play.ClickKey(6);
   }
+}
+
+// The whole race to the finish.
+std::int64_t PlayWholeRace(HeadlessGame& play) {
+  ShiftUpToSixth(play, true);
   while (play.form.TimerEnabled(TimerId::Timer5) && play.game.Dist < 2000)
     play.RunThrough(play.Now() + 1000);
   return play.Now();
@@ -67,14 +72,7 @@ BENCHMARK(WholeRaceHeadlessEveryFramePainted)->Unit(benchmark::kMillisecond);
 // A game in sixth gear half way down the strip.
 HeadlessGame MidRace() {
   HeadlessGame play;
-  play.AdvanceTo(10);
-  play.ClickKey(5);
-  play.AdvanceTo(2100);
-  play.ClickKey(2);
-  for (int gear = 1; gear <= 6; ++gear) {
-    play.AdvanceTo(2200 + 1000 * gear);
-    play.ClickKey(3);
-  }
+  ShiftUpToSixth(play, false);
   while (play.game.Dist < 1000) play.RunThrough(play.Now() + 60);
   return play;
 }

@@ -49,12 +49,14 @@ constexpr const ControlInfo& Info(Control control) {
   return kControls[static_cast<int>(control)];
 }
 
-constexpr bool ControlTableInEnumOrder() {
-  for (int i = 0; i < kControlCount; ++i)
-    if (static_cast<int>(kControls[i].control) != i) return false;
+// Row i of a table describes the enumerator of value i.
+template <typename Table, typename Member>
+constexpr bool InEnumOrder(const Table& table, Member member) {
+  for (std::size_t i = 0; i < table.size(); ++i)
+    if (static_cast<std::size_t>(table[i].*member) != i) return false;
   return true;
 }
-static_assert(ControlTableInEnumOrder());
+static_assert(InEnumOrder(kControls, &ControlInfo::control));
 
 inline constexpr int kHeatPositionAtStart = 0;
 
@@ -77,12 +79,7 @@ constexpr const TimerInfo& Info(TimerId timer) {
   return kTimers[static_cast<int>(timer)];
 }
 
-constexpr bool TimerTableInEnumOrder() {
-  for (int i = 0; i < kTimerCount; ++i)
-    if (static_cast<int>(kTimers[i].timer) != i) return false;
-  return true;
-}
-static_assert(TimerTableInEnumOrder());
+static_assert(InEnumOrder(kTimers, &TimerInfo::timer));
 
 // Runs the handler of the timer's event.
 inline void RunTimer(Game& game, Window& form, TimerId timer) {
