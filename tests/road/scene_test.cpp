@@ -22,14 +22,16 @@ class Scene : public ::testing::Test {
     state.Redraw_Road(form, last);
     PaintRoad(state.frame, canvas);
   }
+  // Appended piece by piece: GCC 12 warns wrongly about "(" + std::string.
+  static std::string Text(const std::optional<CanvasPoint>& p) {
+    if (!p) return "none";
+    std::string text = "(";
+    text.append(std::to_string(p->column)).append(", ").append(std::to_string(p->row));
+    return text.append(")");
+  }
   static std::string Ends(const TLine3D& line) {
-    const auto a = Project(line.X1, line.Y1, line.Z1);
-    const auto b = Project(line.X2, line.Y2, line.Z2);
-    auto text = [](const std::optional<CanvasPoint>& p) {
-      return p ? "(" + std::to_string(p->column) + ", " + std::to_string(p->row) + ")"
-               : std::string("none");
-    };
-    return text(a) + " to " + text(b);
+    return Text(Project(line.X1, line.Y1, line.Z1)) + " to " +
+           Text(Project(line.X2, line.Y2, line.Z2));
   }
   Game state;
   HeadlessWindow form;
@@ -67,8 +69,7 @@ TEST_P(ProjectedEnds, MatchTheLane) {
   EXPECT_EQ(Ends(state.Right_Edge), c.right_edge);
   EXPECT_EQ(Ends(state.Centre_Line), c.centre_line);
   const auto at_50 = Project(state.Centre_Line.X1, state.Centre_Line.Y1, 50);
-  EXPECT_EQ("(" + std::to_string(at_50->column) + ", " + std::to_string(at_50->row) + ")",
-            c.centre_first_end_at_50);
+  EXPECT_EQ(Text(at_50), c.centre_first_end_at_50);
   EXPECT_EQ(Ends(state.Finish_Line), c.finish_line);
   EXPECT_EQ(Ends(state.Start_Line), c.start_line);
 }
