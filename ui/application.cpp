@@ -3,13 +3,57 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <utility>
+#include <vector>
 
 namespace kestrel {
+namespace {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+// Qt takes a list of platforms to try in turn, each with its own options:
+// "wayland;xcb", "xcb:option=value".
+std::vector<std::string> PlatformNames(const std::string& list) {
+  std::vector<std::string> names;
+  for (std::size_t from = 0; from <= list.size();) {
+    const std::size_t end = std::min(list.find(';', from), list.size());
+    const std::string entry = list.substr(from, end - from);
+    const std::string name = entry.substr(0, entry.find(':'));
+    if (!name.empty()) names.push_back(name);
+    from = end + 1;
+  }
+  return names;
+}
+
+// The display a platform connects to; none for those that need no desktop.
+struct DisplayNeed {
+  const char* variable = nullptr;
+  bool x11 = false;
+};
+
+DisplayNeed NeedOf(const std::string& platform) {
+  if (platform == "xcb") return {"DISPLAY", true};
+  if (platform.starts_with("wayland")) return {"WAYLAND_DISPLAY", false};
+  return {};
+}
+
+// The platform was chosen here rather than by the user.
+bool platform_chosen = false;
+
+}  // namespace
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+  // Read by now; programs started from here, a web browser for the About
+  // window's link, make their own choice.
+  if (platform_chosen) qunsetenv("QT_QPA_PLATFORM");
+}
 
 Application::~Application() {
   delete error_box_;
@@ -41,20 +85,30 @@ void Application::ShowError(const QString& text) {
   error_box_->raise();
 }
 
+DisplayEnvironment CurrentDisplayEnvironment() {
+  return {Environment("QT_QPA_PLATFORM"), Environment("DISPLAY"), Environment("WAYLAND_DISPLAY")};
+}
+
+PlatformChoice ChoosePlatform(const DisplayEnvironment& environment) {
+  const std::vector<std::string> names = PlatformNames(environment.platform);
+  if (names.empty()) {
+    if (!environment.x11.empty()) return {"xcb", ""};
+    if (!environment.wayland.empty()) return {"wayland", ""};
+    return {"", "No display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY is set."};
+  }
+  // Qt goes down the list to the first platform that starts.
+  for (const std::string& name : names) {
+    const DisplayNeed need = NeedOf(name);
+    if (!need.variable || !(need.x11 ? environment.x11 : environment.wayland).empty()) return {};
+  }
+  return {"", std::string("No display to show the window on: ") + NeedOf(names.front()).variable +
+                  " is not set."};
+}
+
 std::optional<std::string> MissingDisplay() {
-  const auto env = [](const char* name) {
-    const char* value = std::getenv(name);
-    return std::string(value ? value : "");
-  };
-  std::string platform = env("QT_QPA_PLATFORM");
-  platform = platform.substr(0, platform.find(':'));
-  const bool x11 = !env("DISPLAY").empty();
-  const bool wayland = !env("WAYLAND_DISPLAY").empty();
-  if ((platform.empty() && !x11 && !wayland) || (platform == "xcb" && !x11))
-    return "No display to show the window on: DISPLAY is not set.";
-  if (platform == "wayland" && !wayland)
-    return "No display to show the window on: WAYLAND_DISPLAY is not set.";
-  return std::nullopt;
+  PlatformChoice choice = ChoosePlatform(CurrentDisplayEnvironment());
+  if (choice.missing.empty()) return std::nullopt;
+  return std::move(choice.missing);
 }
 
 void KeepFixedPixels() {
@@ -63,9 +117,14 @@ void KeepFixedPixels() {
 }
 
 bool PrepareToShowWindows(const char* program) {
-  if (const auto problem = MissingDisplay()) {
-    std::fprintf(stderr, "%s: %s\n", program, problem->c_str());
+  const PlatformChoice choice = ChoosePlatform(CurrentDisplayEnvironment());
+  if (!choice.missing.empty()) {
+    std::fprintf(stderr, "%s: %s\n", program, choice.missing.c_str());
     return false;
+  }
+  if (!choice.platform.empty()) {
+    qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(choice.platform));
+    platform_chosen = true;
   }
   KeepFixedPixels();
   return true;

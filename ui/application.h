@@ -27,6 +27,29 @@ class Application : public QApplication {
   QPointer<QMessageBox> error_box_;
 };
 
+// The displays a program can reach, as its environment names them.
+struct DisplayEnvironment {
+  std::string platform;  // QT_QPA_PLATFORM: the user's own choice of Qt platform
+  std::string x11;       // DISPLAY
+  std::string wayland;   // WAYLAND_DISPLAY
+};
+DisplayEnvironment CurrentDisplayEnvironment();
+
+// Where the windows go. `platform` is the Qt platform to use, empty to leave
+// the user's own choice alone; `missing` says why no window can be shown, and
+// is empty when one can.
+struct PlatformChoice {
+  std::string platform;
+  std::string missing;
+  bool operator==(const PlatformChoice&) const = default;
+};
+
+// An X display wins over a Wayland one: only an X window manager honours a
+// program's own window position and draws the desktop's frame on every
+// desktop, and a Wayland desktop runs X programs through XWayland. An
+// explicit platform always stands.
+PlatformChoice ChoosePlatform(const DisplayEnvironment& environment);
+
 // Why no window can be shown here, or nothing if one can. Asked before the
 // application object exists, which would abort without a display.
 std::optional<std::string> MissingDisplay();
@@ -36,7 +59,8 @@ void KeepFixedPixels();
 
 // What every program showing the windows does before its application
 // object: without a display it says why on standard error, as "program:
-// reason", and returns false; otherwise it keeps the windows unscaled.
+// reason", and returns false; otherwise it chooses the platform and keeps the
+// windows unscaled.
 bool PrepareToShowWindows(const char* program);
 
 }  // namespace kestrel

@@ -101,6 +101,46 @@ INSTANTIATE_TEST_SUITE_P(AboutWindow, ClosingTheHandsetWindow, ::testing::Values
                            return std::string(info.param ? "WhileAboutIsOpen" : "Alone");
                          });
 
+struct PlatformCase {
+  const char* name;
+  kestrel::DisplayEnvironment environment;  // QT_QPA_PLATFORM, DISPLAY, WAYLAND_DISPLAY
+  kestrel::PlatformChoice choice;           // platform to set, why no window can be shown
+};
+
+constexpr char kNoDisplay[] =
+    "No display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY is set.";
+constexpr char kNoX11[] = "No display to show the window on: DISPLAY is not set.";
+constexpr char kNoWayland[] = "No display to show the window on: WAYLAND_DISPLAY is not set.";
+
+const PlatformCase kPlatformCases[] = {
+    {"XOnly", {"", ":0", ""}, {"xcb", ""}},
+    {"WaylandOnly", {"", "", "wayland-0"}, {"wayland", ""}},
+    {"BothGoesThroughXWayland", {"", ":1", "wayland-0"}, {"xcb", ""}},
+    {"BothWithWaylandChosen", {"wayland", ":1", "wayland-0"}, {"", ""}},
+    {"BothWithXChosen", {"xcb", ":1", "wayland-0"}, {"", ""}},
+    {"BothWithOffscreenChosen", {"offscreen", ":1", "wayland-0"}, {"", ""}},
+    {"Neither", {"", "", ""}, {"", kNoDisplay}},
+    {"XChosenWithoutX", {"xcb", "", "wayland-0"}, {"", kNoX11}},
+    {"WaylandChosenWithoutWayland", {"wayland", ":0", ""}, {"", kNoWayland}},
+    {"WaylandVariantChosenWithoutWayland", {"wayland-egl", ":0", ""}, {"", kNoWayland}},
+    {"XChosenWithOptions", {"xcb:nograb", ":0", ""}, {"", ""}},
+    {"OffscreenChosenWithNeither", {"offscreen", "", ""}, {"", ""}},
+    {"ListFallsBackToX", {"wayland;xcb", ":0", ""}, {"", ""}},
+    {"ListWithNeither", {"wayland;xcb", "", ""}, {"", kNoWayland}},
+    {"ListWithAnEmptyEntry", {";xcb", "", "wayland-0"}, {"", kNoX11}},
+};
+
+class PlatformChoiceTest : public ::testing::TestWithParam<PlatformCase> {};
+
+TEST_P(PlatformChoiceTest, FollowsTheDisplaysAndAnExplicitChoice) {
+  const kestrel::PlatformChoice choice = kestrel::ChoosePlatform(GetParam().environment);
+  EXPECT_EQ(choice.platform, GetParam().choice.platform);
+  EXPECT_EQ(choice.missing, GetParam().choice.missing);
+}
+
+INSTANTIATE_TEST_SUITE_P(Environments, PlatformChoiceTest, ::testing::ValuesIn(kPlatformCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(MissingDisplay, IsReportedForTheX11PlatformWithoutDisplay) {
   const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
   const QByteArray display = qgetenv("DISPLAY");
