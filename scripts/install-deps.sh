@@ -7,6 +7,9 @@ packages=(
   qt6-base-dev libjpeg62-turbo-dev fonts-liberation2
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libxtst-dev
+  # Qt's Wayland platform, for desktops without X; weston and XWayland give
+  # the end-to-end tests a Wayland desktop where Qt would otherwise choose it.
+  qt6-wayland weston xwayland
 )
 
 missing=()

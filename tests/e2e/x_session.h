@@ -92,7 +92,8 @@ inline bool Shows(const Pixels& region, const Rect& r, const Picture& picture) {
 
 class Session {
  public:
-  Session() : display_(XOpenDisplay(nullptr)) {
+  // On the display named, or by default the one DISPLAY names.
+  explicit Session(const char* display_name = nullptr) : display_(XOpenDisplay(display_name)) {
     // A window can go away between finding it and using it; that is no
     // reason to end the test run.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
@@ -110,11 +111,13 @@ class Session {
     return XTestQueryExtension(display_, &event_base, &error_base, &major, &minor);
   }
 
-  // Starts the program; returns its handset window, or 0.
-  Window Launch(const char* program) {
+  // Starts the program, in the environment given or else this one; returns
+  // its handset window, or 0.
+  Window Launch(const char* program, char* const* environment = environ) {
     pid_ = fork();
     if (pid_ == 0) {
-      execl(program, program, static_cast<char*>(nullptr));
+      char* const arguments[] = {const_cast<char*>(program), nullptr};
+      execve(program, arguments, environment);
       _exit(127);
     }
     if (pid_ < 0) return 0;
@@ -202,6 +205,40 @@ class Session {
     return std::nullopt;
   }
 
+  // The client area's size.
+  std::pair<int, int> Size(Window w) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(display_, w, &a)) return {0, 0};
+    return {a.width, a.height};
+  }
+
+  // The names of the atoms in a window's property of type ATOM.
+  std::vector<std::string> AtomNames(Window w, const char* property) {
+    std::vector<std::string> names;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, w, XInternAtom(display_, property, False), 0, 64, False,
+                           XA_ATOM, &type, &format, &count, &after, &data) == Success &&
+        data && format == 32)
+      for (unsigned long i = 0; i < count; ++i)
+        if (char* name = XGetAtomName(display_, reinterpret_cast<Atom*>(data)[i])) {
+          names.emplace_back(name);
+          XFree(name);
+        }
+    if (data) XFree(data);
+    return names;
+  }
+
+  // What the program tells the window manager of its place and size.
+  std::optional<XSizeHints> NormalHints(Window w) {
+    XSizeHints hints{};
+    long supplied = 0;
+    if (!XGetWMNormalHints(display_, w, &hints, &supplied)) return std::nullopt;
+    return hints;
+  }
+
   // What the close button of a window manager's frame sends.
   void RequestClose(Window w) {
     XEvent event{};
@@ -236,8 +273,8 @@ class Session {
     unsigned long count, after;
     unsigned char* data = nullptr;
     bool owned = true;
-    if (XGetWindowProperty(display_, w, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format,
-                           &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display_, w, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count,
+                           &after, &data) == Success &&
         data && count == 1)
       owned = static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid_;
     if (data) XFree(data);
