@@ -107,6 +107,11 @@ struct PlatformCase {
   kestrel::PlatformChoice choice;           // platform to set, why no window can be shown
 };
 
+void PrintTo(const PlatformCase& row, std::ostream* out) {
+  *out << "QT_QPA_PLATFORM=" << row.environment.platform << " DISPLAY=" << row.environment.x11
+       << " WAYLAND_DISPLAY=" << row.environment.wayland;
+}
+
 constexpr char kNoDisplay[] =
     "No display to show the window on: neither DISPLAY nor WAYLAND_DISPLAY is set.";
 constexpr char kNoX11[] = "No display to show the window on: DISPLAY is not set.";
