@@ -41,13 +41,12 @@ DisplayEnvironment CurrentDisplayEnvironment();
 struct PlatformChoice {
   std::string platform;
   std::string missing;
-  bool operator==(const PlatformChoice&) const = default;
 };
 
-// An X display wins over a Wayland one: only an X window manager honours a
-// program's own window position and draws the desktop's frame on every
-// desktop, and a Wayland desktop runs X programs through XWayland. An
-// explicit platform always stands.
+// An X display wins over a Wayland one: through X, XWayland on a Wayland
+// desktop, the window manager receives the window's position, fixed size and
+// type, which a Wayland client cannot hand to its compositor. An explicit
+// platform always stands.
 PlatformChoice ChoosePlatform(const DisplayEnvironment& environment);
 
 // Why no window can be shown here, or nothing if one can. Asked before the
