@@ -89,6 +89,10 @@ bool PreciseTimer::event(QEvent* event) {
   std::uint64_t expirations = 0;
   if (::read(fd_, &expirations, sizeof expirations) != sizeof expirations) return true;
   if (!enabled_) return true;
+  if (expirations > 1) {
+    ++late_wake_ups_;
+    missed_periods_ += expirations - 1;
+  }
   ++deliveries_;
   if (callback_) callback_();
   return true;

@@ -34,6 +34,10 @@ class PreciseTimer : public QSocketNotifier {
   // against the nominal rate.
   std::uint64_t Deliveries() const { return deliveries_; }
   std::chrono::nanoseconds EnabledTime() const;
+  // Wake-ups that found more than one period expired, and the periods they
+  // let pass without a callback: where a nominal rate was lost.
+  std::uint64_t LateWakeUps() const { return late_wake_ups_; }
+  std::uint64_t MissedPeriods() const { return missed_periods_; }
 
  protected:
   bool event(QEvent* event) override;
@@ -46,6 +50,8 @@ class PreciseTimer : public QSocketNotifier {
   bool enabled_ = false;
   std::function<void()> callback_;
   std::uint64_t deliveries_ = 0;
+  std::uint64_t late_wake_ups_ = 0;
+  std::uint64_t missed_periods_ = 0;
   std::chrono::steady_clock::time_point enabled_since_{};
   std::chrono::nanoseconds enabled_before_{0};
 };

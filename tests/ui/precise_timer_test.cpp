@@ -65,18 +65,23 @@ TEST(PreciseTimer, SwitchedBackOnItRunsAgain) {
 }
 
 TEST(PreciseTimer, LateEventsAreNotMadeUpInABurst) {
+  const auto start = std::chrono::steady_clock::now();
   PreciseTimer timer(1ms);
   int fired = 0;
+  // One slow callback lets about a hundred periods pass; every other one
+  // returns at once, so a timer that made up the missed periods would run
+  // about a hundred callbacks more than one that does not.
+  constexpr auto kOverrun = 100ms;
   timer.SetCallback([&] {
-    ++fired;
-    std::this_thread::sleep_for(10ms);
+    if (++fired == 1) std::this_thread::sleep_for(kOverrun);
   });
-  const auto start = std::chrono::steady_clock::now();
   RunEventLoopFor(200);
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  // One call per wake-up however many periods the handler overran.
-  EXPECT_LE(fired, elapsed / 10ms + 1);
-  EXPECT_GE(fired, 5);
+  // At most one callback per period outside the overrun, one for the wake-up
+  // that ends it, and one for a period split by each of its two ends.
+  EXPECT_LE(fired, (elapsed - kOverrun) / 1ms + 3);
+  EXPECT_GE(timer.LateWakeUps(), 1u);
+  EXPECT_GE(timer.MissedPeriods(), std::uint64_t(kOverrun / 1ms) - 2);
 }
 
 }  // namespace
