@@ -1,19 +1,26 @@
 // Runs the real handset window through a race for a fixed wall time and
-// reports how closely the timers keep their nominal rates and what the
-// program costs. Not a test: it prints figures and asserts nothing.
+// reports how closely the timers keep their nominal rates, where the event
+// loop spent the time they lost (frames painted and flushed, the longest
+// single event), and what the program costs. Not a test: it prints figures
+// and asserts nothing.
 //
 //   timer_probe [seconds]    (default 20: 5 idle, then a race)
 
 #include <sys/resource.h>
 
+#include <QMetaEnum>
 #include <QMouseEvent>
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 #include "game/keypad.h"
 #include "ui/application.h"
@@ -44,24 +51,99 @@ void ClickKey(QWidget& window, int key) {
   QCoreApplication::sendEvent(&window, &release);
 }
 
+// What the event loop did between two snapshots: how long each frame took
+// to paint and flush, and the longest time one event kept the loop from
+// reading the timers.
+struct LoopRecord {
+  std::vector<double> frame_ms;
+  double longest_ms = 0;
+  QEvent::Type longest_type = QEvent::None;
+  const char* longest_receiver = "";
+  int over_a_period = 0;
+};
+
+// Times every event the loop dispatches itself; events sent from inside a
+// handler count toward the one that sent them.
+class ProbeApplication : public kestrel::Application {
+ public:
+  using kestrel::Application::Application;
+
+  LoopRecord Cut() { return std::exchange(record_, {}); }
+
+  bool notify(QObject* receiver, QEvent* event) override {
+    if (depth_ > 0) return Nested(receiver, event);
+    const QEvent::Type type = event->type();
+    // The receiver may delete itself on the way.
+    const char* receiver_class = receiver->metaObject()->className();
+    const Clock::time_point begin = Clock::now();
+    const bool handled = Nested(receiver, event);
+    const double ms = 1000 * Seconds(Clock::now() - begin);
+    // Painting and flushing a frame of a window is one update request to it.
+    if (type == QEvent::UpdateRequest) record_.frame_ms.push_back(ms);
+    if (ms > 1.0) ++record_.over_a_period;
+    if (ms > record_.longest_ms) {
+      record_.longest_ms = ms;
+      record_.longest_type = type;
+      record_.longest_receiver = receiver_class;
+    }
+    return handled;
+  }
+
+ private:
+  bool Nested(QObject* receiver, QEvent* event) {
+    ++depth_;
+    const bool handled = kestrel::Application::notify(receiver, event);
+    --depth_;
+    return handled;
+  }
+
+  int depth_ = 0;
+  LoopRecord record_;
+};
+
 struct TimerSnapshot {
   std::uint64_t deliveries;
   std::chrono::nanoseconds enabled;
+  std::uint64_t late_wake_ups;
+  std::uint64_t missed_periods;
 };
 
 struct Snapshot {
   Clock::time_point wall;
   double cpu;
   TimerSnapshot timers[Unit1::kTimerCount];
+  // Since the snapshot before.
+  LoopRecord loop;
 };
 
-Snapshot Take(Unit1::TForm1& form) {
-  Snapshot s{Clock::now(), CpuSeconds(), {}};
+Snapshot Take(Unit1::TForm1& form, ProbeApplication& application) {
+  Snapshot s{Clock::now(), CpuSeconds(), {}, application.Cut()};
   for (int i = 0; i < Unit1::kTimerCount; ++i) {
     const kestrel::PreciseTimer& timer = form.Timer(Unit1::TimerId(i));
-    s.timers[i] = {timer.Deliveries(), timer.EnabledTime()};
+    s.timers[i] = {timer.Deliveries(), timer.EnabledTime(), timer.LateWakeUps(),
+                   timer.MissedPeriods()};
   }
   return s;
+}
+
+// The value below which the given share of the sorted values lie.
+double Percentile(const std::vector<double>& sorted, double share) {
+  if (sorted.empty()) return 0;
+  const auto at = std::size_t(std::ceil(share * double(sorted.size()))) - 1;
+  return sorted[std::min(at, sorted.size() - 1)];
+}
+
+void ReportLoop(const LoopRecord& loop, double wall) {
+  std::vector<double> frames = loop.frame_ms;
+  std::sort(frames.begin(), frames.end());
+  std::printf(
+      "  frames: %zu (%.1f a second), paint and flush p50 %.2f ms, p99 %.2f ms, "
+      "max %.2f ms\n",
+      frames.size(), double(frames.size()) / wall, Percentile(frames, 0.5),
+      Percentile(frames, 0.99), frames.empty() ? 0.0 : frames.back());
+  const char* type = QMetaEnum::fromType<QEvent::Type>().valueToKey(loop.longest_type);
+  std::printf("  longest event-loop stall: %.2f ms (%s to %s); %d events over 1 ms\n",
+              loop.longest_ms, type ? type : "?", loop.longest_receiver, loop.over_a_period);
 }
 
 void Report(const char* phase, const Snapshot& from, const Snapshot& to, Unit1::TForm1& form) {
@@ -82,6 +164,13 @@ void Report(const char* phase, const Snapshot& from, const Snapshot& to, Unit1::
                 static_cast<unsigned long long>(got), enabled,
                 100.0 * double(got) * interval / enabled);
   }
+  for (int i = 0; i < Unit1::kTimerCount; ++i)
+    std::printf(
+        "  Timer%d late wake-ups: %llu (%llu periods missed)\n", i + 1,
+        static_cast<unsigned long long>(to.timers[i].late_wake_ups - from.timers[i].late_wake_ups),
+        static_cast<unsigned long long>(to.timers[i].missed_periods -
+                                        from.timers[i].missed_periods));
+  ReportLoop(to.loop, wall);
 }
 
 // Notes the moment the handset window first has a frame of the road painted.
@@ -112,7 +201,7 @@ int main(int argc, char** argv) {
   const int total_seconds = argc > 1 ? std::max(8, std::atoi(argv[1])) : 20;
   const int idle_ms = 5000;
   if (!kestrel::PrepareToShowWindows("timer_probe")) return 1;
-  kestrel::Application application(argc, argv);
+  ProbeApplication application(argc, argv);
   kestrel::Program program;
   Unit1::TForm1& form = program.Form1;
   FirstFrame first_frame(form);
@@ -121,9 +210,9 @@ int main(int argc, char** argv) {
 
   Snapshot idle_from{}, race_from{}, end{};
   // Idle from the first second on, so start-up is not counted as idle.
-  QTimer::singleShot(1000, [&] { idle_from = Take(form); });
+  QTimer::singleShot(1000, [&] { idle_from = Take(form, application); });
   QTimer::singleShot(idle_ms, [&] {
-    race_from = Take(form);
+    race_from = Take(form, application);
     ClickKey(form, 5);
   });
   // The countdown takes 34 ticks; then throttle open and a gear up now and then.
@@ -131,7 +220,7 @@ int main(int argc, char** argv) {
   for (int gear = 0; gear < 6; ++gear)
     QTimer::singleShot(idle_ms + 2500 + gear * 1500, [&] { ClickKey(form, 3); });
   QTimer::singleShot(total_seconds * 1000, [&] {
-    end = Take(form);
+    end = Take(form, application);
     application.quit();
   });
   application.exec();
