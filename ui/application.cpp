@@ -46,6 +46,8 @@ DisplayNeed NeedOf(const std::string& platform) {
 
 // The platform was chosen here rather than by the user.
 bool platform_chosen = false;
+// Likewise how frames reach an X server.
+bool frames_by_copy_chosen = false;
 
 }  // namespace
 
@@ -53,6 +55,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   // Read by now; programs started from here, a web browser for the About
   // window's link, make their own choice.
   if (platform_chosen) qunsetenv("QT_QPA_PLATFORM");
+  if (frames_by_copy_chosen) qunsetenv("QT_XCB_NO_MITSHM");
 }
 
 Application::~Application() {
@@ -116,6 +119,12 @@ void KeepFixedPixels() {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
 }
 
+void SendFramesWithoutWaiting() {
+  if (qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) return;
+  qputenv("QT_XCB_NO_MITSHM", "1");
+  frames_by_copy_chosen = true;
+}
+
 bool PrepareToShowWindows(const char* program) {
   const PlatformChoice choice = ChoosePlatform(CurrentDisplayEnvironment());
   if (!choice.missing.empty()) {
@@ -127,6 +136,7 @@ bool PrepareToShowWindows(const char* program) {
     platform_chosen = true;
   }
   KeepFixedPixels();
+  SendFramesWithoutWaiting();
   return true;
 }
 

@@ -56,10 +56,16 @@ std::optional<std::string> MissingDisplay();
 // The handset window is laid out in fixed pixels and must not be scaled.
 void KeepFixedPixels();
 
+// Under X, frames are sent to the server by copy rather than through shared
+// memory: a shared image must not be painted until the server has read it,
+// and that wait, a round trip to a server that shares the processor, would
+// hold up the one-millisecond timers on every frame.
+void SendFramesWithoutWaiting();
+
 // What every program showing the windows does before its application
 // object: without a display it says why on standard error, as "program:
-// reason", and returns false; otherwise it chooses the platform and keeps the
-// windows unscaled.
+// reason", and returns false; otherwise it chooses the platform, keeps the
+// windows unscaled and their frames free of waits for the display server.
 bool PrepareToShowWindows(const char* program);
 
 }  // namespace kestrel
