@@ -50,12 +50,24 @@ class GraphicLabel : public GraphicControl {
   Qt::Alignment alignment = Qt::AlignLeft;
 
   const QString& Text() const { return text_; }
+  // Measures the text with the label's font as it is now.
   void SetText(const QString& text);
   void Paint(QPainter& painter) const override;
 
  private:
   QString text_;
+  int text_width_ = 0;
+  int baseline_ = 0;
 };
+
+// One line of text in a font, in whole pixels, as the windows' text
+// measurement gives it: the cell's height and the baseline's distance from
+// the cell's top.
+struct TextCell {
+  int height;
+  int baseline;
+};
+TextCell CellOf(const QFont& font);
 
 // The graphic controls of one container in creation order.
 class GraphicLayer {

@@ -220,6 +220,116 @@ TEST_F(HandsetWindow, EngineMessageGrowsOverTheRoadUnderThePanel) {
   EXPECT_GT(red_right_of_car, 0);
 }
 
+// ---- Text in its cells --------------------------------------------------------
+
+using LabelOf = kestrel::GraphicLabel& (*)(TForm1&);
+
+// Where a label's text puts ink when nothing clips it, in the label's
+// container coordinates. A pixel counts once the glyph covers half of it.
+constexpr int kInked = 128;
+
+QRegion InkOf(const kestrel::GraphicLabel& label) {
+  const QRect around = label.geometry.adjusted(-40, -40, 40, 40);
+  QImage image(around.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.translate(-around.topLeft());
+  label.Paint(painter);
+  painter.end();
+  QRegion ink;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) >= kInked)
+        ink += QRect(around.left() + x, around.top() + y, 1, 1);
+  return ink;
+}
+
+struct CellAtStart {
+  const char* name;
+  LabelOf label;
+  int height;
+};
+
+void PrintTo(const CellAtStart& cell, std::ostream* out) {
+  *out << cell.name;
+}
+
+class CellHeights : public HandsetWindow, public ::testing::WithParamInterface<CellAtStart> {};
+
+TEST_P(CellHeights, StartTextGivesTheCellItsHeight) {
+  EXPECT_EQ(GetParam().label(form()).geometry.height(), GetParam().height);
+}
+
+// The labels in the fonts that stand in for "Arial" and "MS Sans Serif".
+INSTANTIATE_TEST_SUITE_P(
+    Labels, CellHeights,
+    ::testing::Values(
+        CellAtStart{"gear", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label8; }, 19},
+        CellAtStart{"speed", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label7; }, 18},
+        CellAtStart{"revolutions", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label2; },
+                    16},
+        CellAtStart{"countdown", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label6; }, 22},
+        CellAtStart{"clock", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label1; }, 13},
+        CellAtStart{"distance_caption",
+                    [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label4; }, 13}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct WrittenText {
+  const char* name;
+  LabelOf label;
+  // One the game writes there, with glyphs that reach far up or down.
+  const char* text;
+};
+
+void PrintTo(const WrittenText& written, std::ostream* out) {
+  *out << written.name;
+}
+
+class TextInCells : public HandsetWindow, public ::testing::WithParamInterface<WrittenText> {};
+
+TEST_P(TextInCells, LiesWholeInItsCell) {
+  kestrel::GraphicLabel& label = GetParam().label(form());
+  label.SetText(QString::fromUtf8(GetParam().text));
+  const QRegion ink = InkOf(label);
+  ASSERT_FALSE(ink.isEmpty());
+  const QRect outside = ink.subtracted(label.geometry).boundingRect();
+  EXPECT_TRUE(outside.isEmpty()) << "ink at " << outside.x() << "," << outside.y() << " "
+                                 << outside.width() << "x" << outside.height() << " outside "
+                                 << label.geometry.x() << "," << label.geometry.y() << " "
+                                 << label.geometry.width() << "x" << label.geometry.height();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, TextInCells,
+    ::testing::Values(
+        WrittenText{"gear", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label8; }, "6"},
+        WrittenText{"speed", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label7; },
+                    "188 km/h"},
+        WrittenText{"revolutions", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label2; },
+                    "10000"},
+        WrittenText{"countdown", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label6; }, "3"},
+        WrittenText{"clock", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label1; }, "37:99"},
+        WrittenText{"message", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label5; },
+                    "Blown engine!"},
+        WrittenText{"distance_caption",
+                    [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label4; },
+                    "Расстояние (м)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HandsetWindow, EveryRowOfTheEngineMessageShowsBelowThePanel) {
+  const QImage before = Grab(form());
+  form().SetText(Control::Label5, "Blown engine!");
+  const QImage after = Grab(form());
+  const QRegion ink = InkOf(form().Label5);
+  ASSERT_FALSE(ink.isEmpty());
+  for (int y = ink.boundingRect().top(); y <= ink.boundingRect().bottom(); ++y) {
+    bool shown = false;
+    for (int x = 0; x < after.width() && !shown; ++x)
+      shown = after.pixel(x, y) != before.pixel(x, y);
+    EXPECT_TRUE(shown) << "row " << y << " of the message is hidden";
+  }
+}
+
 // ---- Dashboard writes ---------------------------------------------------------
 
 TEST_F(HandsetWindow, LabelsFollowTheirTextKeepingTheLeftEdge) {
