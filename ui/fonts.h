@@ -16,9 +16,12 @@ inline QFont SansFont(int height, bool bold = false) {
   return font;
 }
 
-// "Arial Black": the heaviest weight of the same family.
+// "Arial Black": Inter Black, a true black weight and the widest of the free
+// black faces at hand; without it, Liberation Sans Bold, which is lighter,
+// narrower and sets its glyphs a row higher.
 inline QFont HeavySansFont(int height) {
   QFont font = SansFont(height);
+  font.setFamilies({QStringLiteral("Inter"), QStringLiteral("Liberation Sans")});
   font.setWeight(QFont::Black);
   return font;
 }
