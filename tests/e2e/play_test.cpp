@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "tests/e2e/x_session.h"
@@ -17,14 +18,27 @@ class Play : public ::testing::Test {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (the test command starts one)";
     ASSERT_TRUE(x.Connected()) << "cannot open the display";
     ASSERT_TRUE(x.HasXTest());
+    straight_ = ReadBmp(ASSETS_DIR "/car_straight.bmp");
+    ASSERT_FALSE(straight_.pixels.empty());
     handset_ = x.Launch(PROJECT1_PATH);
     ASSERT_NE(handset_, 0u) << "the handset window never appeared";
-    std::this_thread::sleep_for(300ms);  // first paint
+    ASSERT_TRUE(Session::WaitUntil([&] { return StraightCarShows(); }, 5000ms))
+        << "the first frame never showed the car";
   }
+
+  bool StraightCarShows() { return Shows(x.Grab(handset_, kCar), kCar, straight_); }
 
   Session x;
   Window handset_ = 0;
+  Picture straight_;
 };
+
+// Whether some pixel of the region is the dashboard's pure yellow.
+bool HasYellow(const Pixels& region) {
+  for (unsigned long pixel : region)
+    if ((pixel & 0xFFFFFF) == 0xFFFF00) return true;
+  return false;
+}
 
 TEST_F(Play, AWholeSessionWithThePointer) {
   const Window w = handset_;
@@ -43,50 +57,61 @@ TEST_F(Play, AWholeSessionWithThePointer) {
   x.Button(1, false);
   EXPECT_TRUE(x.WaitFor(w, kKey[5], key5_dark, false)) << "key 5 stays lit after the release";
 
-  // The countdown runs and the race begins some two seconds later.
+  // The countdown runs and the race begins some two seconds later, when the
+  // countdown digit goes.
+  ASSERT_TRUE(HasYellow(x.Grab(w, kCountdown))) << "no countdown digit";
   EXPECT_TRUE(x.WaitFor(w, kDashboard, dashboard_idle, true, 3000ms)) << "no countdown";
-  std::this_thread::sleep_for(2500ms);
+  EXPECT_TRUE(Session::WaitUntil([&] { return !HasYellow(x.Grab(w, kCountdown)); }, 5000ms))
+      << "the race never began";
 
   // Open the throttle and shift up: speed and revolutions on the dashboard.
+  const Pixels revolutions_closed = x.Grab(w, kRevolutions);
   x.Click(w, kKey[2]);
-  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(x.WaitFor(w, kRevolutions, revolutions_closed, true)) << "the engine does not rev";
   const Pixels key3_dark = x.Grab(w, kKey[3]);
   x.PressAt(w, kKey[3]);
   EXPECT_TRUE(x.WaitFor(w, kKey[3], key3_dark, true)) << "key 3 does not light while held";
   const Pixels dashboard_before = x.Grab(w, kDashboard);
   x.Button(1, false);
   EXPECT_TRUE(x.WaitFor(w, kDashboard, dashboard_before, true)) << "the dashboard stands still";
-  std::this_thread::sleep_for(1500ms);
+  const Pixels road_standing = x.Grab(w, kRoad);
+  EXPECT_TRUE(x.WaitFor(w, kRoad, road_standing, true)) << "the car does not move";
 
   // Change lane: the turned car shows for the slide, then the road lies
   // further left. Road canvas pixel (110, 73), window (150, 185), is road in
   // lane 1 and grass in lane 2.
   const Picture turned_right = ReadBmp(ASSETS_DIR "/car_right.bmp");
-  const Picture straight = ReadBmp(ASSETS_DIR "/car_straight.bmp");
   ASSERT_FALSE(turned_right.pixels.empty());
-  ASSERT_TRUE(Shows(x.Grab(w, kCar), kCar, straight)) << "the straight car is not on the road";
+  ASSERT_TRUE(StraightCarShows()) << "the straight car is not on the road";
   constexpr Rect kRoadEdgeProbe = {150, 185, 1, 1};
   constexpr unsigned long kGreen = 0x008000, kGrey = 0x808080;
   EXPECT_EQ(x.Grab(w, kRoadEdgeProbe).at(0) & 0xFFFFFF, kGrey);
   x.PressAt(w, kKey[6]);
-  x.Button(1, false, 0ms);  // the turned car shows for some 45 ms only
+  x.Button(1, false);
+  // The turned car shows for some 45 ms only: grab as fast as the server answers.
   bool turned = false;
   for (const auto end = Clock::now() + 500ms; Clock::now() < end && !turned;)
     turned = Shows(x.Grab(w, kCar), kCar, turned_right);
   EXPECT_TRUE(turned) << "the car never showed turned";
-  std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(x.Grab(w, kRoadEdgeProbe).at(0) & 0xFFFFFF, kGreen) << "the road did not move";
-  EXPECT_TRUE(Shows(x.Grab(w, kCar), kCar, straight)) << "the car did not straighten";
+  const auto on_grass = [&] { return (x.Grab(w, kRoadEdgeProbe).at(0) & 0xFFFFFF) == kGreen; };
+  EXPECT_TRUE(Session::WaitUntil(on_grass)) << "the road did not move";
+  EXPECT_TRUE(Session::WaitUntil([&] { return StraightCarShows(); }))
+      << "the car did not straighten";
 
   // The About window opens, and OK hides it again.
   x.Click(w, kAboutButton);
   const Window about = x.WaitForWindow("About", 5s);
   ASSERT_NE(about, 0u) << "no About window";
-  std::this_thread::sleep_for(300ms);
+  // The OK button takes clicks once it is drawn: its caption on its face.
+  const auto ok_drawn = [&] {
+    const Pixels ok = x.Grab(about, kAboutOk);
+    return !ok.empty() &&
+           std::any_of(ok.begin(), ok.end(), [&](unsigned long p) { return p != ok[0]; });
+  };
+  ASSERT_TRUE(Session::WaitUntil(ok_drawn, 5000ms)) << "the About window is not drawn";
   x.Click(about, kAboutOk);
-  const auto end = Clock::now() + 3s;
-  while (Clock::now() < end && x.Viewable(about)) std::this_thread::sleep_for(50ms);
-  EXPECT_FALSE(x.Viewable(about)) << "OK did not hide the About window";
+  EXPECT_TRUE(Session::WaitUntil([&] { return !x.Viewable(about); }, 3000ms))
+      << "OK did not hide the About window";
 
   // Closing the handset window ends the program.
   x.RequestClose(w);

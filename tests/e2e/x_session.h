@@ -39,6 +39,11 @@ constexpr Rect kKey[7] = {{},
                           {77, 366, 56, 29},
                           {132, 355, 57, 37}};
 constexpr Rect kDashboard = {40, 112, 128, 68};
+// The countdown digit's and the revolutions' cells on the dashboard.
+constexpr Rect kCountdown = {99, 149, 11, 22};
+constexpr Rect kRevolutions = {48, 155, 40, 16};
+// The road below the dashboard.
+constexpr Rect kRoad = {40, 180, 128, 60};
 constexpr Rect kCar = {72, 192, 64, 40};
 constexpr Rect kDistanceBox = {88, 480, 49, 21};
 constexpr Rect kAboutButton = {144, 480, 57, 17};
@@ -152,13 +157,15 @@ class Session {
     Window child;
     XTranslateCoordinates(display_, w, DefaultRootWindow(display_), x, y, &sx, &sy, &child);
     XTestFakeMotionEvent(display_, -1, sx, sy, 0);
-    XFlush(display_);
-    std::this_thread::sleep_for(20ms);
+    // The server has made the event once it answers; the program sees
+    // events in the order the server made them.
+    XSync(display_, False);
   }
-  void Button(unsigned button, bool down, std::chrono::milliseconds settle = 60ms) {
+  // `hold` keeps the button in its new state for a while before going on.
+  void Button(unsigned button, bool down, std::chrono::milliseconds hold = 0ms) {
     XTestFakeButtonEvent(display_, button, down, 0);
-    XFlush(display_);
-    std::this_thread::sleep_for(settle);
+    XSync(display_, False);
+    if (hold > 0ms) std::this_thread::sleep_for(hold);
   }
   static std::pair<int, int> Centre(const Rect& r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
   void PressAt(Window w, const Rect& r, unsigned button = 1) {
@@ -180,15 +187,20 @@ class Session {
     XDestroyImage(image);
     return pixels;
   }
-  // Waits until the region differs from `before` (or, with differ false, equals it).
-  bool WaitFor(Window w, const Rect& r, const Pixels& before, bool differ,
-               std::chrono::milliseconds limit = 2000ms) {
+  // Polls until `done` holds; false if it did not within the limit.
+  template <typename Done>
+  static bool WaitUntil(Done done, std::chrono::milliseconds limit = 2000ms) {
     const auto end = Clock::now() + limit;
     do {
-      if ((Grab(w, r) != before) == differ) return true;
+      if (done()) return true;
       std::this_thread::sleep_for(2ms);
     } while (Clock::now() < end);
     return false;
+  }
+  // Waits until the region differs from `before` (or, with differ false, equals it).
+  bool WaitFor(Window w, const Rect& r, const Pixels& before, bool differ,
+               std::chrono::milliseconds limit = 2000ms) {
+    return WaitUntil([&] { return (Grab(w, r) != before) == differ; }, limit);
   }
 
   // The exit status once the program has ended, or nothing within the limit.
