@@ -9,7 +9,7 @@ namespace Unit1 {
 void Game::CountdownStep(Window& form) {
   Accel_Brake(form);
   form.SetText(Control::Label2, NumberText(Rpm));
-  Countdown = Stored(Ext(Countdown) + 0.12L);
+  Countdown = Stored(Ext(Countdown) + kTwelveHundredths);
   form.SetText(Control::Label6, NumberText(Countdown));
   if (Countdown >= 4) {
     Race_On = true;
@@ -46,7 +46,7 @@ void Game::RaceStep(Window& form) {
   if (Dist > 2000) Dist = 2000;
   form.SetText(Control::Edit4, NumberText(Dist));
   form.SetHeatPosition(Heat);
-  Race_Time = Stored(Ext(Race_Time) + 0.06L);
+  Race_Time = Stored(Ext(Race_Time) + kSixHundredths);
   form.SetText(Control::Label1, ClockText(Race_Time));
   if (Dist > 1900) Finish_Near = true;
   if (Dist >= 2000) Finish(form);

@@ -1,8 +1,6 @@
 // Engine, gearbox and speed: the rules that move the car. Every formula is
 // evaluated in extended precision and rounded to double when stored.
 
-#include <cmath>
-
 #include "race/numbers.h"
 #include "race/race_state.h"
 
@@ -32,7 +30,7 @@ void RaceState::Race(Window& form) {
   Accel_Brake(form);
   if (Rpm > 0 && Gear == 0) Speed = Stored(Ext(Speed) - 1);
   if (Speed < 0) Speed = 0;
-  if (Gear > 0) Speed = Stored((0.006L * Ext(Gear)) * Ext(Rpm));
+  if (Gear > 0) Speed = Stored((kSixThousandths * Ext(Gear)) * Ext(Rpm));
   Distance(form);
   if (Speed == 0) form.SetTimerEnabled(TimerId::Timer4, false);
   // Once the engine has blown the centre line stays still with everything else.
@@ -41,8 +39,8 @@ void RaceState::Race(Window& form) {
 
 void RaceState::Distance(Window& form) {
   // km/h to km per minute, metres per minute, metres per second, metres per tick.
-  Dist = Stored(Ext(Speed) / 60 * 1000 / 60 * 0.06L + Ext(Dist));
-  form.SetBackdropTop(kBackdropTopAtStart - static_cast<int>(std::trunc(Ext(Dist) / 100)));
+  Dist = Stored(Ext(Speed) / 60 * 1000 / 60 * kSixHundredths + Ext(Dist));
+  form.SetBackdropTop(kBackdropTopAtStart - static_cast<int>(TruncatedInt64(Ext(Dist) / 100)));
 }
 
 void RaceState::Blown_Engine(Window& form) {
@@ -55,7 +53,7 @@ void RaceState::Blown_Engine(Window& form) {
 
 void RaceState::Image9Click(Window& form) {
   if (Gear > 0) Gear = Stored(Ext(Gear) - 1);
-  Rpm = Stored((0.1L * Ext(Rpm)) * Ext(Gear) + Ext(Rpm));
+  Rpm = Stored((kOneTenth * Ext(Rpm)) * Ext(Gear) + Ext(Rpm));
   keys.OnGearDown(form, Gear);
 }
 

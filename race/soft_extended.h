@@ -6,7 +6,9 @@
 // Finite values only. The exponent is far wider than the x87's; the race's
 // values stay within a few powers of two of the doubles they come from, so
 // neither overflow nor gradual underflow of the extended format is modelled.
-// Dividing by zero is not allowed.
+// An infinite or NaN double comes in as a finite value of 2^1024 or more in
+// size: beyond every double, it compares as out of range and is stored as
+// infinity. Dividing by zero is not allowed.
 
 #include <bit>
 #include <compare>

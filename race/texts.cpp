@@ -10,8 +10,8 @@ namespace Unit1 {
 namespace {
 
 // Truncates toward zero; values beyond 64 bits saturate rather than overflow.
-std::int64_t TruncatedInteger(long double value) {
-  constexpr long double kLimit = 9223372036854775807.0L;
+std::int64_t TruncatedInteger(double value) {
+  constexpr double kLimit = 0x1p63;
   if (std::isnan(value)) return 0;
   if (value >= kLimit) return std::numeric_limits<std::int64_t>::max();
   if (value <= -kLimit) return std::numeric_limits<std::int64_t>::min();
@@ -26,7 +26,9 @@ std::string NumberText(double value) {
 
 std::string ClockText(double seconds) {
   const double fraction = seconds - std::trunc(seconds);  // exact in double
-  return NumberText(seconds) + ":" + std::to_string(TruncatedInteger(Ext(fraction) * 100));
+  // The product, under 100 in size, is truncated without being stored.
+  const std::int64_t hundredths = std::isnan(fraction) ? 0 : TruncatedInt64(Ext(fraction) * 100);
+  return NumberText(seconds) + ":" + std::to_string(hundredths);
 }
 
 }  // namespace Unit1

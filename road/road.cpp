@@ -1,7 +1,5 @@
 #include "road/road.h"
 
-#include <cmath>
-
 #include "race/numbers.h"
 
 namespace Unit1 {
@@ -88,7 +86,7 @@ void Road::Timer4Timer(Window& form) {
 }
 
 void Road::AdvanceStartLine() {
-  const long double step = std::trunc(Ext(Dist) * 5);
+  const Extended step = Trunc(Ext(Dist) * 5);
   Start_Line.Z1 = Stored(Ext(Start_Line.Z1) + step);
   Start_Line.Z2 = Stored(Ext(Start_Line.Z2) + step);
 }

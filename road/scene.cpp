@@ -1,6 +1,5 @@
 #include "road/scene.h"
 
-#include <cmath>
 #include <limits>
 
 #include "race/numbers.h"
@@ -9,12 +8,12 @@
 namespace Unit1 {
 namespace {
 
-std::optional<std::int32_t> ToPixel(long double value) {
-  const long double rounded = std::nearbyint(value);  // ties to even
+std::optional<std::int32_t> ToPixel(Extended value) {
+  const Extended rounded = RoundHalfEven(value);
   if (!(rounded >= std::numeric_limits<std::int32_t>::min() &&
         rounded <= std::numeric_limits<std::int32_t>::max()))
     return std::nullopt;
-  return static_cast<std::int32_t>(rounded);
+  return static_cast<std::int32_t>(TruncatedInt64(rounded));
 }
 
 }  // namespace
