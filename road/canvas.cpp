@@ -1,6 +1,8 @@
 #include "road/canvas.h"
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,23 +21,32 @@ int LowestBit(RowMask m) {
 }
 
 // Bits of the row whose pixel is not the border colour, four pixels per
-// compare, gathered in 64-bit halves (128-bit shifts cost far more).
+// compare where SSE2 has them, gathered in 64-bit halves (128-bit shifts cost
+// far more).
 RowMask PassableMask(const Color* row, Color border) {
-  const __m128i wall = _mm_set1_epi32(static_cast<int>(border));
   std::uint64_t blocked[2] = {0, 0};
+#if defined(__SSE2__)
+  const __m128i wall = _mm_set1_epi32(static_cast<int>(border));
   for (int x = 0; x < kSize; x += 4) {
     const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
     const int hits = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(pixels, wall)));
     blocked[x / 64] |= static_cast<std::uint64_t>(hits) << (x % 64);
   }
+#else
+  for (int x = 0; x < kSize; ++x)
+    blocked[x / 64] |= static_cast<std::uint64_t>(row[x] == border) << (x % 64);
+#endif
   return ~((static_cast<RowMask>(blocked[1]) << 64) | blocked[0]);
 }
 
-// Four pixels per store: the compiler leaves a plain fill loop scalar.
+// Four pixels per store where SSE2 has them: the compiler leaves a plain
+// fill loop scalar.
 void FillPixels(Color* first, int count, Color color) {
-  const __m128i four = _mm_set1_epi32(static_cast<int>(color));
   int i = 0;
+#if defined(__SSE2__)
+  const __m128i four = _mm_set1_epi32(static_cast<int>(color));
   for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(first + i), four);
+#endif
   for (; i < count; ++i) first[i] = color;
 }
 
