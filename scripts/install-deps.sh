@@ -11,6 +11,11 @@ packages=(
   # the end-to-end tests a Wayland desktop where Qt would otherwise choose it.
   qt6-wayland weston xwayland
 )
+# On x86 the tests also cross-build the race core for 64-bit ARM and run it
+# under emulation, to show its traces are the same there.
+if [[ $(dpkg --print-architecture) == amd64 ]]; then
+  packages+=(g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

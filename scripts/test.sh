@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: plain, and
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# under AddressSanitizer and UndefinedBehaviorSanitizer; on x86 it then
+# replays the recorded races with the software extended arithmetic, natively
+# and cross-built for 64-bit ARM under emulation.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -19,3 +21,17 @@ ctest --test-dir build --output-on-failure --parallel "$jobs"
 echo "== sanitized build"
 bash scripts/build.sh build-asan -DKESTREL_SANITIZE=ON -DKESTREL_BUILD_BENCH=OFF
 ctest --test-dir build-asan --output-on-failure --parallel "$jobs"
+
+# The race's extended arithmetic in software, here and on 64-bit ARM under
+# emulation: every recorded race must give the same bytes as with the x87.
+# Elsewhere than x86 the suites above already ran on the software type.
+if [[ $(uname -m) == x86_64 ]]; then
+  echo "== software extended arithmetic, on x86 and on arm64"
+  core_only=(-DKESTREL_BUILD_UI=OFF -DKESTREL_BUILD_TESTS=OFF -DKESTREL_BUILD_BENCH=OFF
+             --target racesim)
+  bash scripts/build.sh build-soft -DKESTREL_SOFT_EXTENDED=ON "${core_only[@]}"
+  bash scripts/build.sh build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+    "${core_only[@]}"
+  bash scripts/compare-traces.sh build/tools/racesim build-soft/tools/racesim \
+    "qemu-aarch64 -L /usr/aarch64-linux-gnu build-arm64/tools/racesim"
+fi
