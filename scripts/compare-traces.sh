@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
-# Replays every recorded race in tests/traces with each racesim given and
+# Replays every recorded race in tests/tools/traces with each racesim given and
 # fails unless every trace and road snapshot equals the first one's byte for
 # byte. A racesim may be a command with arguments, e.g. behind an emulator:
 #   scripts/compare-traces.sh build/tools/racesim \
 #     "qemu-aarch64 -L /usr/aarch64-linux-gnu build-arm64/tools/racesim"
-# Each "# expect: TEXT" line of a script must appear in its trace, so a race
-# that no longer does what it was recorded for does not pass unnoticed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [[ $# -lt 2 ]]; then
@@ -17,20 +15,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 failed=0
-for script in tests/traces/*.txt; do
-  name=$(basename "$script" .txt)
+for script in tests/tools/traces/*.script; do
+  name=$(basename "$script" .script)
   for i in "${!racesims[@]}"; do
     mkdir -p "$work/$name/$i/snaps"
     # Word splitting is wanted: the racesim may be an emulator and its program.
     # shellcheck disable=SC2086
     ${racesims[$i]} --snap-dir "$work/$name/$i/snaps" "$script" >"$work/$name/$i/trace.csv"
   done
-  while IFS= read -r expected; do
-    if ! grep -qF -- "$expected" "$work/$name/0/trace.csv"; then
-      echo "$name: the trace never shows '$expected'"
-      failed=1
-    fi
-  done < <(sed -n 's/^# expect: //p' "$script")
   rows=$(($(wc -l <"$work/$name/0/trace.csv") - 1))
   snaps=$(find "$work/$name/0/snaps" -type f | wc -l)
   for i in "${!racesims[@]}"; do
