@@ -130,22 +130,55 @@ class SoftExtended {
     if (b.significand_ == 0) return a.significand_ == 0 ? Zero(a.negative_ && b.negative_) : a;
     if (a.significand_ == 0) return b;
     if (MagnitudeBelow(a, b)) std::swap(a, b);
-    // Sixty-two spare low bits hold every bit of the smaller operand unless
-    // it lies wholly below the larger one's last bit; then a sticky bit
-    // stands for it.
+    // The smaller operand aligned to the larger one's last place: `high` the
+    // part above it, `low` the 64 bits below, where a set lowest bit stands
+    // for any bits lost further down.
     const std::int64_t apart = std::int64_t{a.exponent_} - b.exponent_;
-    const Wide larger = Wide{a.significand_} << 62;
-    Wide smaller = Wide{b.significand_} << 62;
-    if (apart >= 127) {
-      smaller = 1;
-    } else if (apart > 0) {
-      const bool lost = (smaller & ((Wide{1} << apart) - 1)) != 0;
-      smaller = (smaller >> apart) | Wide{lost};
+    std::uint64_t high = 0, low = 0;
+    if (apart == 0) {
+      high = b.significand_;
+    } else if (apart < 64) {
+      high = b.significand_ >> apart;
+      low = b.significand_ << (64 - apart);
+    } else if (apart == 64) {
+      low = b.significand_;
+    } else if (apart < 128) {
+      low = b.significand_ >> (apart - 64);
+      low |= (b.significand_ << (128 - apart)) != 0 ? 1 : 0;
+    } else {
+      low = 1;
     }
-    if (a.negative_ == b.negative_) return Round(a.negative_, a.exponent_ - 62, larger + smaller);
-    const Wide difference = larger - smaller;
-    if (difference == 0) return Zero(false);
-    return Round(a.negative_, a.exponent_ - 62, difference);
+    std::int64_t exponent = a.exponent_;
+    std::uint64_t kept = 0;
+    if (a.negative_ == b.negative_) {
+      kept = a.significand_ + high;
+      if (kept < high) {  // carried out: one place more
+        low = (low >> 1) | (low & 1) | (kept << 63);
+        kept = (kept >> 1) | kHalf;
+        ++exponent;
+      }
+    } else {
+      // The larger minus the smaller, over 128 bits. Below a leading zero
+      // or two only exact bits can come up, as then the operands were at
+      // most one place apart.
+      kept = a.significand_ - high - (low != 0 ? 1 : 0);
+      low = std::uint64_t{0} - low;
+      if (kept == 0) {
+        if (low == 0) return Zero(false);
+        const int zeros = std::countl_zero(low);
+        return Make(a.negative_, exponent - 64 - zeros, low << zeros);
+      }
+      const int zeros = std::countl_zero(kept);
+      if (zeros != 0) {
+        kept = (kept << zeros) | (low >> (64 - zeros));
+        low <<= zeros;
+        exponent -= zeros;
+      }
+    }
+    if (low > kHalf || (low == kHalf && (kept & 1) != 0)) {
+      if (++kept == 0) return Make(a.negative_, exponent + 1, kHalf);
+    }
+    return Make(a.negative_, exponent, kept);
   }
   friend constexpr SoftExtended operator-(SoftExtended a, SoftExtended b) { return a + -b; }
 
@@ -163,7 +196,6 @@ class SoftExtended {
       lower <<= 1;
       --exponent;
     }
-    constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;
     if (lower > kHalf || (lower == kHalf && (upper & 1) != 0)) {
       if (++upper == 0) return Make(negative, exponent + 1, kHalf);
     }
@@ -210,6 +242,7 @@ class SoftExtended {
  private:
   using Wide = unsigned __int128;
   static constexpr int kBias = 16383;
+  static constexpr std::uint64_t kHalf = std::uint64_t{1} << 63;  // also the leading bit
   static constexpr std::uint64_t kInfinityBits = std::uint64_t{0x7FF} << 52;
 
   static constexpr SoftExtended Make(bool negative, std::int64_t exponent,
