@@ -2,6 +2,8 @@
 // The x87's extended precision in software, for machines whose long double is
 // something else: a 64-bit significand with its leading bit, and every
 // operation rounded to nearest, ties to even, exactly as the x87 does it.
+// Plain integer arithmetic rather than MPFR at 64 bits: the same roundings at
+// a fraction of the cost per operation, which a search over many races feels.
 //
 // Finite values only. The exponent is far wider than the x87's; the race's
 // values stay within a few powers of two of the doubles they come from, so
