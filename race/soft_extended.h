@@ -20,12 +20,15 @@
 
 namespace Unit1 {
 
+template <typename T>
+concept WholeNumber = std::integral<T> && !std::same_as<T, bool>;
+
 class SoftExtended {
  public:
   constexpr SoftExtended() = default;  // +0
 
   // Exact for every finite double, as on the x87.
-  constexpr SoftExtended(double value) {  // NOLINT: implicit like long double
+  constexpr SoftExtended(double value) {  // implicit, as for long double
     const auto bits = std::bit_cast<std::uint64_t>(value);
     negative_ = (bits >> 63) != 0;
     const auto field = static_cast<std::int32_t>((bits >> 52) & 0x7FF);
@@ -42,9 +45,8 @@ class SoftExtended {
   }
 
   // Exact for every integer of up to 64 bits.
-  template <std::integral Integer>
-  requires(!std::same_as<Integer, bool>) constexpr SoftExtended(
-      Integer value) {  // NOLINT: implicit like long double
+  template <WholeNumber Integer>
+  constexpr SoftExtended(Integer value) {  // implicit, as for long double
     negative_ = value < 0;
     std::uint64_t magnitude = static_cast<std::uint64_t>(value);
     if (negative_) magnitude = std::uint64_t{0} - magnitude;
