@@ -294,7 +294,9 @@ constexpr double kCentreX = 102.5;
 constexpr Rgb kWindowColour{239, 239, 239};
 
 // The keys lie where the window's hot areas and lit pictures are.
-QRect ToRect(const Unit1::KeyRect& r) { return QRect(r.left, r.top, r.width, r.height); }
+QRect ToRect(const Unit1::KeyRect& r) {
+  return QRect(r.left, r.top, r.width, r.height);
+}
 
 // The pad's rows bend like a smile: outer keys sit higher than the middle one.
 constexpr double kPadCurve = 0.0016;
