@@ -1,6 +1,8 @@
 #pragma once
 // Resource paths of the embedded pictures (target kestrel_pictures).
 
+#include <array>
+
 namespace kestrel::pictures {
 
 inline constexpr const char* kHandset = ":/pictures/handset.bmp";
@@ -11,5 +13,11 @@ inline constexpr const char* kBackdrop = ":/pictures/backdrop.jpg";
 
 // The lit look of key 1 to 6; nullptr for any other number.
 const char* LitKey(int key);
+
+// The application icon is drawn at these sizes in pixels.
+inline constexpr std::array<int, 8> kIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
+
+// The icon at one of kIconSizes; nullptr for any other size.
+const char* Icon(int size);
 
 }  // namespace kestrel::pictures

@@ -10,6 +10,12 @@
 #include <utility>
 #include <vector>
 
+#include "assets/pictures.h"
+
+#ifndef KESTREL_APP_ID
+#error "KESTREL_APP_ID must name the installed desktop entry"
+#endif
+
 namespace kestrel {
 namespace {
 
@@ -56,6 +62,10 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   // window's link, make their own choice.
   if (platform_chosen) qunsetenv("QT_QPA_PLATFORM");
   if (frames_by_copy_chosen) qunsetenv("QT_XCB_NO_MITSHM");
+  // Task switchers show this; the desktop entry of the same id names the
+  // program in menus.
+  setWindowIcon(ApplicationIcon());
+  setDesktopFileName(QStringLiteral(KESTREL_APP_ID));
 }
 
 Application::~Application() {
@@ -86,6 +96,12 @@ void Application::ShowError(const QString& text) {
   }
   error_box_->show();
   error_box_->raise();
+}
+
+QIcon ApplicationIcon() {
+  QIcon icon;
+  for (int size : pictures::kIconSizes) icon.addFile(pictures::Icon(size), QSize(size, size));
+  return icon;
 }
 
 DisplayEnvironment CurrentDisplayEnvironment() {

@@ -3,6 +3,7 @@
 // handler is caught, shown, and left behind.
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
 
@@ -26,6 +27,9 @@ class Application : public QApplication {
  private:
   QPointer<QMessageBox> error_box_;
 };
+
+// The game's icon at every size it is drawn at, from the embedded pictures.
+QIcon ApplicationIcon();
 
 // The displays a program can reach, as its environment names them.
 struct DisplayEnvironment {

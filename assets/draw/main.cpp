@@ -1,9 +1,10 @@
-// Draws every picture of the handset window into a folder.
+// Draws every picture of the handset window and the application icon into a
+// folder.
 //
 // Built only with -DKESTREL_BUILD_PICTURE_TOOL=ON. Regenerate the committed
 // pictures from the top of the source tree with:
 //   QT_QPA_PLATFORM=offscreen <build>/assets/draw_pictures assets
-//       --contact-sheet assets/contact_sheet.png
+//       --contact-sheet assets/contact_sheet.png --icon-sheet assets/icon_sheet.png
 //
 // The output is byte-stable: BMPs come from our own writer, the JPEG from
 // libjpeg with fixed settings, and text is drawn as unhinted glyph outlines
@@ -24,7 +25,9 @@
 #include "assets/draw/contact_sheet.h"
 #include "assets/draw/glyphs.h"
 #include "assets/draw/handset.h"
+#include "assets/draw/icon.h"
 #include "assets/draw/writers.h"
+#include "assets/pictures.h"
 
 using namespace draw;
 
@@ -34,9 +37,12 @@ int main(int argc, char** argv) {
   const QStringList args = app.arguments();
   QString out_dir;
   QString sheet_path;
+  QString icon_sheet_path;
   for (int i = 1; i < args.size(); ++i) {
     if (args[i] == "--contact-sheet" && i + 1 < args.size()) {
       sheet_path = args[++i];
+    } else if (args[i] == "--icon-sheet" && i + 1 < args.size()) {
+      icon_sheet_path = args[++i];
     } else if (out_dir.isEmpty()) {
       out_dir = args[i];
     } else {
@@ -45,7 +51,9 @@ int main(int argc, char** argv) {
     }
   }
   if (out_dir.isEmpty()) {
-    std::fprintf(stderr, "usage: draw_pictures <folder> [--contact-sheet <file.png>]\n");
+    std::fprintf(stderr,
+                 "usage: draw_pictures <folder> [--contact-sheet <file.png>] "
+                 "[--icon-sheet <file.png>]\n");
     return 2;
   }
   if (!LoadFonts()) {
@@ -80,12 +88,23 @@ int main(int argc, char** argv) {
   const QImage backdrop = DrawBackdrop();
   write("backdrop.jpg", EncodeJpeg(backdrop, 92));
 
+  QList<QImage> icons;
+  for (int size : kestrel::pictures::kIconSizes) {
+    icons.append(DrawIcon(size));
+    write(QString("icon_%1.png").arg(size), EncodePng(icons.back()));
+  }
+  write("icon.svg", IconSvg());
+
   if (!sheet_path.isEmpty()) {
     const QImage sheet = ContactSheet(handset, lit, {straight, left, right}, backdrop);
     if (!sheet.save(sheet_path, "PNG")) {
       std::fprintf(stderr, "draw_pictures: cannot write %s\n", qPrintable(sheet_path));
       ok = false;
     }
+  }
+  if (!icon_sheet_path.isEmpty() && !WriteFile(icon_sheet_path, EncodePng(IconSheet(icons)))) {
+    std::fprintf(stderr, "draw_pictures: cannot write %s\n", qPrintable(icon_sheet_path));
+    ok = false;
   }
   return ok ? 0 : 1;
 }

@@ -1,6 +1,8 @@
 #include "assets/draw/writers.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
 
 #include <cstdint>
 #include <cstdio>
@@ -95,6 +97,15 @@ QByteArray EncodeJpeg(const QImage& image, int quality) {
   jpeg_destroy_compress(&cinfo);
   std::free(buffer);
   return out;
+}
+
+QByteArray EncodePng(const QImage& image) {
+  QByteArray out;
+  QBuffer buffer(&out);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "png");
+  writer.setQuality(0);
+  return writer.write(image) ? out : QByteArray();
 }
 
 bool WriteFile(const QString& path, const QByteArray& bytes) {

@@ -14,6 +14,10 @@ QByteArray EncodeBmp(const QImage& image);
 // Baseline JPEG, YCbCr with 2x2 luma sampling (libjpeg's defaults for RGB input).
 QByteArray EncodeJpeg(const QImage& image, int quality);
 
+// PNG through Qt's writer; quality 0 is its highest compression. Keeps the alpha
+// channel.
+QByteArray EncodePng(const QImage& image);
+
 bool WriteFile(const QString& path, const QByteArray& bytes);
 
 }  // namespace draw

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QImage>
 
+#include <algorithm>
 #include <array>
 #include <csetjmp>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include <jpeglib.h>
@@ -486,6 +488,65 @@ TEST(Backdrop, SkyBehindTheLeftReadingsIsDark) {
     }
     EXPECT_LT(sum / n, 70) << "backdrop raised by " << lift;
   }
+}
+
+// ---------------------------------------------------------------------------
+// The application icon: a PNG with its own alpha at every size it is drawn at,
+// a tile that fills its square and drops out around its rounded corners.
+
+class Icon : public testing::TestWithParam<int> {
+ protected:
+  QImage Load() const {
+    const QByteArray bytes = Resource(kestrel::pictures::Icon(GetParam()));
+    return QImage::fromData(bytes, "PNG").convertToFormat(QImage::Format_ARGB32);
+  }
+};
+
+TEST_P(Icon, IsAPngWithAlphaAtItsSize) {
+  const int size = GetParam();
+  ASSERT_NE(kestrel::pictures::Icon(size), nullptr);
+  const QByteArray bytes = Resource(kestrel::pictures::Icon(size));
+  ASSERT_TRUE(bytes.startsWith("\x89PNG\r\n\x1a\n")) << "not a PNG in the resources";
+  const QImage image = QImage::fromData(bytes, "PNG");
+  EXPECT_EQ(image.size(), QSize(size, size));
+  EXPECT_TRUE(image.hasAlphaChannel());
+}
+
+TEST_P(Icon, CornersDropOutAndTheMiddleIsOpaque) {
+  const QImage image = Load();
+  const int last = GetParam() - 1;
+  ASSERT_EQ(image.width(), GetParam());
+  for (auto [x, y] :
+       std::array<std::pair<int, int>, 4>{{{0, 0}, {last, 0}, {0, last}, {last, last}}})
+    EXPECT_EQ(qAlpha(image.pixel(x, y)), 0) << "corner " << x << "," << y;
+  // Opaque along both middle lines, edge to edge but for the rim's antialiasing.
+  const int mid = GetParam() / 2;
+  const int margin = std::max(1, GetParam() / 16);
+  for (int i = margin; i <= last - margin; ++i) {
+    EXPECT_EQ(qAlpha(image.pixel(i, mid)), 255) << "at " << i << "," << mid;
+    EXPECT_EQ(qAlpha(image.pixel(mid, i)), 255) << "at " << mid << "," << i;
+  }
+}
+
+TEST_P(Icon, FalconStandsOutFromTheSky) {
+  // The light mark must read at every size: some pixels near the centre are
+  // far lighter than the dark sky at the top of the tile.
+  const QImage image = Load();
+  const int size = GetParam();
+  const auto lightness = [&](int x, int y) { return qGray(image.pixel(x, y)); };
+  int sky = 0;
+  const int sky_row = std::max(2, size * 6 / 100);  // above the ring, below the rim
+  for (int x = size * 3 / 8; x < size * 5 / 8; ++x) sky = std::max(sky, lightness(x, sky_row));
+  int mark = 0;
+  for (int y = size / 3; y < size * 2 / 3; ++y)
+    for (int x = size / 3; x < size * 2 / 3; ++x) mark = std::max(mark, lightness(x, y));
+  EXPECT_GT(mark - sky, 100) << "sky " << sky << ", brightest of the mark " << mark;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Icon, testing::ValuesIn(kestrel::pictures::kIconSizes));
+
+TEST(Icons, OnlyTheDrawnSizesHaveOne) {
+  for (int size : {0, 15, 17, 20, 96, 512}) EXPECT_EQ(kestrel::pictures::Icon(size), nullptr);
 }
 
 }  // namespace
