@@ -10,6 +10,9 @@ packages=(
   # Qt's Wayland platform, for desktops without X; weston and XWayland give
   # the end-to-end tests a Wayland desktop where Qt would otherwise choose it.
   qt6-wayland weston xwayland
+  # The test command validates the installed desktop entry and metainfo,
+  # and builds the Debian package (dpkg-shlibdeps) and checks it.
+  desktop-file-utils appstream lintian dpkg-dev
 )
 # On x86 the tests also cross-build the race core for 64-bit ARM and run it
 # under emulation, to show its traces are the same there.
