@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QIcon>
+#include <QImage>
 #include <QMessageBox>
 #include <QTimer>
 
 #include <stdexcept>
 
+#include "assets/pictures.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/application.h"
 
@@ -165,6 +168,27 @@ TEST(MissingDisplay, IsReportedForTheX11PlatformWithoutDisplay) {
   EXPECT_TRUE(without.has_value());
   EXPECT_FALSE(with.has_value());
   EXPECT_FALSE(offscreen.has_value());
+}
+
+// Task switchers show the window icon: the game's own, at every size it is
+// drawn at, on both windows.
+TEST(WindowIcon, BothWindowsShowTheGameIconAtEveryDrawnSize) {
+  const auto program = kestrel::testing::StartProgram();
+  for (const QWidget* window : {static_cast<const QWidget*>(&program->Form1),
+                                static_cast<const QWidget*>(&program->Form2)}) {
+    const QIcon icon = window->windowIcon();
+    for (int size : kestrel::pictures::kIconSizes) {
+      const QImage drawn = QImage(QString::fromLatin1(kestrel::pictures::Icon(size)))
+                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      ASSERT_EQ(drawn.size(), QSize(size, size)) << "no icon picture of " << size;
+      EXPECT_EQ(icon.pixmap(QSize(size, size))
+                    .toImage()
+                    .convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                drawn)
+          << window->objectName().toStdString() << " at " << size;
+    }
+  }
+  EXPECT_FALSE(QGuiApplication::desktopFileName().isEmpty());
 }
 
 }  // namespace
