@@ -1,0 +1,154 @@
+// fastest: finds the quickest race it can, checks it against racesim's replay
+// and prints it as a racesim script; the summary goes to standard error.
+
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <string>
+
+#include "race/texts.h"
+#include "tools/fastest_race.h"
+#include "tools/replay.h"
+
+namespace {
+
+namespace fastest = Unit1::fastest;
+
+constexpr int kInputError = 2;
+
+int Usage(const std::string& problem) {
+  if (!problem.empty()) std::cerr << "fastest: " << problem << '\n';
+  std::cerr << "usage: fastest [--seconds N] [--distance M]\n"
+               "  --seconds N   time to spend looking, 1 to 3600 (default 90)\n"
+               "  --distance M  metres to cover, 1 to 2000 (default 2000)\n";
+  return kInputError;
+}
+
+bool ParseNumber(const std::string& text, double low, double high, double& value) {
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, value);
+  return result.ec == std::errc{} && result.ptr == end && value >= low && value <= high;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::string field;
+  std::istringstream in(line);
+  while (std::getline(in, field, ',')) fields.push_back(field);
+  return fields;
+}
+
+// Replays the script as racesim does and returns the clock text of the first
+// race tick at or past the target, or "" if none gets there.
+std::string ReplayedClock(const std::string& script, double target, std::string& failure) {
+  std::istringstream in(script);
+  const Unit1::ParsedScript parsed = Unit1::ParseScript(in, false);
+  if (parsed.error) {
+    failure = "line " + std::to_string(parsed.error->line) + ": " + parsed.error->message;
+    return "";
+  }
+  std::ostringstream csv;
+  failure = Unit1::RunScript(parsed.actions, "", csv);
+  if (!failure.empty()) return "";
+  std::istringstream rows(csv.str());
+  std::string line;
+  std::getline(rows, line);
+  const std::vector<std::string> header = Fields(line);
+  int dist = -1, clock = -1, race_on = -1;
+  for (int i = 0; i < static_cast<int>(header.size()); ++i) {
+    if (header[i] == "Dist") dist = i;
+    if (header[i] == "Label1") clock = i;
+    if (header[i] == "Race_On") race_on = i;
+  }
+  while (std::getline(rows, line)) {
+    const std::vector<std::string> row = Fields(line);
+    if (row.size() != header.size() || row[race_on] != "1") continue;
+    if (std::stod(row[dist]) >= target) return row[clock];
+  }
+  return "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fastest::Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if ((arg == "--seconds" || arg == "--distance") && i + 1 == argc)
+      return Usage(arg + " needs a number");
+    if (arg == "--seconds") {
+      if (!ParseNumber(argv[++i], 1, 3600, options.seconds))
+        return Usage("--seconds takes a number from 1 to 3600, not '" + std::string(argv[i]) + "'");
+    } else if (arg == "--distance") {
+      if (!ParseNumber(argv[++i], 1, 2000, options.target))
+        return Usage("--distance takes metres from 1 to 2000, not '" + std::string(argv[i]) + "'");
+    } else {
+      return Usage("unknown argument '" + arg + "'");
+    }
+  }
+
+  const bool terminal = isatty(STDERR_FILENO) != 0;
+  std::mutex print;
+  auto last_shown = std::chrono::steady_clock::now();
+  if (terminal) {
+    options.progress = [&](std::int64_t positions, std::int32_t best, double left) {
+      std::lock_guard lock(print);
+      const auto now = std::chrono::steady_clock::now();
+      if (now - last_shown < std::chrono::milliseconds(200)) return;
+      last_shown = now;
+      std::fprintf(
+          stderr, "\r%lld positions, best %s, %.0f s left   ", static_cast<long long>(positions),
+          best ? Unit1::ClockText(fastest::RaceTimeAfter(best)).c_str() : "none yet", left);
+      std::fflush(stderr);
+    };
+  }
+
+  const auto began = std::chrono::steady_clock::now();
+  const fastest::Baseline baseline = fastest::BestShiftRule(options.target);
+  const fastest::Found found = fastest::FindFastest(options);
+  const std::int32_t bound = fastest::LowerBoundTicks(options.target);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  if (terminal) std::fprintf(stderr, "\r%70s\r", "");
+
+  if (!found.finished) {
+    std::cerr << "fastest: no race reached " << options.target << " m within " << options.seconds
+              << " s\n";
+    return 1;
+  }
+  const std::string clock = Unit1::ClockText(found.race_time);
+  std::ostringstream summary;
+  summary << "Fastest race found: " << clock << " (" << found.race_ticks << " race ticks) to "
+          << options.target << " m.\n";
+  if (baseline.outcome.finished)
+    summary << "Best single rule \"shift up at R rpm\": R = " << baseline.rpm << ", "
+            << Unit1::ClockText(baseline.outcome.race_time) << " (" << baseline.outcome.race_ticks
+            << " race ticks).\n";
+  summary << "Lower bound for any race: " << Unit1::ClockText(fastest::RaceTimeAfter(bound)) << " ("
+          << bound << " race ticks); gap " << found.race_ticks - bound << " ticks.\n";
+  summary << "Strategy: climb with gear words while the speed is low; once the speed is\n"
+             "high, a gear up adds 10 x Speed - 3000 rpm, and gearing down multiplies the\n"
+             "revolutions, so a word of clicks builds far more revolutions in a low gear\n"
+             "than the engine could; then a gear up past 8000 rpm throws them negative,\n"
+             "gears down to neutral keep them there, and the car coasts at full speed\n"
+             "with the engine at 0 rpm and cooling.";
+
+  const std::string script = fastest::Script(found.plan, options.target, summary.str());
+  std::string failure;
+  const std::string replayed = ReplayedClock(script, options.target, failure);
+  if (replayed != clock) {
+    std::cerr << "fastest: racesim replays the script to '" << replayed << "', not '" << clock
+              << "'" << (failure.empty() ? "" : ": " + failure) << '\n';
+    return 1;
+  }
+  std::cout << script;
+  std::cerr << summary.str() << "\nReplayed in racesim to " << replayed << ". " << found.positions
+            << " positions in " << found.passes << " passes (widest " << found.width << ") in "
+            << static_cast<int>(seconds + 0.5) << " s.\n";
+  return 0;
+}
