@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake make pkg-config git clang-format
   qt6-base-dev libjpeg62-turbo-dev fonts-liberation2 fonts-inter
+  qt6-charts-dev libqt6opengl6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libxtst-dev
   # Qt's Wayland platform, for desktops without X; weston and XWayland give
