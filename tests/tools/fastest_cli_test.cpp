@@ -1,0 +1,182 @@
+// fastest and racesim --plot as their users call them.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int exit_code;
+  std::string out, err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class Tools : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("fastest_cli_test_" + std::to_string(getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Outcome Run(const std::string& command) {
+    const std::string full =
+        command + " >" + (dir_ / "out").string() + " 2>" + (dir_ / "err").string() + " </dev/null";
+    const int status = std::system(full.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir_ / "out"),
+            ReadFile(dir_ / "err")};
+  }
+
+  fs::path Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name) << text;
+    return dir_ / name;
+  }
+
+  fs::path dir_;
+};
+
+// The clock text of the first race tick at or past `metres` in racesim's CSV.
+std::string ClockAt(const std::string& csv, double metres) {
+  std::istringstream rows(csv);
+  std::string line;
+  std::getline(rows, line);
+  std::vector<std::string> header;
+  std::istringstream names(line);
+  for (std::string name; std::getline(names, name, ',');) header.push_back(name);
+  while (std::getline(rows, line)) {
+    std::vector<std::string> row;
+    std::istringstream fields(line);
+    for (std::string field; std::getline(fields, field, ',');) row.push_back(field);
+    std::string race_on, dist, clock;
+    for (std::size_t i = 0; i < header.size() && i < row.size(); ++i) {
+      if (header[i] == "Race_On") race_on = row[i];
+      if (header[i] == "Dist") dist = row[i];
+      if (header[i] == "Label1") clock = row[i];
+    }
+    if (race_on == "1" && std::stod(dist) >= metres) return clock;
+  }
+  return "";
+}
+
+TEST_F(Tools, FastestPrintsAScriptThatRacesimReplaysToTheReportedTime) {
+  const Outcome found = Run(std::string(FASTEST_PATH) + " --distance 60 --seconds 4");
+  ASSERT_EQ(found.exit_code, 0) << found.err;
+  const std::string marker = "Fastest race found: ";
+  const std::size_t at = found.err.find(marker);
+  ASSERT_NE(at, std::string::npos) << found.err;
+  const std::string clock = found.err.substr(
+      at + marker.size(), found.err.find(' ', at + marker.size()) - at - marker.size());
+  EXPECT_NE(found.err.find("Lower bound for any race: "), std::string::npos) << found.err;
+  EXPECT_NE(found.err.find("shift up at R rpm"), std::string::npos) << found.err;
+  EXPECT_EQ(found.err.find('\r'), std::string::npos) << "no progress line on a pipe";
+  EXPECT_EQ(found.out.rfind("# ", 0), 0u) << "the strategy comes first, as comments";
+
+  const Outcome replayed = Run(std::string(RACESIM_PATH) + " " + Write("fast", found.out).string());
+  ASSERT_EQ(replayed.exit_code, 0) << replayed.err;
+  EXPECT_EQ(ClockAt(replayed.out, 60), clock);
+}
+
+struct BadArguments {
+  const char* args;
+  const char* says;
+};
+
+class FastestRefuses : public ::testing::TestWithParam<BadArguments> {};
+
+TEST_P(FastestRefuses, WithAMessageAndExitTwo) {
+  const std::string command = std::string(FASTEST_PATH) + " " + GetParam().args + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string text;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe)) text += buffer;
+  const int status = pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2) << text;
+  EXPECT_NE(text.find(GetParam().says), std::string::npos) << text;
+  EXPECT_NE(text.find("usage: fastest"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Arguments, FastestRefuses,
+                         ::testing::Values(BadArguments{"--seconds", "--seconds needs a number"},
+                                           BadArguments{"--seconds soon", "not 'soon'"},
+                                           BadArguments{"--seconds 0", "not '0'"},
+                                           BadArguments{"--distance 2001", "not '2001'"},
+                                           BadArguments{"--distance -5", "not '-5'"},
+                                           BadArguments{"--distance 10m", "not '10m'"},
+                                           BadArguments{"--fast", "unknown argument '--fast'"},
+                                           BadArguments{"script.txt",
+                                                        "unknown argument 'script.txt'"}));
+
+constexpr const char* kShortRace =
+    "# start, throttle, first and second gear, then stop before the finish\n"
+    "10 key 5\n2100 key 2\n2100 key 3\n3000 key 3\n6000 end\n";
+
+#if RACESIM_CAN_PLOT
+
+bool IsPngOfWidth(const std::string& png, unsigned width) {
+  if (png.size() < 24 || png.substr(0, 8) != "\x89PNG\r\n\x1a\n") return false;
+  const auto byte = [&png](int i) { return static_cast<unsigned char>(png[i]); };
+  return static_cast<unsigned>(byte(16) << 24 | byte(17) << 16 | byte(18) << 8 | byte(19)) == width;
+}
+
+TEST_F(Tools, RacesimPlotsARaceThatDoesNotFinishAndPrintsItsCsvAsBefore) {
+  const fs::path script = Write("short", kShortRace);
+  const Outcome plain = Run(std::string(RACESIM_PATH) + " " + script.string());
+  const Outcome plotted = Run(std::string(RACESIM_PATH) + " --plot " +
+                              (dir_ / "race.png").string() + " " + script.string());
+  ASSERT_EQ(plotted.exit_code, 0) << plotted.err;
+  EXPECT_EQ(plotted.out, plain.out);
+  EXPECT_EQ(plotted.err, "");
+  EXPECT_TRUE(IsPngOfWidth(ReadFile(dir_ / "race.png"), 1400));
+}
+
+TEST_F(Tools, RacesimRefusesAPlotItCannotWrite) {
+  const fs::path script = Write("short", kShortRace);
+  for (const std::string& target : {(dir_ / "missing" / "race.png").string(), dir_.string()}) {
+    const Outcome run =
+        Run(std::string(RACESIM_PATH) + " --plot " + target + " " + script.string());
+    EXPECT_EQ(run.exit_code, 2) << target;
+    EXPECT_NE(run.err.find("cannot write the plot"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "") << "nothing runs";
+  }
+}
+
+#else
+
+TEST_F(Tools, RacesimWithoutChartsSaysPlotIsNotAvailable) {
+  const Outcome run = Run(std::string(RACESIM_PATH) + " --plot " + (dir_ / "race.png").string() +
+                          " " + Write("short", kShortRace).string());
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_NE(run.err.find("--plot is not available"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(dir_ / "race.png"));
+}
+
+#endif
+
+TEST_F(Tools, RacesimNeedsAFileAfterPlot) {
+  const Outcome run = Run(std::string(RACESIM_PATH) + " --plot");
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_NE(run.err.find("usage: racesim"), std::string::npos) << run.err;
+}
+
+}  // namespace

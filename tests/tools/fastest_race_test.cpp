@@ -1,0 +1,282 @@
+// The fastest race's exploration: against an independent enumeration of
+// every input, against racesim's replay of its scripts, and its bound.
+
+#include "tools/fastest_race.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/replay.h"
+
+namespace {
+
+namespace fastest = Unit1::fastest;
+using fastest::Car;
+using fastest::Decision;
+using fastest::Plan;
+
+// Every word of at most `length` gear clicks, literally, including clicks on
+// keys that are unavailable at that moment.
+std::vector<Decision> AllDecisions(int length) {
+  std::vector<Decision> all;
+  for (int n = 0; n <= length; ++n)
+    for (int word = 0; word < (1 << n); ++word)
+      for (int toggle = 0; toggle < 2; ++toggle)
+        all.push_back(
+            {toggle != 0, static_cast<std::uint8_t>(n), static_cast<std::uint16_t>(word)});
+  return all;
+}
+
+// The fewest race ticks to the target over every decision sequence, found
+// without the exploration's merging: the countdown (throttle only) keeps the
+// distinct whole games, the race part tries every sequence depth first.
+int LiteralFewestTicks(double target, int length, int most_ticks) {
+  const std::vector<Decision> decisions = AllDecisions(length);
+  std::vector<Car> layer{Car::Started()};
+  while (!layer.front().game.Race_On) {
+    std::vector<Car> next;
+    // Whole games compared, bucketed by their revolutions to stay quick.
+    std::map<std::pair<double, std::uint32_t>, std::vector<std::size_t>> buckets;
+    for (const Car& from : layer)
+      for (bool toggle : {false, true}) {
+        Car car = from;
+        fastest::Apply(car, {toggle, 0, 0});
+        car.Tick();
+        auto& bucket = buckets[{car.game.Rpm, car.game.Random_Seed}];
+        bool seen = false;
+        for (std::size_t i : bucket) seen = seen || next[i].game == car.game;
+        if (seen) continue;
+        bucket.push_back(next.size());
+        next.push_back(car);
+      }
+    layer = std::move(next);
+  }
+  int best = 0;
+  std::function<void(const Car&)> descend = [&](const Car& from) {
+    if (best && from.race_ticks + 1 >= best) return;
+    if (from.race_ticks >= most_ticks) return;
+    for (const Decision& decision : decisions) {
+      Car car = from;
+      fastest::Apply(car, decision);
+      car.Tick();
+      if (car.game.Dist >= target) {
+        best = car.race_ticks;
+        return;
+      }
+      if (car.Running()) descend(car);
+    }
+  };
+  for (const Car& car : layer)
+    if (car.game.Dist >= target) best = best ? std::min(best, car.race_ticks) : car.race_ticks;
+  for (const Car& car : layer) descend(car);
+  return best;
+}
+
+struct ShortRace {
+  double target;
+  int word_length;
+  bool literal;  // also against the literal enumeration (slow beyond two clicks)
+};
+
+class ShortRaces : public ::testing::TestWithParam<ShortRace> {};
+
+TEST_P(ShortRaces, TheExplorationAgreesWithEveryInputTried) {
+  const ShortRace race = GetParam();
+  const int fewest = fastest::BruteForce(race.target, race.word_length, 20);
+  ASSERT_GT(fewest, 0);
+  if (race.literal) {
+    EXPECT_EQ(LiteralFewestTicks(race.target, race.word_length, 6), fewest);
+  }
+
+  fastest::Options options;
+  options.target = race.target;
+  options.word_length = race.word_length;
+  options.seconds = 120;
+  const fastest::Found found = fastest::FindFastest(options);
+  ASSERT_TRUE(found.finished);
+  EXPECT_TRUE(found.exhaustive);
+  EXPECT_EQ(found.race_ticks, fewest);
+  const fastest::Outcome played = fastest::Play(found.plan, race.target);
+  EXPECT_TRUE(played.finished);
+  EXPECT_EQ(played.race_ticks, fewest);
+  EXPECT_LE(fastest::LowerBoundTicks(race.target), fewest);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exhaustive, ShortRaces,
+                         ::testing::Values(ShortRace{0.6, 2, true}, ShortRace{1, 2, false},
+                                           ShortRace{1, 4, false}, ShortRace{1, 6, false},
+                                           ShortRace{1.5, 3, false}));
+
+// Race numbers of each race tick as racesim prints them.
+struct TickRow {
+  std::string speed, rpm, gear, dist, heat, time, clock;
+};
+
+std::vector<std::string> Fields(const std::string& line) {
+  std::vector<std::string> fields;
+  std::istringstream in(line);
+  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+  return fields;
+}
+
+std::vector<TickRow> Replay(const std::string& script) {
+  std::istringstream in(script);
+  const Unit1::ParsedScript parsed = Unit1::ParseScript(in, false);
+  EXPECT_FALSE(parsed.error.has_value()) << (parsed.error ? parsed.error->message : "");
+  std::ostringstream csv;
+  EXPECT_EQ(Unit1::RunScript(parsed.actions, "", csv), "");
+  std::istringstream rows(csv.str());
+  std::string line;
+  std::getline(rows, line);
+  const std::vector<std::string> header = Fields(line);
+  auto at = [&header](const char* name) {
+    return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+  };
+  std::vector<TickRow> ticks;
+  while (std::getline(rows, line)) {
+    const std::vector<std::string> row = Fields(line);
+    if (row[at("Race_On")] != "1") continue;
+    ticks.push_back({row[at("Speed")], row[at("Rpm")], row[at("Gear")], row[at("Dist")],
+                     row[at("Heat")], row[at("Race_Time")], row[at("Label1")]});
+  }
+  return ticks;
+}
+
+std::string Number(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", value);
+  return text;
+}
+
+// A random plan that opens the throttle during the countdown now and then
+// and makes words of up to six gear clicks, many of them on keys that are
+// unavailable at the time.
+Plan RandomPlan(std::uint32_t seed, int ticks) {
+  std::mt19937 random(seed);
+  Plan plan;
+  for (int i = 0; i < ticks; ++i) {
+    Decision decision;
+    decision.toggle = random() % 5 == 0;
+    if (random() % 3 == 0) {
+      decision.length = static_cast<std::uint8_t>(random() % 7);
+      decision.word = static_cast<std::uint16_t>(random() % 64 | random() % 64);
+    }
+    plan.decisions.push_back(decision);
+  }
+  return plan;
+}
+
+class RandomPlans : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(RandomPlans, ScriptsReplayInRacesimToTheSameRaceTickByTick) {
+  const Plan plan = RandomPlan(GetParam(), 140);
+  const std::vector<Car> trace = fastest::Trace(plan, 2000);
+  const std::vector<TickRow> replayed = Replay(fastest::Script(plan, 2000, "a random plan"));
+  std::vector<Car> race_ticks;
+  for (const Car& car : trace)
+    if (car.game.Race_On) race_ticks.push_back(car);
+  ASSERT_GE(replayed.size(), race_ticks.size());
+  EXPECT_GE(race_ticks.size(), 60u) << "the plan keeps the race going for a while";
+  for (std::size_t i = 0; i < race_ticks.size(); ++i) {
+    const Unit1::Game& game = race_ticks[i].game;
+    SCOPED_TRACE("race tick " + std::to_string(i + 1));
+    EXPECT_EQ(replayed[i].speed, Number(game.Speed));
+    EXPECT_EQ(replayed[i].rpm, Number(game.Rpm));
+    EXPECT_EQ(replayed[i].gear, Number(game.Gear));
+    EXPECT_EQ(replayed[i].dist, Number(game.Dist));
+    EXPECT_EQ(replayed[i].heat, std::to_string(game.Heat));
+    EXPECT_EQ(replayed[i].time, Number(game.Race_Time));
+  }
+}
+
+// Lane keys only slide the road: the same plan with lane clicks added runs
+// to the same race numbers.
+TEST_P(RandomPlans, LaneClicksChangeNoRaceNumber) {
+  const std::string script = fastest::Script(RandomPlan(GetParam(), 140), 2000, "lanes");
+  std::mt19937 random(GetParam());
+  std::istringstream lines(script);
+  std::string with_lanes;
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t space = line.find(' ');
+    if (line[0] != '#' && line.find("end") == std::string::npos && random() % 2 == 0)
+      with_lanes += line.substr(0, space) + (random() % 2 ? " key 4\n" : " key 6\n");
+    with_lanes += line + '\n';
+  }
+  const std::vector<TickRow> plain = Replay(script), laned = Replay(with_lanes);
+  ASSERT_EQ(plain.size(), laned.size());
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    EXPECT_EQ(plain[i].speed, laned[i].speed) << i;
+    EXPECT_EQ(plain[i].rpm, laned[i].rpm) << i;
+    EXPECT_EQ(plain[i].dist, laned[i].dist) << i;
+    EXPECT_EQ(plain[i].heat, laned[i].heat) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomPlans, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+
+TEST(Car, AClickOnAnUnavailableKeyChangesNothing) {
+  // Sixth gear after the start line: the start line's last tick made key 3
+  // available once more, and its click in sixth turns it off until a gear
+  // down.
+  Car car = Car::Started();
+  car.ToggleThrottle();
+  while (!car.game.Race_On) car.Tick();
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(car.GearUp());
+  for (int i = 0; i < 60; ++i) car.Tick();
+  ASSERT_FALSE(car.game.Counting);
+  ASSERT_EQ(car.game.Gear, 6);
+  EXPECT_TRUE(car.GearUp());
+  const Car before = car;
+  EXPECT_FALSE(car.GearUp());
+  EXPECT_TRUE(car.game == before.game);
+  // Neutral: key 1 goes off with the gear down that reaches it.
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(car.GearDown());
+  const Car in_neutral = car;
+  EXPECT_FALSE(car.GearDown());
+  EXPECT_TRUE(car.game == in_neutral.game);
+}
+
+class Targets : public ::testing::TestWithParam<double> {};
+
+TEST_P(Targets, TheBoundIsNeverAboveARaceFound) {
+  const double target = GetParam();
+  const std::int32_t bound = fastest::LowerBoundTicks(target);
+  ASSERT_GT(bound, 0);
+  const fastest::Baseline baseline = fastest::BestShiftRule(target);
+  ASSERT_TRUE(baseline.outcome.finished);
+  EXPECT_LE(bound, baseline.outcome.race_ticks);
+  fastest::Options options;
+  options.target = target;
+  options.seconds = 3;
+  options.threads = 2;
+  const fastest::Found found = fastest::FindFastest(options);
+  ASSERT_TRUE(found.finished);
+  EXPECT_LE(bound, found.race_ticks);
+  EXPECT_LE(found.race_ticks, baseline.outcome.race_ticks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Distances, Targets, ::testing::Values(1.0, 10.0, 100.0, 400.0));
+
+TEST(Baseline, TheShiftRuleOpensTheThrottleAndShiftsAtTheGivenRevolutions) {
+  const Plan plan = fastest::ShiftAt(6000, 2000, 5000);
+  const std::vector<Car> trace = fastest::Trace(plan, 2000);
+  Car car = Car::Started();
+  for (std::size_t i = 0; i < plan.decisions.size(); ++i) {
+    const Decision decision = plan.decisions[i];
+    if (decision.length > 0) {
+      EXPECT_TRUE(car.game.Race_On);
+      EXPECT_TRUE(car.game.Gear == 0 || car.game.Rpm >= 6000) << "tick " << i;
+    }
+    fastest::Apply(car, decision);
+    car.Tick();
+  }
+  EXPECT_TRUE(car.Finished());
+}
+
+}  // namespace
