@@ -23,9 +23,10 @@ constexpr int kInputError = 2;
 
 int Usage(const std::string& problem) {
   if (!problem.empty()) std::cerr << "fastest: " << problem << '\n';
-  std::cerr << "usage: fastest [--seconds N] [--distance M]\n"
+  std::cerr << "usage: fastest [--seconds N] [--distance M] [--baseline]\n"
                "  --seconds N   time to spend looking, 1 to 3600 (default 90)\n"
-               "  --distance M  metres to cover, 1 to 2000 (default 2000)\n";
+               "  --distance M  metres to cover, 1 to 2000 (default 2000)\n"
+               "  --baseline    print the best shift-up rule's script instead\n";
   return kInputError;
 }
 
@@ -77,8 +78,13 @@ std::string ReplayedClock(const std::string& script, double target, std::string&
 
 int main(int argc, char** argv) {
   fastest::Options options;
+  bool baseline_only = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--baseline") {
+      baseline_only = true;
+      continue;
+    }
     if ((arg == "--seconds" || arg == "--distance") && i + 1 == argc)
       return Usage(arg + " needs a number");
     if (arg == "--seconds") {
@@ -110,6 +116,30 @@ int main(int argc, char** argv) {
 
   const auto began = std::chrono::steady_clock::now();
   const fastest::Baseline baseline = fastest::BestShiftRule(options.target);
+  if (baseline_only) {
+    if (!baseline.outcome.finished) {
+      std::cerr << "fastest: no shift-up rule reaches " << options.target << " m\n";
+      return 1;
+    }
+    std::ostringstream summary;
+    summary << "The best single rule \"shift up at R rpm\": R = " << baseline.rpm << ", "
+            << Unit1::ClockText(baseline.outcome.race_time) << " (" << baseline.outcome.race_ticks
+            << " race ticks) to " << options.target << " m.\n"
+            << "Start, open the throttle and engage first as the race starts, then shift up\n"
+            << "one gear before every tick that finds the revolutions at R or more.";
+    const std::string script = fastest::Script(baseline.plan, options.target, summary.str());
+    const std::string clock = Unit1::ClockText(baseline.outcome.race_time);
+    std::string failure;
+    const std::string replayed = ReplayedClock(script, options.target, failure);
+    if (replayed != clock) {
+      std::cerr << "fastest: racesim replays the script to '" << replayed << "', not '" << clock
+                << "'" << (failure.empty() ? "" : ": " + failure) << '\n';
+      return 1;
+    }
+    std::cout << script;
+    std::cerr << summary.str() << "\nReplayed in racesim to " << replayed << ".\n";
+    return 0;
+  }
   const fastest::Found found = fastest::FindFastest(options);
   const std::int32_t bound = fastest::LowerBoundTicks(options.target);
   const double seconds =
@@ -131,12 +161,15 @@ int main(int argc, char** argv) {
             << " race ticks).\n";
   summary << "Lower bound for any race: " << Unit1::ClockText(fastest::RaceTimeAfter(bound)) << " ("
           << bound << " race ticks); gap " << found.race_ticks - bound << " ticks.\n";
-  summary << "Strategy: climb with gear words while the speed is low; once the speed is\n"
-             "high, a gear up adds 10 x Speed - 3000 rpm, and gearing down multiplies the\n"
-             "revolutions, so a word of clicks builds far more revolutions in a low gear\n"
-             "than the engine could; then a gear up past 8000 rpm throws them negative,\n"
-             "gears down to neutral keep them there, and the car coasts at full speed\n"
-             "with the engine at 0 rpm and cooling.";
+  summary << "Strategy: ride the throttle up through the low gears, trading revolutions\n"
+             "for gears with words of clicks. Once the car is fast, a gear up adds\n"
+             "10 x Speed - 3000 rpm and a gear down multiplies the revolutions, so a word\n"
+             "of clicks just before a tick puts fourth gear far above anything the engine\n"
+             "reaches alone: a boost. The next word shifts up past 8000 rpm, which throws\n"
+             "the revolutions below zero, and gears down to neutral: the engine stops at\n"
+             "0 rpm and cools while the car keeps its speed. A throttle tick in neutral\n"
+             "brings revolutions back for the next boost; once boosts stop paying, the car\n"
+             "coasts in neutral to the finish.";
 
   const std::string script = fastest::Script(found.plan, options.target, summary.str());
   std::string failure;
