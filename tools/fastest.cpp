@@ -24,7 +24,8 @@ constexpr int kInputError = 2;
 int Usage(const std::string& problem) {
   if (!problem.empty()) std::cerr << "fastest: " << problem << '\n';
   std::cerr << "usage: fastest [--seconds N] [--distance M] [--baseline]\n"
-               "  --seconds N   time to spend looking, 1 to 3600 (default 90)\n"
+               "  --seconds N   time to spend looking, 1 to 3600 (default 90); the first,\n"
+               "                narrowest pass always ends\n"
                "  --distance M  metres to cover, 1 to 2000 (default 2000)\n"
                "  --baseline    print the best shift-up rule's script instead\n";
   return kInputError;

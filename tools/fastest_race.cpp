@@ -312,7 +312,7 @@ class Beam {
 
   // One pass keeping `width` states per tick; stops once it cannot beat
   // `best_ticks` (0: no bound yet).
-  PassResult Run(int width, std::int32_t best_ticks, std::int32_t shown_best) {
+  PassResult Run(int width, std::int32_t best_ticks, std::int32_t shown_best, bool first) {
     PassResult result;
     std::vector<std::vector<Link>> history;
     std::vector<Node> layer;
@@ -320,7 +320,8 @@ class Beam {
     layer.push_back({start, -1, {}});
     const int threads = std::max(1, options_.threads);
     for (std::int32_t tick = 1;; ++tick) {
-      if (Clock::now() > deadline_) {
+      // The first pass always ends, so there is a race to show.
+      if (!first && Clock::now() > deadline_) {
         result.complete = false;
         return result;
       }
@@ -440,7 +441,7 @@ Found FindFastest(const Options& options) {
   Found found;
   for (int width = std::max(1, options.first_width);; width *= 2) {
     const PassResult pass = beam.Run(width, found.finished ? found.race_ticks : 0,
-                                     found.finished ? found.race_ticks : 0);
+                                     found.finished ? found.race_ticks : 0, found.passes == 0);
     if (!pass.complete) break;
     ++found.passes;
     found.exhaustive = pass.exhaustive;

@@ -100,7 +100,8 @@ struct Found {
 };
 
 // Beam passes of growing width over tick-indexed states; identical states are
-// merged, keeping the one furthest down the road.
+// merged, keeping the one furthest down the road. The first pass always runs
+// to its end; later ones only within the time.
 Found FindFastest(const Options& options);
 
 // Every plan whose decisions use at most `word_length` gear clicks per tick,

@@ -89,8 +89,9 @@ QChart* Chart(const QString& title, Range time, Range y, const QString& y_title,
   (void)title;
   chart->legend()->setAlignment(Qt::AlignTop);
   // Whole seconds on the time axis, at most about a dozen of them labelled.
-  const double low = std::floor(time.low);
-  const int step = std::max(1, static_cast<int>(std::ceil((std::ceil(time.high) - low) / 12)));
+  const int step =
+      std::max(1, static_cast<int>(std::ceil((std::ceil(time.high) - std::floor(time.low)) / 12)));
+  const double low = step * std::floor(time.low / step);
   const int steps = static_cast<int>(std::ceil((time.high - low) / step));
   auto* x_axis = new QValueAxis;
   x_axis->setRange(low, low + steps * step);
