@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
@@ -23,10 +24,11 @@ constexpr int kInputError = 2;
 
 int Usage(const std::string& problem) {
   if (!problem.empty()) std::cerr << "fastest: " << problem << '\n';
-  std::cerr << "usage: fastest [--seconds N] [--distance M] [--baseline]\n"
+  std::cerr << "usage: fastest [--seconds N] [--distance M] [--clicks K] [--baseline]\n"
                "  --seconds N   time to spend looking, 1 to 3600 (default 90); the first,\n"
                "                narrowest pass always ends\n"
                "  --distance M  metres to cover, 1 to 2000 (default 2000)\n"
+               "  --clicks K    gear clicks between two ticks, at most, 0 to 14 (default 12)\n"
                "  --baseline    print the best shift-up rule's script instead\n";
   return kInputError;
 }
@@ -86,7 +88,7 @@ int main(int argc, char** argv) {
       baseline_only = true;
       continue;
     }
-    if ((arg == "--seconds" || arg == "--distance") && i + 1 == argc)
+    if ((arg == "--seconds" || arg == "--distance" || arg == "--clicks") && i + 1 == argc)
       return Usage(arg + " needs a number");
     if (arg == "--seconds") {
       if (!ParseNumber(argv[++i], 1, 3600, options.seconds))
@@ -94,6 +96,13 @@ int main(int argc, char** argv) {
     } else if (arg == "--distance") {
       if (!ParseNumber(argv[++i], 1, 2000, options.target))
         return Usage("--distance takes metres from 1 to 2000, not '" + std::string(argv[i]) + "'");
+    } else if (arg == "--clicks") {
+      double clicks = 0;
+      if (!ParseNumber(argv[++i], 0, fastest::kMaxWordLength, clicks) ||
+          clicks != std::trunc(clicks))
+        return Usage("--clicks takes a whole number from 0 to 14, not '" + std::string(argv[i]) +
+                     "'");
+      options.word_length = static_cast<int>(clicks);
     } else {
       return Usage("unknown argument '" + arg + "'");
     }

@@ -123,6 +123,8 @@ INSTANTIATE_TEST_SUITE_P(Arguments, FastestRefuses,
                                            BadArguments{"--distance 2001", "not '2001'"},
                                            BadArguments{"--distance -5", "not '-5'"},
                                            BadArguments{"--distance 10m", "not '10m'"},
+                                           BadArguments{"--clicks 15", "not '15'"},
+                                           BadArguments{"--clicks 2.5", "not '2.5'"},
                                            BadArguments{"--fast", "unknown argument '--fast'"},
                                            BadArguments{"script.txt",
                                                         "unknown argument 'script.txt'"}));
