@@ -88,22 +88,10 @@ void CopyGame(benchmark::State& run) {
 }
 BENCHMARK(CopyGame);
 
-// Takes every write and keeps none of it.
-class Sink : public Window {
- public:
-  void SetText(Control, std::string_view) override {}
-  void SetVisible(Control, bool) override {}
-  void SetEnabled(Control, bool) override {}
-  void SetTimerEnabled(TimerId, bool) override {}
-  void SetBackdropTop(int) override {}
-  void SetHeatPosition(int) override {}
-  void RoadCanvasChanged() override {}
-};
-
 // Race ticks of a game at speed, with the dashboard texts still written.
 void RaceTick(benchmark::State& run) {
   const Game original = MidRace().game;
-  Sink sink;
+  NoWindow sink;
   Game game = original;
   for (auto _ : run) {
     if (game.Dist >= 1900) game = original;

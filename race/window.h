@@ -64,4 +64,17 @@ class Window {
   virtual void RoadCanvasChanged() = 0;
 };
 
+// The window of a game nobody looks at: a search playing races forward, or a
+// benchmark. It takes every write and keeps none.
+class NoWindow final : public Window {
+ public:
+  void SetText(Control, std::string_view) override {}
+  void SetVisible(Control, bool) override {}
+  void SetEnabled(Control, bool) override {}
+  void SetTimerEnabled(TimerId, bool) override {}
+  void SetBackdropTop(int) override {}
+  void SetHeatPosition(int) override {}
+  void RoadCanvasChanged() override {}
+};
+
 }  // namespace Unit1

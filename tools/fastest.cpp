@@ -77,6 +77,16 @@ std::string ReplayedClock(const std::string& script, double target, std::string&
   return "";
 }
 
+// Whether racesim's replay finishes the script at `clock`; says why not.
+bool ReplaysTo(const std::string& script, double target, const std::string& clock) {
+  std::string failure;
+  const std::string replayed = ReplayedClock(script, target, failure);
+  if (replayed == clock) return true;
+  std::cerr << "fastest: racesim replays the script to '" << replayed << "', not '" << clock << "'"
+            << (failure.empty() ? "" : ": " + failure) << '\n';
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,15 +149,9 @@ int main(int argc, char** argv) {
             << "one gear before every tick that finds the revolutions at R or more.";
     const std::string script = fastest::Script(baseline.plan, options.target, summary.str());
     const std::string clock = Unit1::ClockText(baseline.outcome.race_time);
-    std::string failure;
-    const std::string replayed = ReplayedClock(script, options.target, failure);
-    if (replayed != clock) {
-      std::cerr << "fastest: racesim replays the script to '" << replayed << "', not '" << clock
-                << "'" << (failure.empty() ? "" : ": " + failure) << '\n';
-      return 1;
-    }
+    if (!ReplaysTo(script, options.target, clock)) return 1;
     std::cout << script;
-    std::cerr << summary.str() << "\nReplayed in racesim to " << replayed << ".\n";
+    std::cerr << summary.str() << "\nReplayed in racesim to " << clock << ".\n";
     return 0;
   }
   const fastest::Found found = fastest::FindFastest(options);
@@ -182,15 +186,9 @@ int main(int argc, char** argv) {
              "coasts in neutral to the finish.";
 
   const std::string script = fastest::Script(found.plan, options.target, summary.str());
-  std::string failure;
-  const std::string replayed = ReplayedClock(script, options.target, failure);
-  if (replayed != clock) {
-    std::cerr << "fastest: racesim replays the script to '" << replayed << "', not '" << clock
-              << "'" << (failure.empty() ? "" : ": " + failure) << '\n';
-    return 1;
-  }
+  if (!ReplaysTo(script, options.target, clock)) return 1;
   std::cout << script;
-  std::cerr << summary.str() << "\nReplayed in racesim to " << replayed << ". " << found.positions
+  std::cerr << summary.str() << "\nReplayed in racesim to " << clock << ". " << found.positions
             << " positions in " << found.passes << " passes (widest " << found.width << ") in "
             << static_cast<int>(seconds + 0.5) << " s.\n";
   return 0;

@@ -15,20 +15,6 @@
 namespace Unit1::fastest {
 namespace {
 
-// The window of a game nobody looks at.
-class NoWindow final : public Window {
- public:
-  void SetText(Control, std::string_view) override {}
-  void SetVisible(Control, bool) override {}
-  void SetEnabled(Control, bool) override {}
-  void SetTimerEnabled(TimerId, bool) override {}
-  void SetBackdropTop(int) override {}
-  void SetHeatPosition(int) override {}
-  void RoadCanvasChanged() override {}
-};
-
-NoWindow no_window;
-
 bool Reached(const Car& car, double target) {
   return car.game.Race_On && car.game.Dist >= target;
 }
@@ -37,6 +23,7 @@ bool Reached(const Car& car, double target) {
 
 Car Car::Started() {
   Car car;
+  NoWindow no_window;
   car.game.FormCreate(no_window);
   car.game.Image15Click(no_window);
   return car;
@@ -44,18 +31,21 @@ Car Car::Started() {
 
 bool Car::GearDown() {
   if (!game.keys.available[0]) return false;
+  NoWindow no_window;
   game.Image9Click(no_window);
   return true;
 }
 
 bool Car::ToggleThrottle() {
   if (!game.keys.available[1]) return false;
+  NoWindow no_window;
   game.Image10Click(no_window);
   return true;
 }
 
 bool Car::GearUp() {
   if (!game.keys.available[2]) return false;
+  NoWindow no_window;
   game.Image11Click(no_window);
   return true;
 }
@@ -63,6 +53,7 @@ bool Car::GearUp() {
 void Car::Tick() {
   if (!Running()) return;
   const bool racing = game.Race_On || game.Counting;
+  NoWindow no_window;
   game.Timer5Timer(no_window);
   if (racing && game.Race_On) ++race_ticks;
 }
