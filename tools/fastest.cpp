@@ -39,14 +39,6 @@ bool ParseNumber(const std::string& text, double low, double high, double& value
   return result.ec == std::errc{} && result.ptr == end && value >= low && value <= high;
 }
 
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::string field;
-  std::istringstream in(line);
-  while (std::getline(in, field, ',')) fields.push_back(field);
-  return fields;
-}
-
 // Replays the script as racesim does and returns the clock text of the first
 // race tick at or past the target, or "" if none gets there.
 std::string ReplayedClock(const std::string& script, double target, std::string& failure) {
@@ -56,25 +48,13 @@ std::string ReplayedClock(const std::string& script, double target, std::string&
     failure = "line " + std::to_string(parsed.error->line) + ": " + parsed.error->message;
     return "";
   }
+  std::string clock;
   std::ostringstream csv;
-  failure = Unit1::RunScript(parsed.actions, "", csv);
-  if (!failure.empty()) return "";
-  std::istringstream rows(csv.str());
-  std::string line;
-  std::getline(rows, line);
-  const std::vector<std::string> header = Fields(line);
-  int dist = -1, clock = -1, race_on = -1;
-  for (int i = 0; i < static_cast<int>(header.size()); ++i) {
-    if (header[i] == "Dist") dist = i;
-    if (header[i] == "Label1") clock = i;
-    if (header[i] == "Race_On") race_on = i;
-  }
-  while (std::getline(rows, line)) {
-    const std::vector<std::string> row = Fields(line);
-    if (row.size() != header.size() || row[race_on] != "1") continue;
-    if (std::stod(row[dist]) >= target) return row[clock];
-  }
-  return "";
+  failure = Unit1::RunScript(parsed.actions, "", csv, [&](const Unit1::HeadlessGame& play) {
+    if (clock.empty() && play.game.Race_On && play.game.Dist >= target)
+      clock = play.form.Text(Unit1::Control::Label1);
+  });
+  return failure.empty() ? clock : "";
 }
 
 // Whether racesim's replay finishes the script at `clock`; says why not.

@@ -81,12 +81,11 @@ QLineSeries* Level(Range time, double y, const QString& name, const QColor& colo
   return series;
 }
 
-QChart* Chart(const QString& title, Range time, Range y, const QString& y_title,
+QChart* Chart(Range time, Range y, const QString& y_title,
               const std::vector<QAbstractSeries*>& series, bool nice = true) {
   auto* chart = new QChart;
   chart->setMargins(QMargins(6, 2, 10, 2));
   chart->layout()->setContentsMargins(0, 0, 0, 0);
-  (void)title;
   chart->legend()->setAlignment(Qt::AlignTop);
   // Whole seconds on the time axis, at most about a dozen of them labelled.
   const int step =
@@ -137,20 +136,20 @@ std::string PlotTelemetry(const Telemetry& telemetry, const std::string& path) {
   auto dist = [](const TelemetrySample& s) { return s.dist; };
 
   std::vector<QChart*> charts;
-  charts.push_back(Chart("Speed", time, {0, Highest(telemetry, speed, 100)}, "km/h",
+  charts.push_back(Chart(time, {0, Highest(telemetry, speed, 100)}, "km/h",
                          {Line(telemetry, speed, "speed (km/h)", QColor(20, 90, 200))}));
   double rpm_low = 0;
   for (const TelemetrySample& s : telemetry.samples) rpm_low = std::min(rpm_low, s.rpm);
   charts.push_back(
-      Chart("Revolutions", time, {rpm_low, Highest(telemetry, rpm, 10000)}, "rpm",
+      Chart(time, {rpm_low, Highest(telemetry, rpm, 10000)}, "rpm",
             {Line(telemetry, rpm, "revolutions (rpm)", QColor(200, 90, 20)),
              Level(time, 9000, "9000: above it the engine heats", QColor(200, 0, 0))}));
-  charts.push_back(Chart("Heat", time, {0, 260}, "heat",
+  charts.push_back(Chart(time, {0, 260}, "heat",
                          {Line(telemetry, heat, "heat", QColor(180, 30, 30)),
                           Level(time, 250, "250: above it the engine blows", QColor(0, 0, 0))}));
-  charts.push_back(Chart("Gear", time, {0, 6}, "gear",
-                         {Line(telemetry, gear, "gear", QColor(60, 140, 60))}, false));
-  charts.push_back(Chart("Distance", time, {0, Highest(telemetry, dist, 100)}, "m",
+  charts.push_back(
+      Chart(time, {0, 6}, "gear", {Line(telemetry, gear, "gear", QColor(60, 140, 60))}, false));
+  charts.push_back(Chart(time, {0, Highest(telemetry, dist, 100)}, "m",
                          {Line(telemetry, dist, "distance (m)", QColor(90, 60, 160))}));
 
   struct Mark {
@@ -184,7 +183,7 @@ std::string PlotTelemetry(const Telemetry& telemetry, const std::string& path) {
     }
     click_series.push_back(series);
   }
-  charts.push_back(Chart("Clicks", time, {0, 7}, "key", click_series, false));
+  charts.push_back(Chart(time, {0, 7}, "key", click_series, false));
 
   QGraphicsScene scene;
   const int height = kTitleHeight + kChartHeight * static_cast<int>(charts.size());

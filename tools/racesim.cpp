@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -23,72 +24,58 @@ int Usage() {
 }
 
 #ifdef KESTREL_HAVE_PLOT
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields;
-  std::istringstream in(line);
-  for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
-  return fields;
-}
-
-// The telemetry of a replay from its CSV and the script's clicks. Race time
-// runs on from the countdown at the virtual clock's pace, so the first race
-// tick lies at 0.06 s and the countdown before 0.
-Unit1::Telemetry TelemetryOf(const std::string& csv,
-                             const std::vector<Unit1::ScriptAction>& actions) {
+// Gathers a replay's telemetry tick by tick, with the virtual clock's
+// milliseconds as they come; race time is set once the start is known.
+struct TelemetryRecorder {
   Unit1::Telemetry telemetry;
-  std::istringstream rows(csv);
-  std::string line;
-  std::getline(rows, line);
-  const std::vector<std::string> header = Fields(line);
-  auto column = [&header](const char* name) {
-    for (std::size_t i = 0; i < header.size(); ++i)
-      if (header[i] == name) return i;
-    return header.size();
-  };
-  const std::size_t ms = column("ms"), race_on = column("Race_On"), speed = column("Speed"),
-                    rpm = column("Rpm"), gear = column("Gear"), dist = column("Dist"),
-                    heat = column("Heat"), clock = column("Label1");
-  std::vector<std::vector<std::string>> table;
-  double origin_ms = 0;
+  std::vector<double> tick_ms;
+  double start_ms = 0;  // the first race tick's, less one tick: race time 0
   bool started = false;
-  while (std::getline(rows, line)) {
-    table.push_back(Fields(line));
-    if (!started && table.back().size() == header.size() && table.back()[race_on] == "1") {
-      origin_ms = std::stod(table.back()[ms]) - 60;
+  std::string last_clock;
+
+  void AfterTick(const Unit1::HeadlessGame& play) {
+    const Unit1::Game& game = play.game;
+    const double ms = static_cast<double>(play.Now());
+    if (game.Race_On && !started) {
+      start_ms = ms - 60;
       started = true;
     }
+    if (game.Race_On) last_clock = play.form.Text(Unit1::Control::Label1);
+    tick_ms.push_back(ms);
+    telemetry.samples.push_back({0, game.Speed, game.Rpm, game.Gear, game.Dist, game.Heat});
   }
-  auto time_at = [origin_ms](double at_ms) { return (at_ms - origin_ms) / 1000; };
-  std::string last_clock;
-  for (const auto& row : table) {
-    if (row.size() != header.size()) continue;
-    telemetry.samples.push_back({time_at(std::stod(row[ms])), std::stod(row[speed]),
-                                 std::stod(row[rpm]), std::stod(row[gear]), std::stod(row[dist]),
-                                 std::stoi(row[heat])});
-    if (row[race_on] == "1") last_clock = row[clock];
-  }
-  for (const Unit1::ScriptAction& action : actions) {
-    const double at = time_at(static_cast<double>(action.ms));
-    if (action.kind == Unit1::ScriptAction::Kind::Key) telemetry.clicks.push_back({at, action.key});
-    if (action.kind != Unit1::ScriptAction::Kind::Mouse) continue;
-    for (const Unit1::MouseEvent& event : action.mouse) {
-      if (event.kind != Unit1::MouseEvent::Kind::Press || event.button != Unit1::MouseButton::Left)
-        continue;
-      std::array<bool, Unit1::kKeyCount> everywhere;
-      everywhere.fill(true);
-      telemetry.clicks.push_back({at, Unit1::KeyAt(event.x, event.y, everywhere)});
+
+  // Race time runs on from the countdown at the virtual clock's pace, so the
+  // first race tick lies at 0.06 s and the countdown before 0.
+  Unit1::Telemetry Finish(const std::vector<Unit1::ScriptAction>& actions) {
+    auto time_at = [this](double at_ms) { return (at_ms - start_ms) / 1000; };
+    for (std::size_t i = 0; i < tick_ms.size(); ++i)
+      telemetry.samples[i].time = time_at(tick_ms[i]);
+    for (const Unit1::ScriptAction& action : actions) {
+      const double at = time_at(static_cast<double>(action.ms));
+      if (action.kind == Unit1::ScriptAction::Kind::Key)
+        telemetry.clicks.push_back({at, action.key});
+      if (action.kind != Unit1::ScriptAction::Kind::Mouse) continue;
+      for (const Unit1::MouseEvent& event : action.mouse) {
+        if (event.kind != Unit1::MouseEvent::Kind::Press ||
+            event.button != Unit1::MouseButton::Left)
+          continue;
+        std::array<bool, Unit1::kKeyCount> everywhere;
+        everywhere.fill(true);
+        telemetry.clicks.push_back({at, Unit1::KeyAt(event.x, event.y, everywhere)});
+      }
     }
+    if (!telemetry.samples.empty()) {
+      const Unit1::TelemetrySample& end = telemetry.samples.back();
+      std::ostringstream title;
+      title << "clock " << (last_clock.empty() ? "not started" : last_clock) << ", "
+            << static_cast<long long>(end.dist) << " m"
+            << (end.dist >= 2000 ? ", finished" : ", not finished");
+      telemetry.title = title.str();
+    }
+    return telemetry;
   }
-  if (!telemetry.samples.empty()) {
-    const Unit1::TelemetrySample& end = telemetry.samples.back();
-    std::ostringstream title;
-    title << "clock " << (last_clock.empty() ? "not started" : last_clock) << ", "
-          << static_cast<long long>(end.dist) << " m"
-          << (end.dist >= 2000 ? ", finished" : ", not finished");
-    telemetry.title = title.str();
-  }
-  return telemetry;
-}
+};
 #endif
 
 }  // namespace
@@ -149,29 +136,27 @@ int main(int argc, char** argv) {
               << script.error->message << '\n';
     return kInputError;
   }
-  if (plot_path.empty()) {
-    const std::string failure = Unit1::RunScript(script.actions, snap_dir, std::cout);
-    if (!failure.empty()) {
-      std::cerr << "racesim: " << failure << '\n';
-      return 1;
-    }
-    return 0;
-  }
-  // The same CSV goes out; the plot is drawn from it once the race has run,
-  // also when the script stops before the finish.
-  std::ostringstream csv;
-  const std::string failure = Unit1::RunScript(script.actions, snap_dir, csv);
-  std::cout << csv.str();
+  std::function<void(const Unit1::HeadlessGame&)> after_tick;
+#ifdef KESTREL_HAVE_PLOT
+  TelemetryRecorder recorder;
+  if (!plot_path.empty())
+    after_tick = [&recorder](const Unit1::HeadlessGame& play) { recorder.AfterTick(play); };
+#endif
+  const std::string failure = Unit1::RunScript(script.actions, snap_dir, std::cout, after_tick);
   if (!failure.empty()) {
     std::cerr << "racesim: " << failure << '\n';
     return 1;
   }
 #ifdef KESTREL_HAVE_PLOT
-  if (const std::string problem =
-          Unit1::PlotTelemetry(TelemetryOf(csv.str(), script.actions), plot_path);
-      !problem.empty()) {
-    std::cerr << "racesim: " << problem << '\n';
-    return 1;
+  // The plot shows what the race got through, also when the script stops
+  // before the finish.
+  if (!plot_path.empty()) {
+    if (const std::string problem =
+            Unit1::PlotTelemetry(recorder.Finish(script.actions), plot_path);
+        !problem.empty()) {
+      std::cerr << "racesim: " << problem << '\n';
+      return 1;
+    }
   }
 #endif
   return 0;

@@ -211,11 +211,14 @@ std::string CsvHeader() {
 }
 
 std::string RunScript(const std::vector<ScriptAction>& actions, const std::string& snap_dir,
-                      std::ostream& out) {
+                      std::ostream& out,
+                      const std::function<void(const HeadlessGame&)>& after_tick) {
   HeadlessGame play;
   out << CsvHeader() << '\n';
   play.after_timer_event = [&](TimerId timer) {
-    if (timer == TimerId::Timer5) out << CsvRow(play) << '\n';
+    if (timer != TimerId::Timer5) return;
+    out << CsvRow(play) << '\n';
+    if (after_tick) after_tick(play);
   };
   std::vector<const ScriptAction*> snaps;  // those waiting for the end of their millisecond
   for (std::size_t i = 0; i < actions.size(); ++i) {

@@ -3,11 +3,13 @@
 // CSV it prints.
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "game/headless.h"
 #include "game/keypad.h"
 
 namespace Unit1 {
@@ -39,9 +41,11 @@ ParsedScript ParseScript(std::istream& in, bool can_snap);
 std::string CsvHeader();
 
 // Plays the script from a fresh start of the program, writing the header and
-// one row per Timer5 event to `out` and the snapshots to `snap_dir`. Returns
-// an empty string, or what went wrong while running.
+// one row per Timer5 event to `out` and the snapshots to `snap_dir`, and
+// shows `after_tick`, when given, the game after each of those events.
+// Returns an empty string, or what went wrong while running.
 std::string RunScript(const std::vector<ScriptAction>& actions, const std::string& snap_dir,
-                      std::ostream& out);
+                      std::ostream& out,
+                      const std::function<void(const HeadlessGame&)>& after_tick = {});
 
 }  // namespace Unit1
