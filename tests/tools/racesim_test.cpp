@@ -1,31 +1,20 @@
 // racesim as its users call it: a script in, CSV out, clear errors.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/tools/command_test.h"
+
 namespace {
 
+using command_test::Outcome;
+using command_test::ReadFile;
 namespace fs = std::filesystem;
-
-struct Outcome {
-  int exit_code;
-  std::string out, err;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -34,30 +23,13 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-class Racesim : public ::testing::Test {
+class Racesim : public command_test::CommandTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("racesim_test_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // Runs racesim on the script with the given arguments before it.
   Outcome Play(const std::string& script, const std::string& args = "") {
-    const fs::path script_path = dir_ / "script.txt";
-    std::ofstream(script_path) << script;
-    const std::string command = std::string(RACESIM_PATH) + " " + args + " " +
-                                script_path.string() + " >" + (dir_ / "out").string() + " 2>" +
-                                (dir_ / "err").string();
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadFile(dir_ / "out"),
-            ReadFile(dir_ / "err")};
+    const fs::path script_path = Write("script.txt", script);
+    return Run(std::string(RACESIM_PATH) + " " + args + " " + script_path.string());
   }
-
-  fs::path dir_;
 };
 
 constexpr const char* kHeader =
