@@ -50,18 +50,22 @@ DisplayNeed NeedOf(const std::string& platform) {
   return {};
 }
 
-// The platform was chosen here rather than by the user.
-bool platform_chosen = false;
-// Likewise how frames reach an X server.
-bool frames_by_copy_chosen = false;
+// Settings of Qt's chosen here rather than by the user: they are for Qt's
+// start-up only.
+std::vector<const char*> set_for_qt_only;
+
+void SetForQtOnly(const char* name, const QByteArray& value) {
+  qputenv(name, value);
+  set_for_qt_only.push_back(name);
+}
 
 }  // namespace
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   // Read by now; programs started from here, a web browser for the About
   // window's link, make their own choice.
-  if (platform_chosen) qunsetenv("QT_QPA_PLATFORM");
-  if (frames_by_copy_chosen) qunsetenv("QT_XCB_NO_MITSHM");
+  for (const char* name : set_for_qt_only) qunsetenv(name);
+  set_for_qt_only.clear();
   // Task switchers show this; the desktop entry of the same id names the
   // program in menus.
   setWindowIcon(ApplicationIcon());
@@ -137,8 +141,7 @@ void KeepFixedPixels() {
 
 void SendFramesWithoutWaiting() {
   if (qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) return;
-  qputenv("QT_XCB_NO_MITSHM", "1");
-  frames_by_copy_chosen = true;
+  SetForQtOnly("QT_XCB_NO_MITSHM", "1");
 }
 
 bool PrepareToShowWindows(const char* program) {
@@ -148,8 +151,7 @@ bool PrepareToShowWindows(const char* program) {
     return false;
   }
   if (!choice.platform.empty()) {
-    qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(choice.platform));
-    platform_chosen = true;
+    SetForQtOnly("QT_QPA_PLATFORM", QByteArray::fromStdString(choice.platform));
   }
   KeepFixedPixels();
   SendFramesWithoutWaiting();

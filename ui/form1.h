@@ -44,9 +44,6 @@ class TForm1 : public QWidget, public Window {
   kestrel::PreciseTimer& Timer(TimerId timer);
   // Frames of the road view shown so far.
   int RoadFramesPainted() const { return road_frames_painted_; }
-  // The road canvas as shown at the latest repaint.
-  const RoadCanvas& RoadPicture() const { return road_canvas_; }
-
   // The one game of this window, created with it.
   Game game;
 
