@@ -28,6 +28,9 @@ class SoftExtended {
   constexpr SoftExtended() = default;  // +0
 
   // Exact for every finite double, as on the x87.
+  // A long double literal would pass through double and lose its digits;
+  // the formulas' constants are named extended values instead.
+  SoftExtended(long double) = delete;
   constexpr SoftExtended(double value) {  // implicit, as for long double
     const auto bits = std::bit_cast<std::uint64_t>(value);
     negative_ = (bits >> 63) != 0;

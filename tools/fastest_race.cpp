@@ -100,7 +100,7 @@ std::vector<Car> Trace(const Plan& plan, double target) {
 
 double RaceTimeAfter(std::int32_t ticks) {
   double time = 0;
-  for (std::int32_t i = 0; i < ticks; ++i) time = Stored(Ext(time) + 0.06L);
+  for (std::int32_t i = 0; i < ticks; ++i) time = Stored(Ext(time) + kSixHundredths);
   return time;
 }
 
