@@ -75,8 +75,12 @@ void PreciseTimer::Arm(bool on) {
   if (on) {
     const std::chrono::nanoseconds due =
         MonotonicNow() + interval_ + kGrid - std::chrono::nanoseconds(1);
-    setting.it_value = ToTimespec(due - due % kGrid);
+    const std::chrono::nanoseconds first = due - due % kGrid;
+    setting.it_value = ToTimespec(first);
     setting.it_interval = ToTimespec(interval_);
+    // The steady clock is the monotonic clock the timer runs on.
+    next_due_ = std::chrono::steady_clock::time_point(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(first));
   }
   if (timerfd_settime(fd_, TFD_TIMER_ABSTIME, &setting, nullptr) != 0)
     throw std::runtime_error(std::string("timerfd_settime: ") + std::strerror(errno));
@@ -89,6 +93,7 @@ bool PreciseTimer::event(QEvent* event) {
   std::uint64_t expirations = 0;
   if (::read(fd_, &expirations, sizeof expirations) != sizeof expirations) return true;
   if (!enabled_) return true;
+  next_due_ += expirations * interval_;
   if (expirations > 1) {
     ++late_wake_ups_;
     missed_periods_ += expirations - 1;

@@ -38,6 +38,9 @@ class PreciseTimer : public QSocketNotifier {
   // let pass without a callback: where a nominal rate was lost.
   std::uint64_t LateWakeUps() const { return late_wake_ups_; }
   std::uint64_t MissedPeriods() const { return missed_periods_; }
+  // When the oldest period not yet read fell due, or falls due, on the
+  // steady clock: how late the next wake-up comes is measured from here.
+  std::chrono::steady_clock::time_point NextDue() const { return next_due_; }
 
  protected:
   bool event(QEvent* event) override;
@@ -52,6 +55,7 @@ class PreciseTimer : public QSocketNotifier {
   std::uint64_t deliveries_ = 0;
   std::uint64_t late_wake_ups_ = 0;
   std::uint64_t missed_periods_ = 0;
+  std::chrono::steady_clock::time_point next_due_{};
   std::chrono::steady_clock::time_point enabled_since_{};
   std::chrono::nanoseconds enabled_before_{0};
 };

@@ -84,4 +84,29 @@ TEST(PreciseTimer, LateEventsAreNotMadeUpInABurst) {
   EXPECT_GE(timer.MissedPeriods(), std::uint64_t(kOverrun / 1ms) - 2);
 }
 
+TEST(PreciseTimer, NextDueStepsByWholePeriodsOnTheMillisecondGrid) {
+  constexpr auto kPeriod = 7ms;
+  const auto before = std::chrono::steady_clock::now();
+  PreciseTimer timer(kPeriod);
+  const auto first = timer.NextDue();
+  // One full period after the start, moved up to the next whole millisecond.
+  EXPECT_GE(first, before + kPeriod);
+  EXPECT_LE(first, std::chrono::steady_clock::now() + kPeriod + 1ms);
+  EXPECT_EQ(first.time_since_epoch() % 1ms, std::chrono::nanoseconds(0));
+
+  // Each wake-up moves it past the periods it read, the missed ones too.
+  int fired = 0;
+  timer.SetCallback([&] {
+    const auto now = std::chrono::steady_clock::now();
+    const auto due = timer.NextDue();
+    EXPECT_GT(due, now);
+    EXPECT_LE(due, now + kPeriod);
+    EXPECT_EQ((due - first) % kPeriod, std::chrono::nanoseconds(0));
+    if (++fired == 2) std::this_thread::sleep_for(3 * kPeriod);
+  });
+  RunEventLoopFor(100);
+  EXPECT_GE(fired, 4);
+  EXPECT_GE(timer.MissedPeriods(), 2u);
+}
+
 }  // namespace
