@@ -4,7 +4,11 @@
 // single event), and what the program costs. Not a test: it prints figures
 // and asserts nothing.
 //
-//   timer_probe [seconds]    (default 20: 5 idle, then a race)
+// Then, with the window hidden and its timers off, a bare 1-ms timer runs for
+// a few seconds: what this machine allows any program, the reference the
+// game's figures are read against.
+//
+//   timer_probe [seconds]    (default 20: 5 idle, then a race; then 5 more)
 
 #include <sys/resource.h>
 
@@ -19,11 +23,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "game/keypad.h"
 #include "ui/application.h"
+#include "ui/precise_timer.h"
 #include "ui/program.h"
 
 namespace {
@@ -60,6 +66,11 @@ struct LoopRecord {
   QEvent::Type longest_type = QEvent::None;
   const char* longest_receiver = "";
   int over_a_period = 0;
+  // Late wake-ups of the timers: those our own events held up (without their
+  // time the wake-up would have come within the period), and those the
+  // system woke late while the loop waited, with how late each came.
+  int held_up = 0;
+  std::vector<double> woken_late_ms;
 };
 
 // Times every event the loop dispatches itself; events sent from inside a
@@ -76,8 +87,16 @@ class ProbeApplication : public kestrel::Application {
     // The receiver may delete itself on the way.
     const char* receiver_class = receiver->metaObject()->className();
     const Clock::time_point begin = Clock::now();
+    auto* timer =
+        type == QEvent::SockAct ? dynamic_cast<kestrel::PreciseTimer*>(receiver) : nullptr;
+    const Clock::time_point due = timer ? timer->NextDue() : Clock::time_point{};
+    const std::uint64_t missed_before = timer ? timer->MissedPeriods() : 0;
     const bool handled = Nested(receiver, event);
-    const double ms = 1000 * Seconds(Clock::now() - begin);
+    const Clock::time_point end = Clock::now();
+    const double ms = 1000 * Seconds(end - begin);
+    if (timer && timer->MissedPeriods() > missed_before)
+      ClassifyLateWakeUp(begin - due, BusyBetween(due, begin), timer->Interval());
+    recent_[recent_count_++ % kRecent] = {begin, end};
     // Painting and flushing a frame of a window is one update request to it.
     if (type == QEvent::UpdateRequest) record_.frame_ms.push_back(ms);
     if (ms > 1.0) ++record_.over_a_period;
@@ -97,6 +116,26 @@ class ProbeApplication : public kestrel::Application {
     return handled;
   }
 
+  // How long the loop spent in dispatches between two moments.
+  Clock::duration BusyBetween(Clock::time_point from, Clock::time_point to) const {
+    Clock::duration busy{};
+    for (const auto& [begin, end] : recent_)
+      if (end > from && begin < to) busy += std::min(end, to) - std::max(begin, from);
+    return busy;
+  }
+
+  void ClassifyLateWakeUp(Clock::duration late, Clock::duration busy, Clock::duration period) {
+    if (late - busy < period)
+      ++record_.held_up;
+    else
+      record_.woken_late_ms.push_back(1000 * Seconds(late));
+  }
+
+  // Dispatches further back than a few periods cannot hold up a wake-up that
+  // is only a few periods late; the late ones seen are.
+  static constexpr int kRecent = 256;
+  std::pair<Clock::time_point, Clock::time_point> recent_[kRecent]{};
+  unsigned recent_count_ = 0;
   int depth_ = 0;
   LoopRecord record_;
 };
@@ -144,6 +183,12 @@ void ReportLoop(const LoopRecord& loop, double wall) {
   const char* type = QMetaEnum::fromType<QEvent::Type>().valueToKey(loop.longest_type);
   std::printf("  longest event-loop stall: %.2f ms (%s to %s); %d events over 1 ms\n",
               loop.longest_ms, type ? type : "?", loop.longest_receiver, loop.over_a_period);
+  std::vector<double> late = loop.woken_late_ms;
+  std::sort(late.begin(), late.end());
+  std::printf(
+      "  late wake-ups: %d held up by the loop's own events, %zu woken late while it waited "
+      "(p50 %.2f ms, max %.2f ms after due)\n",
+      loop.held_up, late.size(), Percentile(late, 0.5), late.empty() ? 0.0 : late.back());
 }
 
 void Report(const char* phase, const Snapshot& from, const Snapshot& to, Unit1::TForm1& form) {
@@ -173,6 +218,17 @@ void Report(const char* phase, const Snapshot& from, const Snapshot& to, Unit1::
   ReportLoop(to.loop, wall);
 }
 
+void ReportReference(const kestrel::PreciseTimer& timer, const LoopRecord& loop, double wall) {
+  const double enabled = Seconds(timer.EnabledTime());
+  std::printf(
+      "reference (%.1f s, a bare 1-ms timer, the window hidden): %.2f %% of nominal, "
+      "%llu late wake-ups (%llu periods missed)\n",
+      wall, 100.0 * double(timer.Deliveries()) * 0.001 / enabled,
+      static_cast<unsigned long long>(timer.LateWakeUps()),
+      static_cast<unsigned long long>(timer.MissedPeriods()));
+  ReportLoop(loop, wall);
+}
+
 // Notes the moment the handset window first has a frame of the road painted.
 class FirstFrame : public QObject {
  public:
@@ -200,6 +256,7 @@ int main(int argc, char** argv) {
   const Clock::time_point start = Clock::now();
   const int total_seconds = argc > 1 ? std::max(8, std::atoi(argv[1])) : 20;
   const int idle_ms = 5000;
+  constexpr int kReferenceMs = 5000;
   if (!kestrel::PrepareToShowWindows("timer_probe")) return 1;
   ProbeApplication application(argc, argv);
   kestrel::Program program;
@@ -219,8 +276,19 @@ int main(int argc, char** argv) {
   QTimer::singleShot(idle_ms + 2300, [&] { ClickKey(form, 2); });
   for (int gear = 0; gear < 6; ++gear)
     QTimer::singleShot(idle_ms + 2500 + gear * 1500, [&] { ClickKey(form, 3); });
+  std::optional<kestrel::PreciseTimer> reference;
+  Clock::time_point reference_from{};
+  LoopRecord reference_loop;
   QTimer::singleShot(total_seconds * 1000, [&] {
     end = Take(form, application);
+    for (int i = 0; i < Unit1::kTimerCount; ++i) form.Timer(Unit1::TimerId(i)).SetEnabled(false);
+    form.hide();
+    reference_from = Clock::now();
+    reference.emplace(std::chrono::milliseconds(1));
+  });
+  QTimer::singleShot(total_seconds * 1000 + kReferenceMs, [&] {
+    reference->SetEnabled(false);
+    reference_loop = application.Cut();
     application.quit();
   });
   application.exec();
@@ -230,6 +298,7 @@ int main(int argc, char** argv) {
     std::printf("start to first painted frame: %.1f ms\n", 1000 * Seconds(first_frame.at - start));
   Report("idle", idle_from, race_from, form);
   Report("racing", race_from, end, form);
+  ReportReference(*reference, reference_loop, Seconds(Clock::now() - reference_from));
   std::printf("dashboard at the end: gear %s, %s, %s rpm, %s m\n", qPrintable(form.Label8.Text()),
               qPrintable(form.Label7.Text()), qPrintable(form.Label2.Text()),
               qPrintable(form.Edit4.text()));
