@@ -86,4 +86,11 @@ inline void RunTimer(Game& game, Window& form, TimerId timer) {
   (game.*Info(timer).handler)(form);
 }
 
+// Whether the timer's next event would change the game or write to its
+// window. Its handler reads nothing but the game, so while the answer is no,
+// only another event can make it yes: a window need not wake for the timer
+// in between. Found by running the handler on a copy, so that it can never
+// disagree with the handler.
+bool TimerHasWork(const Game& game, TimerId timer);
+
 }  // namespace Unit1

@@ -1,5 +1,9 @@
-// The race tick, the start key and the creation of the game.
+// The race tick, the start key, the creation of the game, and whether a
+// timer has work.
 
+#include <memory>
+
+#include "game/controls.h"
 #include "game/game.h"
 #include "race/numbers.h"
 #include "race/texts.h"
@@ -71,6 +75,26 @@ void Game::FormCreate(Window& form) {
   Lane_Shift = 0;
   InitSceneLines();
   Redraw_Road(form, Start_Line);
+}
+
+bool TimerHasWork(const Game& game, TimerId timer) {
+  class WriteDetector final : public Window {
+   public:
+    bool wrote = false;
+    void SetText(Control, std::string_view) override { wrote = true; }
+    void SetVisible(Control, bool) override { wrote = true; }
+    void SetEnabled(Control, bool) override { wrote = true; }
+    void SetTimerEnabled(TimerId, bool) override { wrote = true; }
+    void SetBackdropTop(int) override { wrote = true; }
+    void SetHeatPosition(int) override { wrote = true; }
+    void RoadCanvasChanged() override { wrote = true; }
+  };
+  // On the heap: GCC 12 takes a member-pointer call on a fresh local copy
+  // for a read of uninitialised bytes.
+  auto trial = std::make_unique<Game>(game);
+  WriteDetector form;
+  RunTimer(*trial, form, timer);
+  return form.wrote || !(*trial == game);
 }
 
 }  // namespace Unit1

@@ -8,6 +8,7 @@
 
 #include "game/headless.h"
 #include "road/scene.h"
+#include "tests/game/races.h"
 
 namespace Unit1 {
 namespace {
@@ -19,20 +20,6 @@ struct Trace {
   std::vector<Game> after_each_tick;
   bool operator==(const Trace&) const = default;
 };
-
-// A player's clicks by the millisecond.
-struct Click {
-  std::int64_t ms;
-  int key;
-};
-
-// Two different races: one shifts early and changes lane, one revs in
-// neutral until the engine blows.
-const std::vector<Click> kShifter = {{10, 5},    {500, 2},   {2100, 3},  {2800, 3}, {3000, 6},
-                                     {4200, 3},  {5600, 3},  {7000, 4},  {7400, 3}, {9000, 3},
-                                     {12000, 1}, {12300, 3}, {15000, 2}, {15200, 2}};
-const std::vector<Click> kRevver = {{30, 5}, {90, 2}, {2500, 3}, {2600, 1}, {4000, 6}};
-constexpr std::int64_t kRaceEnd = 45'000;
 
 // A headless game that follows its clicks and records its trace.
 class Player {
