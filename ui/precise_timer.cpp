@@ -23,10 +23,12 @@ int CreateTimerFd() {
 // so timers due together wake the event loop once instead of each on its own.
 constexpr std::chrono::nanoseconds kGrid = std::chrono::milliseconds(1);
 
-std::chrono::nanoseconds MonotonicNow() {
+// The monotonic clock the timers run on, which is also the steady clock's.
+std::chrono::steady_clock::time_point Now() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
-  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+  return std::chrono::steady_clock::time_point(std::chrono::seconds(now.tv_sec) +
+                                               std::chrono::nanoseconds(now.tv_nsec));
 }
 
 timespec ToTimespec(std::chrono::nanoseconds ns) {
@@ -51,36 +53,56 @@ PreciseTimer::~PreciseTimer() {
 
 void PreciseTimer::SetEnabled(bool enabled) {
   if (enabled == enabled_) return;
-  Arm(enabled);
-  const auto now = std::chrono::steady_clock::now();
-  if (enabled)
+  const auto now = Now();
+  if (enabled) {
     enabled_since_ = now;
-  else
+    // A started timer's first event comes one full period later, moved up to
+    // the next grid point.
+    const std::chrono::nanoseconds due =
+        (now + interval_ + kGrid - std::chrono::nanoseconds(1)).time_since_epoch();
+    next_due_ = std::chrono::steady_clock::time_point(due - due % kGrid);
+  } else {
+    if (resting_) passed_over_ += PeriodsDue();
     enabled_before_ += now - enabled_since_;
+  }
   enabled_ = enabled;
+  Arm();
   QSocketNotifier::setEnabled(enabled);
+}
+
+void PreciseTimer::SetResting(bool resting) {
+  if (resting == resting_) return;
+  if (enabled_ && !resting) {
+    const std::uint64_t due = PeriodsDue();
+    passed_over_ += due;
+    next_due_ += due * interval_;
+  }
+  resting_ = resting;
+  Arm();
+}
+
+std::uint64_t PreciseTimer::PassedOver() const {
+  return passed_over_ + (enabled_ && resting_ ? PeriodsDue() : 0);
+}
+
+std::uint64_t PreciseTimer::PeriodsDue() const {
+  const auto now = Now();
+  if (now < next_due_) return 0;
+  return std::uint64_t((now - next_due_) / interval_) + 1;
 }
 
 std::chrono::nanoseconds PreciseTimer::EnabledTime() const {
   if (!enabled_) return enabled_before_;
-  return enabled_before_ + (std::chrono::steady_clock::now() - enabled_since_);
+  return enabled_before_ + (Now() - enabled_since_);
 }
 
-void PreciseTimer::Arm(bool on) {
+void PreciseTimer::Arm() {
   // Disarming also drops expirations not yet read, so a stale wake-up cannot
   // follow a switch-off.
-  // A started timer's first event comes one full period later, moved up to
-  // the next grid point.
   itimerspec setting{};
-  if (on) {
-    const std::chrono::nanoseconds due =
-        MonotonicNow() + interval_ + kGrid - std::chrono::nanoseconds(1);
-    const std::chrono::nanoseconds first = due - due % kGrid;
-    setting.it_value = ToTimespec(first);
+  if (enabled_ && !resting_) {
+    setting.it_value = ToTimespec(next_due_.time_since_epoch());
     setting.it_interval = ToTimespec(interval_);
-    // The steady clock is the monotonic clock the timer runs on.
-    next_due_ = std::chrono::steady_clock::time_point(
-        std::chrono::duration_cast<std::chrono::steady_clock::duration>(first));
   }
   if (timerfd_settime(fd_, TFD_TIMER_ABSTIME, &setting, nullptr) != 0)
     throw std::runtime_error(std::string("timerfd_settime: ") + std::strerror(errno));
@@ -92,7 +114,7 @@ bool PreciseTimer::event(QEvent* event) {
   // or the loop would spin on it.
   std::uint64_t expirations = 0;
   if (::read(fd_, &expirations, sizeof expirations) != sizeof expirations) return true;
-  if (!enabled_) return true;
+  if (!enabled_ || resting_) return true;
   next_due_ += expirations * interval_;
   if (expirations > 1) {
     ++late_wake_ups_;

@@ -1,4 +1,4 @@
-// The timer's switch and its pace under a slow handler.
+// The timer's switch, its pace under a slow handler, and its rest.
 
 #include <gtest/gtest.h>
 
@@ -107,6 +107,46 @@ TEST(PreciseTimer, NextDueStepsByWholePeriodsOnTheMillisecondGrid) {
   RunEventLoopFor(100);
   EXPECT_GE(fired, 4);
   EXPECT_GE(timer.MissedPeriods(), 2u);
+}
+
+TEST(PreciseTimer, RestingTimerPassesOverItsPeriodsAndGoesOnInStep) {
+  constexpr auto kPeriod = 3ms;
+  PreciseTimer timer(kPeriod);
+  const auto first = timer.NextDue();
+  int fired = 0;
+  timer.SetCallback([&] { ++fired; });
+  timer.SetResting(true);
+  RunEventLoopFor(60);
+  EXPECT_EQ(fired, 0);
+  EXPECT_TRUE(timer.Enabled());
+  // Every period that fell due counts as passed over, none as missed.
+  const auto rested = timer.PassedOver();
+  EXPECT_GE(rested, 60ms / kPeriod - 2);
+  EXPECT_LE(rested, 60ms / kPeriod + 2);
+  EXPECT_EQ(timer.MissedPeriods(), 0u);
+
+  // Woken, it runs on the period it kept.
+  timer.SetResting(false);
+  EXPECT_EQ(timer.PassedOver(), rested);
+  EXPECT_GT(timer.NextDue(), std::chrono::steady_clock::now());
+  EXPECT_EQ((timer.NextDue() - first) % kPeriod, std::chrono::nanoseconds(0));
+  RunEventLoopFor(30);
+  EXPECT_GE(fired, 5);
+}
+
+TEST(PreciseTimer, SwitchedOffWhileRestingStaysOffWhenWoken) {
+  PreciseTimer timer(1ms);
+  int fired = 0;
+  timer.SetCallback([&] { ++fired; });
+  timer.SetResting(true);
+  RunEventLoopFor(10);
+  timer.SetEnabled(false);
+  const auto passed_over = timer.PassedOver();
+  EXPECT_GT(passed_over, 0u);
+  timer.SetResting(false);
+  RunEventLoopFor(20);
+  EXPECT_EQ(fired, 0);
+  EXPECT_EQ(timer.PassedOver(), passed_over);
 }
 
 }  // namespace
