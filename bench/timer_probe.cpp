@@ -1,5 +1,6 @@
 // Runs the real handset window through a race for a fixed wall time and
-// reports how closely the timers keep their nominal rates, where the event
+// reports how closely the timers keep their nominal rates (periods that a
+// resting timer passed over count as kept), where the event
 // loop spent the time they lost (frames painted and flushed, the longest
 // single event), and what the program costs. Not a test: it prints figures
 // and asserts nothing.
@@ -145,6 +146,7 @@ struct TimerSnapshot {
   std::chrono::nanoseconds enabled;
   std::uint64_t late_wake_ups;
   std::uint64_t missed_periods;
+  std::uint64_t passed_over;
 };
 
 struct Snapshot {
@@ -160,7 +162,7 @@ Snapshot Take(Unit1::TForm1& form, ProbeApplication& application) {
   for (int i = 0; i < Unit1::kTimerCount; ++i) {
     const kestrel::PreciseTimer& timer = form.Timer(Unit1::TimerId(i));
     s.timers[i] = {timer.Deliveries(), timer.EnabledTime(), timer.LateWakeUps(),
-                   timer.MissedPeriods()};
+                   timer.MissedPeriods(), timer.PassedOver()};
   }
   return s;
 }
@@ -199,7 +201,10 @@ void Report(const char* phase, const Snapshot& from, const Snapshot& to, Unit1::
     const double enabled = Seconds(to.timers[i].enabled - from.timers[i].enabled);
     const double interval =
         std::chrono::duration<double>(form.Timer(Unit1::TimerId(i)).Interval()).count();
-    const auto got = to.timers[i].deliveries - from.timers[i].deliveries;
+    // A period passed over while the timer rested is one whose event would
+    // have found nothing to do: the game kept pace through it.
+    const auto got = to.timers[i].deliveries - from.timers[i].deliveries +
+                     to.timers[i].passed_over - from.timers[i].passed_over;
     if (enabled < 0.5) {
       std::printf("  Timer%d: %llu events, enabled %.2f s (too short to rate)\n", i + 1,
                   static_cast<unsigned long long>(got), enabled);
@@ -211,10 +216,12 @@ void Report(const char* phase, const Snapshot& from, const Snapshot& to, Unit1::
   }
   for (int i = 0; i < Unit1::kTimerCount; ++i)
     std::printf(
-        "  Timer%d late wake-ups: %llu (%llu periods missed)\n", i + 1,
+        "  Timer%d late wake-ups: %llu (%llu periods missed); %llu periods passed over at rest\n",
+        i + 1,
         static_cast<unsigned long long>(to.timers[i].late_wake_ups - from.timers[i].late_wake_ups),
         static_cast<unsigned long long>(to.timers[i].missed_periods -
-                                        from.timers[i].missed_periods));
+                                        from.timers[i].missed_periods),
+        static_cast<unsigned long long>(to.timers[i].passed_over - from.timers[i].passed_over));
   ReportLoop(to.loop, wall);
 }
 

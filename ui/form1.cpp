@@ -79,6 +79,7 @@ TForm1::TForm1(QWidget* parent)
 
   CreateControls();
   game.FormCreate(*this);
+  SettleTimers();
 
   frame_timer_.setSingleShot(true);
   frame_timer_.setInterval(kFramePeriodMs);
@@ -175,7 +176,15 @@ void TForm1::CreateControls() {
       "QProgressBar::chunk { background: palette(highlight); height: 5px; margin: 1px; }"));
 
   for (const TimerInfo& timer : kTimers)
-    Timer(timer.timer).SetCallback([this, id = timer.timer] { RunTimer(game, *this, id); });
+    Timer(timer.timer).SetCallback([this, id = timer.timer] {
+      RunTimer(game, *this, id);
+      SettleTimers();
+    });
+}
+
+void TForm1::SettleTimers() {
+  for (const TimerInfo& timer : kTimers)
+    Timer(timer.timer).SetResting(!TimerHasWork(game, timer.timer));
 }
 
 void TForm1::Button1Click() {
@@ -288,6 +297,7 @@ void TForm1::ForwardMouse(QMouseEvent* event, MouseEvent::Kind kind) {
   }
   const QPoint at = event->position().toPoint();
   HandleMouse(game, *this, router_, {kind, button, at.x(), at.y()});
+  SettleTimers();
 }
 
 void TForm1::mousePressEvent(QMouseEvent* event) {

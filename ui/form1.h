@@ -42,6 +42,10 @@ class TForm1 : public QWidget, public Window {
   void RoadCanvasChanged() override;
 
   kestrel::PreciseTimer& Timer(TimerId timer);
+  // Puts to rest each timer whose next event would find nothing to do, and
+  // wakes the others. The window does it after every event it passes to the
+  // game; whatever else changes `game` must do it too.
+  void SettleTimers();
   // Frames of the road view shown so far.
   int RoadFramesPainted() const { return road_frames_painted_; }
   // The one game of this window, created with it.

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "game/keypad.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace {
@@ -48,10 +49,13 @@ TEST_F(AboutWindow, TwoClicksOnAboutLeaveOneWindowInFront) {
 }
 
 TEST_F(AboutWindow, HandsetWindowKeepsRunningWhileItIsOpen) {
+  const Unit1::Point start = Unit1::KeyCentre(5);
+  kestrel::testing::Click(program_->Form1, {start.x, start.y});
   ClickAbout();
-  int ticks = 0;
-  program_->Form1.Timer5.SetCallback([&] { ++ticks; });
-  ASSERT_TRUE(kestrel::testing::RunEventLoopUntil([&] { return ticks >= 2; }, 2000));
+  const kestrel::PreciseTimer& tick = program_->Form1.Timer5;
+  const auto before = tick.Deliveries();
+  ASSERT_TRUE(
+      kestrel::testing::RunEventLoopUntil([&] { return tick.Deliveries() >= before + 2; }, 2000));
   EXPECT_TRUE(about().isVisible());
 }
 

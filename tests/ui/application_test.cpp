@@ -44,6 +44,8 @@ TEST_F(Faults, AnErrorInATimerHandlerIsShownAndTheTimerKeepsFiring) {
     ++calls;
     if (calls == 1) throw std::runtime_error("Floating point division by zero");
   });
+  // The stand-in handler has work whatever the game holds.
+  program_->Form1.Timer5.SetResting(false);
   ASSERT_TRUE(RunEventLoopUntil([&] { return calls >= 3; }, 3000));
   QMessageBox* box = App().ErrorBox();
   ASSERT_NE(box, nullptr);
@@ -58,6 +60,8 @@ TEST_F(Faults, AHandlerThatKeepsFailingLeavesOneBoxShowingTheLatestError) {
     ++calls;
     throw std::runtime_error("failure " + std::to_string(calls));
   });
+  // The stand-in handler has work whatever the game holds.
+  program_->Form1.Timer3.SetResting(false);
   ASSERT_TRUE(RunEventLoopUntil([&] { return calls >= 20; }, 3000));
   program_->Form1.Timer3.SetEnabled(false);
   EXPECT_EQ(VisibleMessageBoxes(), 1);
@@ -74,6 +78,8 @@ TEST_F(Faults, AnErrorOfAnyKindIsCaught) {
       throw 42;
     }
   });
+  // The stand-in handler has work whatever the game holds.
+  program_->Form1.Timer1.SetResting(false);
   ASSERT_TRUE(
       RunEventLoopUntil([&] { return App().ErrorBox() && App().ErrorBox()->isVisible(); }, 3000));
   EXPECT_FALSE(App().ErrorBox()->text().isEmpty());

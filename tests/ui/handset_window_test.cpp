@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "game/controls.h"
 #include "race/keys.h"
 #include "road/scene.h"
 #include "tests/ui/ui_test_support.h"
@@ -448,6 +449,26 @@ TEST_F(HandsetWindow, KeysAnswerOnlyThroughTheWindowNotThroughChildWidgets) {
   SendMouse(form(), QEvent::MouseButtonPress, Qt::LeftButton, KeyCentre(2));
   EXPECT_TRUE(form().Image7.visible);
   SendMouse(form(), QEvent::MouseButtonRelease, Qt::LeftButton, KeyCentre(2));
+}
+
+TEST_F(HandsetWindow, TimersRestUntilTheStartKeyGivesThemWork) {
+  const auto delivered = [&] {
+    std::uint64_t sum = 0;
+    for (const auto& timer : Unit1::kTimers) sum += form().Timer(timer.timer).Deliveries();
+    return sum;
+  };
+  RunEventLoopFor(100);
+  for (const auto& timer : Unit1::kTimers) {
+    EXPECT_TRUE(form().Timer(timer.timer).Enabled()) << timer.name;
+    EXPECT_TRUE(form().Timer(timer.timer).Resting()) << timer.name;
+  }
+  EXPECT_EQ(delivered(), 0u) << "a timer woke the window before the start";
+  // The start gives the race tick its countdown; the road stays until the car moves.
+  Click(form(), KeyCentre(5));
+  EXPECT_FALSE(form().Timer(Unit1::TimerId::Timer5).Resting());
+  EXPECT_TRUE(form().Timer(Unit1::TimerId::Timer4).Resting());
+  EXPECT_TRUE(RunEventLoopUntil(
+      [&] { return form().Timer(Unit1::TimerId::Timer5).Deliveries() > 0; }, 1000));
 }
 
 TEST_F(HandsetWindow, TheRaceTickCountsDownAfterTheStartKey) {
