@@ -104,7 +104,7 @@ QChart* Chart(Range time, Range y, const QString& y_title,
   else
     y_axis->setTickCount(static_cast<int>(y.high - y.low) + 1);
   y_axis->setTitleText(y_title);
-  // Labels of one width in every chart keep the time axes in line.
+  // Labels right-aligned in a fixed-width font.
   y_axis->setLabelFormat("%6.0f");
   y_axis->setLabelsFont(QFont("Liberation Mono", 9));
   chart->addAxis(x_axis, Qt::AlignBottom);
@@ -197,6 +197,19 @@ std::string PlotTelemetry(const Telemetry& telemetry, const std::string& path) {
                            kChartHeight);
     scene.addItem(charts[i]);
   }
+  // Axis labels of different widths would give each chart its own plot
+  // area: one for all keeps the time axes in line.
+  QCoreApplication::processEvents();
+  double left = 0, right = kWidth;
+  for (const QChart* chart : charts) {
+    left = std::max(left, chart->plotArea().left());
+    right = std::min(right, chart->plotArea().right());
+  }
+  for (QChart* chart : charts) {
+    const QRectF area = chart->plotArea();
+    chart->setPlotArea(QRectF(left, area.top(), right - left, area.height()));
+  }
+  QCoreApplication::processEvents();
   QImage image(kWidth, height, QImage::Format_RGB32);
   image.fill(Qt::white);
   {
