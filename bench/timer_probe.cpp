@@ -230,7 +230,9 @@ void ReportReference(const kestrel::PreciseTimer& timer, const LoopRecord& loop,
   std::printf(
       "reference (%.1f s, a bare 1-ms timer, the window hidden): %.2f %% of nominal, "
       "%llu late wake-ups (%llu periods missed)\n",
-      wall, 100.0 * double(timer.Deliveries()) * 0.001 / enabled,
+      wall,
+      100.0 * double(timer.Deliveries()) * std::chrono::duration<double>(timer.Interval()).count() /
+          enabled,
       static_cast<unsigned long long>(timer.LateWakeUps()),
       static_cast<unsigned long long>(timer.MissedPeriods()));
   ReportLoop(loop, wall);

@@ -86,13 +86,17 @@ void HeadlessGame::RunThrough(std::int64_t ms) {
     form.now = m;
     for (int k = 0; k < kTimerCount; ++k) {
       const auto timer = static_cast<TimerId>(k);
-      const std::int64_t since = m - form.TimerStartedAt(timer);
-      if (!form.TimerEnabled(timer) || since <= 0 || since % Info(timer).interval_ms != 0) continue;
+      if (!TimerDueAt(timer, m)) continue;
       Fire(timer);
       if (after_timer_event) after_timer_event(timer);
     }
     fired_through_ = m;
   }
+}
+
+bool HeadlessGame::TimerDueAt(TimerId timer, std::int64_t ms) const {
+  const std::int64_t since = ms - form.TimerStartedAt(timer);
+  return form.TimerEnabled(timer) && since > 0 && since % Info(timer).interval_ms == 0;
 }
 
 void HeadlessGame::ClickKey(int key) {

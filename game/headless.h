@@ -80,6 +80,9 @@ class HeadlessGame {
   void AdvanceTo(std::int64_t ms);
   // Fires every timer event up to and including `ms`.
   void RunThrough(std::int64_t ms);
+  // Whether the timer has an event at millisecond `ms`: switched on, and a
+  // whole number of intervals after its last start.
+  bool TimerDueAt(TimerId timer, std::int64_t ms) const;
   // Called after every timer event's handler, when set.
   std::function<void(TimerId)> after_timer_event;
 

@@ -30,12 +30,7 @@ class Player {
   }
 
   // Plays every click and timer event of millisecond `ms`.
-  void Step(std::int64_t ms) {
-    play.AdvanceTo(ms);
-    for (const Click& click : clicks_)
-      if (click.ms == ms) play.ClickKey(click.key);
-    play.RunThrough(ms);
-  }
+  void Step(std::int64_t ms) { PlayMillisecond(play, clicks_, ms); }
   void PlayThrough(std::int64_t from, std::int64_t to) {
     for (std::int64_t ms = from; ms <= to; ++ms) Step(ms);
   }

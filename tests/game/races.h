@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/headless.h"
+
 namespace Unit1 {
 
 // A player's click on a key, by the millisecond.
@@ -19,5 +21,13 @@ inline const std::vector<Click> kShifter = {
 inline const std::vector<Click> kRevver = {{30, 5}, {90, 2}, {2500, 3}, {2600, 1}, {4000, 6}};
 // The shifter has crossed the finish by then.
 inline constexpr std::int64_t kRaceEnd = 45'000;
+
+// Plays millisecond `ms` of a race: its clicks, then its timer events.
+inline void PlayMillisecond(HeadlessGame& play, const std::vector<Click>& clicks, std::int64_t ms) {
+  play.AdvanceTo(ms);
+  for (const Click& click : clicks)
+    if (click.ms == ms) play.ClickKey(click.key);
+  play.RunThrough(ms);
+}
 
 }  // namespace Unit1

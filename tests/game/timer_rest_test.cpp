@@ -34,9 +34,7 @@ class RestingClock {
       }
     for (const TimerInfo& info : kTimers) {
       const int k = static_cast<int>(info.timer);
-      const std::int64_t since = ms - play.form.TimerStartedAt(info.timer);
-      if (!play.form.TimerEnabled(info.timer) || since <= 0 || since % info.interval_ms != 0)
-        continue;
+      if (!play.TimerDueAt(info.timer, ms)) continue;
       if (resting_[k]) {
         ++passed_over[k];
         continue;
@@ -68,10 +66,7 @@ RestingClock PlayBothWays(const std::vector<Click>& clicks) {
   every.form.RecordWrites(true);
   RestingClock resting(clicks);
   for (std::int64_t ms = 1; ms <= kRaceEnd; ++ms) {
-    every.AdvanceTo(ms);
-    for (const Click& click : clicks)
-      if (click.ms == ms) every.ClickKey(click.key);
-    every.RunThrough(ms);
+    PlayMillisecond(every, clicks, ms);
     resting.Step(ms);
     if (!(resting.play.game == every.game)) {
       ADD_FAILURE() << "the games part at " << ms << " ms";
