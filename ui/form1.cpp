@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <optional>
 
 #include "assets/pictures.h"
 #include "game/controls.h"
@@ -77,13 +78,15 @@ TForm1::TForm1(QWidget* parent)
   // Every pixel is painted by the window itself, from the button-face colour up.
   setAttribute(Qt::WA_OpaquePaintEvent);
 
-  CreateControls();
-  game.FormCreate(*this);
-  SettleTimers();
-
   frame_timer_.setSingleShot(true);
   frame_timer_.setInterval(kFramePeriodMs);
   QObject::connect(&frame_timer_, &QTimer::timeout, this, [this] { RepaintNow(); });
+
+  CreateControls();
+  RunEvent(Painter::FormCreate, [this] { game.FormCreate(*this); });
+  // The window first shows with the first frame, not a refresh later.
+  frame_timer_.stop();
+  RepaintNow();
 }
 
 TForm1::~TForm1() = default;
@@ -177,9 +180,15 @@ void TForm1::CreateControls() {
 
   for (const TimerInfo& timer : kTimers)
     Timer(timer.timer).SetCallback([this, id = timer.timer] {
-      RunTimer(game, *this, id);
-      SettleTimers();
+      RunEvent(PainterOf(id), [&] { RunTimer(game, *this, id); });
     });
+}
+
+template <typename Event>
+void TForm1::RunEvent(Painter painter, Event event) {
+  painter_ = painter;
+  event();
+  SettleTimers();
 }
 
 void TForm1::SettleTimers() {
@@ -249,10 +258,7 @@ void TForm1::SetHeatPosition(int position) {
 }
 
 void TForm1::RoadCanvasChanged() {
-  road_stale_ = true;
-  // The dashboard panel always covers the canvas's upper rows; repainting
-  // them would only repaint the panel for nothing.
-  pending_window_ += QRegion(Image1.geometry).subtracted(Panel1.geometry());
+  shown_frames_.Painted(painter_, game.frame);
   if (!frame_timer_.isActive()) frame_timer_.start();
 }
 
@@ -262,6 +268,13 @@ void TForm1::RepaintLater(QWidget& container, const QRect& area) {
 }
 
 void TForm1::RepaintNow() {
+  if (std::optional<RoadFrame> frame = shown_frames_.Refresh()) {
+    road_on_screen_ = *frame;
+    road_stale_ = true;
+    // The dashboard panel always covers the canvas's upper rows; repainting
+    // them would only repaint the panel for nothing.
+    pending_window_ += QRegion(Image1.geometry).subtracted(Panel1.geometry());
+  }
   if (!pending_window_.isEmpty()) update(pending_window_);
   if (!pending_panel_.isEmpty()) Panel1.update(pending_panel_);
   pending_window_ = {};
@@ -273,7 +286,7 @@ void TForm1::paintEvent(QPaintEvent* event) {
   painter.setClipRegion(event->region());
   painter.fillRect(event->rect(), palette().color(QPalette::Button));
   if (road_stale_) {
-    PaintRoad(game.frame, road_canvas_);
+    PaintRoad(road_on_screen_, road_canvas_);
     road_stale_ = false;
   }
   layer_.Paint(painter, event->rect());
@@ -296,8 +309,9 @@ void TForm1::ForwardMouse(QMouseEvent* event, MouseEvent::Kind kind) {
       return;
   }
   const QPoint at = event->position().toPoint();
-  HandleMouse(game, *this, router_, {kind, button, at.x(), at.y()});
-  SettleTimers();
+  RunEvent(Painter::Mouse, [&] {
+    HandleMouse(game, *this, router_, {kind, button, at.x(), at.y()});
+  });
 }
 
 void TForm1::mousePressEvent(QMouseEvent* event) {

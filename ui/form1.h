@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "game/keypad.h"
+#include "game/shown_frames.h"
 #include "race/window.h"
 #include "ui/graphic_controls.h"
 #include "ui/precise_timer.h"
@@ -48,6 +49,8 @@ class TForm1 : public QWidget, public Window {
   void SettleTimers();
   // Frames of the road view shown so far.
   int RoadFramesPainted() const { return road_frames_painted_; }
+  // The road frame on the screen now.
+  const RoadFrame& RoadOnScreen() const { return road_on_screen_; }
   // The one game of this window, created with it.
   Game game;
 
@@ -102,11 +105,18 @@ class TForm1 : public QWidget, public Window {
   void RepaintLater(QWidget& container, const QRect& area);
   void RepaintNow();
   void ForwardMouse(QMouseEvent* event, MouseEvent::Kind kind);
+  // Runs one event of the game, noting whose frames it paints.
+  template <typename Event>
+  void RunEvent(Painter painter, Event event);
 
   KeypadRouter router_;
   // The graphic control behind each control the game writes to; none for Edit4.
   std::array<kestrel::GraphicControl*, kControlCount> graphic_{};
-  // The road is painted from the game's latest frame only when it is shown.
+  // The road canvas is painted only when a refresh shows a new frame, from
+  // the frame whose turn it is.
+  ShownFrames shown_frames_;
+  Painter painter_ = Painter::FormCreate;
+  RoadFrame road_on_screen_;
   RoadCanvas road_canvas_;
   bool road_stale_ = true;
   Unit2::TForm2* about_window_ = nullptr;

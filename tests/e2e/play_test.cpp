@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 #include "tests/e2e/x_session.h"
 
@@ -119,6 +121,61 @@ TEST_F(Play, AWholeSessionWithThePointer) {
   ASSERT_TRUE(status.has_value()) << "the program went on after its window closed";
   EXPECT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+// Whether the grabbed road shows the finish line: a run of its yellow across
+// a row, longer than any that the dotted centre line makes.
+bool ShowsFinishLine(const Pixels& road) {
+  for (int y = 0; y < kRoad.h; ++y) {
+    int run = 0;
+    for (int x = 0; x < kRoad.w; ++x) {
+      run = (road[y * kRoad.w + x] & 0xFFFFFF) == 0xFFFF00 ? run + 1 : 0;
+      if (run >= 8) return true;
+    }
+  }
+  return false;
+}
+
+// Timer3 paints the approaching finish line at the same milliseconds as
+// Timer4 paints the centre line without it; the screen must show both kinds
+// of frame, so that the line flickers in.
+TEST_F(Play, TheFinishLineFlickersInOverTheLastHundredMetres) {
+  const Window w = handset_;
+  x.Click(w, kKey[5]);
+  x.Click(w, kKey[2]);
+  ASSERT_TRUE(Session::WaitUntil([&] { return !HasYellow(x.Grab(w, kCountdown)); }, 10000ms))
+      << "the race never began";
+  // Into first gear at once, then up a gear whenever the revolutions are high;
+  // a slow clock only makes the shifts come at lower revolutions.
+  const auto start = Clock::now();
+  for (auto at : {0ms, 1300ms, 3100ms, 5300ms, 8100ms, 11400ms}) {
+    std::this_thread::sleep_until(start + at);
+    x.Click(w, kKey[3]);
+  }
+
+  // From well before 1900 m to the finish, where the road stands still.
+  std::this_thread::sleep_until(start + 20s);
+  std::vector<bool> finish_line_shown;
+  Pixels last = x.Grab(w, kRoad);
+  auto last_change = Clock::now();
+  for (const auto end = start + 90s; Clock::now() < end && Clock::now() - last_change < 1500ms;) {
+    Pixels road = x.Grab(w, kRoad);
+    ASSERT_EQ(road.size(), std::size_t(kRoad.w * kRoad.h)) << "cannot grab the road";
+    if (road != last) last_change = Clock::now();
+    finish_line_shown.push_back(ShowsFinishLine(road));
+    last = std::move(road);
+    std::this_thread::sleep_for(3ms);
+  }
+  ASSERT_GE(Clock::now() - last_change, 1500ms) << "the race never finished";
+
+  const auto first = std::find(finish_line_shown.begin(), finish_line_shown.end(), true);
+  const auto after_last = std::find(finish_line_shown.rbegin(), finish_line_shown.rend(), true);
+  ASSERT_TRUE(first != finish_line_shown.end()) << "the finish line never showed";
+  const auto approach = std::distance(first, after_last.base());
+  const auto with = std::count(first, after_last.base(), true);
+  EXPECT_GE(with, 3) << "of " << approach << " grabs over the approach";
+  EXPECT_GE(approach - with, 3) << "the finish line showed in all but " << approach - with << " of "
+                                << approach << " grabs over the approach";
 }
 
 TEST_F(Play, ClosingTheHandsetEndsTheProgramWhileAboutIsOpen) {
