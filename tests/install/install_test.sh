@@ -58,6 +58,11 @@ done
 output=$(printf '0 end\n' | "$prefix/$bindir/racesim" -) || fail "installed racesim failed"
 [[ ${output%%,*} == ms ]] || fail "installed racesim printed no CSV header: $output"
 
+# Without a display the installed game says so, under the name it was started by.
+message=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/$gamesdir/$command" 2>&1) &&
+  fail "$command ran without a display"
+[[ $message == "$command: No display"* ]] || fail "$command without a display said: $message"
+
 # A PNG's width and height are the big-endian words at bytes 16 and 20.
 for size in ${sizes//;/ }; do
   png=$prefix/$datadir/icons/hicolor/${size}x${size}/apps/$app_id.png
