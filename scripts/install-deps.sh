@@ -8,6 +8,9 @@ packages=(
   qt6-charts-dev libqt6opengl6-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libxtst-dev
+  # A window manager that offers minimise and maximise on every frame, for the
+  # end-to-end tests of what a desktop may do to the windows.
+  openbox
   # Qt's Wayland platform, for desktops without X; weston and XWayland give
   # the end-to-end tests a Wayland desktop where Qt would otherwise choose it.
   qt6-wayland weston xwayland

@@ -124,6 +124,8 @@ void TForm2::PlaceLabel(QLabel& label, QPoint at, const QFont& font, const QStri
 }
 
 void TForm2::ShowInFront() {
+  // A window manager may have minimised it, whatever its frame offers.
+  if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
   show();
   raise();
   activateWindow();

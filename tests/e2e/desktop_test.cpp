@@ -168,4 +168,62 @@ TEST(WaylandDesktop, TheHandsetIsAnXWindowWithItsPlaceSizeAndType) {
   EXPECT_EQ(std::make_pair(hints->max_width, hints->max_height), std::make_pair(206, 503));
 }
 
+// Openbox on the test's own X display, ended with the object.
+class Openbox {
+ public:
+  ~Openbox() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  // Whether it has started and manages the display.
+  bool Start(Session& x) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      execlp("openbox", "openbox", nullptr);
+      _exit(127);
+    }
+    return pid_ > 0 && Session::WaitUntil([&] { return x.WindowManagerRuns(); }, 10000ms);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// Openbox gives both windows minimise and maximise buttons, whatever a
+// program asks for: the About window must come back from minimised when
+// About is clicked, and neither window may change size.
+TEST(WindowManagerDesktop, AboutComesBackFromMinimisedAndNoWindowGrows) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (the test command starts one)";
+  Session x;
+  ASSERT_TRUE(x.Connected());
+  ASSERT_FALSE(x.WindowManagerRuns()) << "another window manager runs on the test's display";
+  Openbox openbox;
+  ASSERT_TRUE(openbox.Start(x)) << "openbox did not start: run scripts/install-deps.sh";
+
+  const Window w = x.Launch(PROJECT1_PATH);
+  ASSERT_NE(w, 0u) << "the handset window never appeared";
+  x.Click(w, kAboutButton);
+  const Window about = x.WaitForWindow("About", 5s);
+  ASSERT_NE(about, 0u) << "no About window";
+
+  x.Minimise(about);
+  ASSERT_TRUE(Session::WaitUntil([&] { return !x.Viewable(about); }))
+      << "the window manager did not minimise the About window";
+  x.Click(w, kAboutButton);
+  EXPECT_TRUE(Session::WaitUntil([&] { return x.Viewable(about); }))
+      << "About left the About window minimised";
+
+  for (const Window window : {w, about}) {
+    const auto size = x.Size(window);
+    x.RequestMaximise(window);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(x.Size(window), size) << "a maximise request changed a window's size";
+  }
+}
+
 }  // namespace

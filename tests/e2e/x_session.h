@@ -251,6 +251,33 @@ class Session {
     return hints;
   }
 
+  // What a window manager's minimise button does to a window, asked of the
+  // window manager as a pager asks it.
+  void Minimise(Window w) {
+    XIconifyWindow(display_, w, DefaultScreen(display_));
+    XFlush(display_);
+  }
+  void RequestMaximise(Window w) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w;
+    event.xclient.message_type = XInternAtom(display_, "_NET_WM_STATE", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1;  // add
+    event.xclient.data.l[1] =
+        static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+    event.xclient.data.l[2] =
+        static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+    event.xclient.data.l[3] = 1;  // from an application
+    XSendEvent(display_, DefaultRootWindow(display_), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XFlush(display_);
+  }
+  // Whether a window manager runs on the display (it names itself on the root).
+  bool WindowManagerRuns() {
+    return !AtomNames(DefaultRootWindow(display_), "_NET_SUPPORTED").empty();
+  }
+
   // What the close button of a window manager's frame sends.
   void RequestClose(Window w) {
     XEvent event{};
