@@ -194,36 +194,58 @@ class Openbox {
   pid_t pid_ = -1;
 };
 
+class OpenboxDesktop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (the test command starts one)";
+    ASSERT_TRUE(x.Connected());
+    ASSERT_FALSE(x.WindowManagerRuns()) << "another window manager runs on the test's display";
+    ASSERT_TRUE(openbox_.Start(x)) << "openbox did not start: run scripts/install-deps.sh";
+    handset_ = x.Launch(PROJECT1_PATH);
+    ASSERT_NE(handset_, 0u) << "the handset window never appeared";
+  }
+
+  // Declared first, ended last: the program goes before its window manager.
+  Openbox openbox_;
+  Session x;
+  Window handset_ = 0;
+};
+
 // Openbox gives both windows minimise and maximise buttons, whatever a
 // program asks for: the About window must come back from minimised when
 // About is clicked, and neither window may change size.
-TEST(WindowManagerDesktop, AboutComesBackFromMinimisedAndNoWindowGrows) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X server (the test command starts one)";
-  Session x;
-  ASSERT_TRUE(x.Connected());
-  ASSERT_FALSE(x.WindowManagerRuns()) << "another window manager runs on the test's display";
-  Openbox openbox;
-  ASSERT_TRUE(openbox.Start(x)) << "openbox did not start: run scripts/install-deps.sh";
-
-  const Window w = x.Launch(PROJECT1_PATH);
-  ASSERT_NE(w, 0u) << "the handset window never appeared";
-  x.Click(w, kAboutButton);
+TEST_F(OpenboxDesktop, AboutComesBackFromMinimisedAndNoWindowGrows) {
+  x.Click(handset_, kAboutButton);
   const Window about = x.WaitForWindow("About", 5s);
   ASSERT_NE(about, 0u) << "no About window";
 
   x.Minimise(about);
   ASSERT_TRUE(Session::WaitUntil([&] { return !x.Viewable(about); }))
       << "the window manager did not minimise the About window";
-  x.Click(w, kAboutButton);
+  x.Click(handset_, kAboutButton);
   EXPECT_TRUE(Session::WaitUntil([&] { return x.Viewable(about); }))
       << "About left the About window minimised";
 
-  for (const Window window : {w, about}) {
+  for (const Window window : {handset_, about}) {
     const auto size = x.Size(window);
     x.RequestMaximise(window);
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(x.Size(window), size) << "a maximise request changed a window's size";
   }
+}
+
+// The close button of openbox's frame, clicked with the pointer, in a race.
+TEST_F(OpenboxDesktop, TheFramesCloseButtonEndsTheProgram) {
+  x.Click(handset_, kKey[5]);
+  x.Click(handset_, kKey[2]);
+  ASSERT_TRUE(Session::WaitUntil([&] { return x.FrameOf(handset_).width > 0; }))
+      << "the window manager did not frame the window";
+  const auto [left, top, width] = x.FrameOf(handset_);
+  x.ClickOnScreen(left + width - 12, top + 10);  // the last button of the title bar
+  const auto status = x.WaitForExit(5s);
+  ASSERT_TRUE(status.has_value()) << "the program went on after its frame's close button";
+  EXPECT_TRUE(WIFEXITED(*status));
+  EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ inline bool Shows(const Pixels& region, const Rect& r, const Picture& picture) {
 class Session {
  public:
   // On the display named, or by default the one DISPLAY names.
-  explicit Session(const char* display_name = nullptr) : display_(XOpenDisplay(display_name)) {
+  explicit Session(const char* display_name = nullptr) : display_(Open(display_name)) {
     // A window can go away between finding it and using it; that is no
     // reason to end the test run.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
@@ -273,6 +273,31 @@ class Session {
                SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(display_);
   }
+  struct Frame {
+    int left, top, width;
+  };
+  // Where the window manager's frame around a window lies on the screen;
+  // zeros while it has none.
+  Frame FrameOf(const Window client) {
+    Window w = client, root, parent, *children = nullptr;
+    unsigned count = 0;
+    for (;;) {
+      if (!XQueryTree(display_, w, &root, &parent, &children, &count)) return {};
+      if (children) XFree(children);
+      if (parent == root) break;
+      w = parent;
+    }
+    XWindowAttributes a;
+    if (w == client || !XGetWindowAttributes(display_, w, &a)) return {};
+    return {a.x, a.y, a.width};
+  }
+  void ClickOnScreen(int x, int y) {
+    XTestFakeMotionEvent(display_, -1, x, y, 0);
+    XSync(display_, False);
+    Button(1, true, 50ms);
+    Button(1, false);
+  }
+
   // Whether a window manager runs on the display (it names itself on the root).
   bool WindowManagerRuns() {
     return !AtomNames(DefaultRootWindow(display_), "_NET_SUPPORTED").empty();
@@ -292,6 +317,14 @@ class Session {
   }
 
  private:
+  // An X server resets when its last client has gone, and refuses new ones
+  // for that moment: a test that follows another may come just then.
+  static Display* Open(const char* display_name) {
+    Display* display = nullptr;
+    WaitUntil([&] { return (display = XOpenDisplay(display_name)) != nullptr; }, 5000ms);
+    return display;
+  }
+
   std::optional<std::string> NameOf(Window w) {
     char* name = nullptr;
     if (XFetchName(display_, w, &name) && name) {
