@@ -80,7 +80,9 @@ add_custom_target(changelog ALL DEPENDS ${kestrel_man}/changelog.gz)
 install(FILES ${kestrel_data}/copyright ${kestrel_man}/changelog.gz DESTINATION ${kestrel_docdir})
 
 # The Debian package. Its library dependencies come from the binaries
-# (dpkg-shlibdeps); the fonts the windows name are added by hand.
+# (dpkg-shlibdeps); the fonts the windows name are added by hand. Inter only
+# gives the dashboard its black face; without it the game falls back to
+# Liberation Sans Bold and plays the same, so it is recommended, not needed.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME ${KESTREL_COMMAND})
 set(CPACK_PACKAGE_VENDOR "The Kestrel's JavaGame authors")
@@ -93,7 +95,8 @@ perspective wireframe road, with a dashboard over a city skyline. It is played
 with the mouse, by clicking six keys of the handset's keypad.
 .
 Also contains racesim, which replays a scripted race without a window and
-prints the game's state after every race tick as CSV.")
+prints the game's state after every race tick as CSV, and fastest, which
+searches for the quickest race and prints it as a racesim script.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES TRUE)
@@ -102,4 +105,5 @@ set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS fonts-liberation2)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-inter)
 include(CPack)

@@ -15,22 +15,35 @@
 #include "race/texts.h"
 #include "tools/fastest_race.h"
 #include "tools/replay.h"
+#include "tools/standard_output.h"
 
 namespace {
 
 namespace fastest = Unit1::fastest;
 
 constexpr int kInputError = 2;
+constexpr const char* kUsage =
+    "usage: fastest [--seconds N] [--distance M] [--clicks K] [--baseline]";
+// The shift-up rules are tried this far; a search without their time stops
+// here too.
+constexpr std::int32_t kMostRaceTicks = 5000;
 
 int Usage(const std::string& problem) {
-  if (!problem.empty()) std::cerr << "fastest: " << problem << '\n';
-  std::cerr << "usage: fastest [--seconds N] [--distance M] [--clicks K] [--baseline]\n"
-               "  --seconds N   time to spend looking, 1 to 3600 (default 90); the first,\n"
-               "                narrowest pass always ends\n"
-               "  --distance M  metres to cover, 1 to 2000 (default 2000)\n"
-               "  --clicks K    gear clicks between two ticks, at most, 0 to 14 (default 12)\n"
-               "  --baseline    print the best shift-up rule's script instead\n";
+  std::cerr << "fastest: " << problem << "; " << kUsage << '\n';
   return kInputError;
+}
+
+int Help() {
+  Unit1::StandardOutput out;
+  out.stream() << kUsage
+               << "\n"
+                  "Searches for the quickest race and prints it as a racesim script; the\n"
+                  "summary goes to standard error.\n"
+                  "  --seconds N   time to spend looking, 1 to 3600 (default 90)\n"
+                  "  --distance M  metres to cover, 1 to 2000 (default 2000)\n"
+                  "  --clicks K    gear clicks between two ticks, at most, 0 to 14 (default 12)\n"
+                  "  --baseline    print the best shift-up rule's script instead\n";
+  return out.Finish("fastest") ? 0 : 1;
 }
 
 bool ParseNumber(const std::string& text, double low, double high, double& value) {
@@ -72,6 +85,8 @@ bool ReplaysTo(const std::string& script, double target, const std::string& cloc
 int main(int argc, char** argv) {
   fastest::Options options;
   bool baseline_only = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--help") return Help();
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--baseline") {
@@ -116,58 +131,82 @@ int main(int argc, char** argv) {
 
   const auto began = std::chrono::steady_clock::now();
   const fastest::Baseline baseline = fastest::BestShiftRule(options.target);
+  std::ostringstream rule;
+  if (baseline.outcome.finished)
+    rule << "single rule \"shift up at R rpm\": R = " << baseline.rpm << ", "
+         << Unit1::ClockText(baseline.outcome.race_time) << " (" << baseline.outcome.race_ticks
+         << " race ticks)";
+  const std::string rule_strategy =
+      "Start, open the throttle and engage first as the race starts, then shift up\n"
+      "one gear before every tick that finds the revolutions at R or more.";
   if (baseline_only) {
     if (!baseline.outcome.finished) {
       std::cerr << "fastest: no shift-up rule reaches " << options.target << " m\n";
       return 1;
     }
-    std::ostringstream summary;
-    summary << "The best single rule \"shift up at R rpm\": R = " << baseline.rpm << ", "
-            << Unit1::ClockText(baseline.outcome.race_time) << " (" << baseline.outcome.race_ticks
-            << " race ticks) to " << options.target << " m.\n"
-            << "Start, open the throttle and engage first as the race starts, then shift up\n"
-            << "one gear before every tick that finds the revolutions at R or more.";
-    const std::string script = fastest::Script(baseline.plan, options.target, summary.str());
+    std::ostringstream text;
+    text << "The best " << rule.str() << " to " << options.target << " m.\n" << rule_strategy;
+    const std::string summary = text.str();
+    const std::string script = fastest::Script(baseline.plan, options.target, summary);
     const std::string clock = Unit1::ClockText(baseline.outcome.race_time);
     if (!ReplaysTo(script, options.target, clock)) return 1;
-    std::cout << script;
-    std::cerr << summary.str() << "\nReplayed in racesim to " << clock << ".\n";
+    Unit1::StandardOutput out;
+    out.stream() << script;
+    if (!out.Finish("fastest")) return 1;
+    std::cerr << summary << "\nReplayed in racesim to " << clock << ".\n";
     return 0;
   }
+  // The shift rule is a race too: only a faster one is worth looking for, and
+  // it is the answer when none turns up. It makes one gear click at a time.
+  const bool rule_allowed = baseline.outcome.finished && options.word_length >= 1;
+  options.max_ticks = baseline.outcome.finished ? baseline.outcome.race_ticks : kMostRaceTicks;
   const fastest::Found found = fastest::FindFastest(options);
   const std::int32_t bound = fastest::LowerBoundTicks(options.target);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   if (terminal) std::fprintf(stderr, "\r%70s\r", "");
 
-  if (!found.finished) {
-    std::cerr << "fastest: no race reached " << options.target << " m within " << options.seconds
-              << " s\n";
+  if (!found.finished && !rule_allowed) {
+    std::cerr << "fastest: " << (found.exhaustive ? "no race" : "found no race") << " with at most "
+              << options.word_length << " gear clicks between ticks "
+              << (found.exhaustive ? "reaches " : "that reaches ") << options.target
+              << " m in under " << options.max_ticks << " race ticks"
+              << (found.exhaustive
+                      ? ""
+                      : " within " + std::to_string(static_cast<int>(options.seconds)) + " s")
+              << '\n';
     return 1;
   }
-  const std::string clock = Unit1::ClockText(found.race_time);
+  const fastest::Plan& plan = found.finished ? found.plan : baseline.plan;
+  const std::int32_t race_ticks = found.finished ? found.race_ticks : baseline.outcome.race_ticks;
+  const std::string clock =
+      Unit1::ClockText(found.finished ? found.race_time : baseline.outcome.race_time);
   std::ostringstream summary;
-  summary << "Fastest race found: " << clock << " (" << found.race_ticks << " race ticks) to "
-          << options.target << " m.\n";
-  if (baseline.outcome.finished)
-    summary << "Best single rule \"shift up at R rpm\": R = " << baseline.rpm << ", "
-            << Unit1::ClockText(baseline.outcome.race_time) << " (" << baseline.outcome.race_ticks
-            << " race ticks).\n";
+  summary << "Fastest race found: " << clock << " (" << race_ticks << " race ticks) to "
+          << options.target << " m"
+          << (found.finished ? "" : ", by the best single rule: none faster turned up") << ".\n";
+  if (baseline.outcome.finished) summary << "Best " << rule.str() << ".\n";
   summary << "Lower bound for any race: " << Unit1::ClockText(fastest::RaceTimeAfter(bound)) << " ("
-          << bound << " race ticks); gap " << found.race_ticks - bound << " ticks.\n";
-  summary << "Strategy: ride the throttle up through the low gears, trading revolutions\n"
-             "for gears with words of clicks. Once the car is fast, a gear up adds\n"
-             "10 x Speed - 3000 rpm and a gear down multiplies the revolutions, so a word\n"
-             "of clicks just before a tick puts fourth gear far above anything the engine\n"
-             "reaches alone: a boost. The next word shifts up past 8000 rpm, which throws\n"
-             "the revolutions below zero, and gears down to neutral: the engine stops at\n"
-             "0 rpm and cools while the car keeps its speed. A throttle tick in neutral\n"
-             "brings revolutions back for the next boost; once boosts stop paying, the car\n"
-             "coasts in neutral to the finish.";
+          << bound << " race ticks); gap " << race_ticks - bound << " ticks.\n";
+  if (!found.finished) {
+    summary << rule_strategy;
+  } else {
+    summary << "Strategy: ride the throttle up through the low gears, trading revolutions\n"
+               "for gears with words of clicks. Once the car is fast, a gear up adds\n"
+               "10 x Speed - 3000 rpm and a gear down multiplies the revolutions, so a word\n"
+               "of clicks just before a tick puts fourth gear far above anything the engine\n"
+               "reaches alone: a boost. The next word shifts up past 8000 rpm, which throws\n"
+               "the revolutions below zero, and gears down to neutral: the engine stops at\n"
+               "0 rpm and cools while the car keeps its speed. A throttle tick in neutral\n"
+               "brings revolutions back for the next boost; once boosts stop paying, the car\n"
+               "coasts in neutral to the finish.";
+  }
 
-  const std::string script = fastest::Script(found.plan, options.target, summary.str());
+  const std::string script = fastest::Script(plan, options.target, summary.str());
   if (!ReplaysTo(script, options.target, clock)) return 1;
-  std::cout << script;
+  Unit1::StandardOutput out;
+  out.stream() << script;
+  if (!out.Finish("fastest")) return 1;
   std::cerr << summary.str() << "\nReplayed in racesim to " << clock << ". " << found.positions
             << " positions in " << found.passes << " passes (widest " << found.width << ") in "
             << static_cast<int>(seconds + 0.5) << " s.\n";

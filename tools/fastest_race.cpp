@@ -431,7 +431,7 @@ Found FindFastest(const Options& options) {
   Beam beam(options, deadline, positions);
   Found found;
   for (int width = std::max(1, options.first_width);; width *= 2) {
-    const PassResult pass = beam.Run(width, found.finished ? found.race_ticks : 0,
+    const PassResult pass = beam.Run(width, found.finished ? found.race_ticks : options.max_ticks,
                                      found.finished ? found.race_ticks : 0, found.passes == 0);
     if (!pass.complete) break;
     ++found.passes;

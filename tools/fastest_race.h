@@ -81,6 +81,9 @@ struct Options {
   int threads = 2;
   int word_length = 12;  // gear clicks between two ticks, at most
   int first_width = 8;   // states kept per tick in the first pass
+  // A race of this many race ticks or more is of no use (a race that fast is
+  // known already): passes stop short of it, so every pass ends. 0: no limit.
+  std::int32_t max_ticks = 0;
   // Called now and then with the positions explored, the best ticks so far
   // (0 for none) and the seconds left.
   std::function<void(std::int64_t, std::int32_t, double)> progress;

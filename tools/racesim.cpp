@@ -3,24 +3,61 @@
 
 #include <unistd.h>
 
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tools/plot.h"
 #include "tools/replay.h"
+#include "tools/standard_output.h"
 
 namespace {
 
 constexpr int kInputError = 2;
+constexpr const char* kUsage = "usage: racesim [--snap-dir DIR] [--plot FILE.png] SCRIPT";
 
-int Usage() {
-  std::cerr << "usage: racesim [--snap-dir DIR] [--plot FILE.png] SCRIPT   (SCRIPT may be - for "
-               "standard input)\n";
+int Usage(const std::string& problem) {
+  std::cerr << "racesim: " << problem << "; " << kUsage << '\n';
   return kInputError;
+}
+
+int Help() {
+  Unit1::StandardOutput out;
+  out.stream() << kUsage
+               << "\n"
+                  "Replays a scripted race on the virtual clock and prints the game's state\n"
+                  "after every race tick as CSV. SCRIPT may be - for standard input.\n"
+                  "  --snap-dir DIR   the writable folder that 'snap' actions write to\n"
+                  "  --plot FILE.png  also draws the race against race time as a PNG\n";
+  return out.Finish("racesim") ? 0 : 1;
+}
+
+// The whole script, from the file or from standard input ("-"); on a read
+// error, says why and returns false.
+bool ReadScript(const std::string& path, std::string& text) {
+  std::FILE* file = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+  if (!file) {
+    std::cerr << "racesim: cannot read " << path << ": " << std::strerror(errno) << '\n';
+    return false;
+  }
+  char buffer[1 << 16];
+  std::size_t got;
+  errno = 0;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
+  const int reason = errno;
+  const bool failed = std::ferror(file) != 0;
+  if (file != stdin) std::fclose(file);
+  if (failed)
+    std::cerr << "racesim: cannot read " << path << ": "
+              << (reason ? std::strerror(reason) : "read error") << '\n';
+  return !failed;
 }
 
 #ifdef KESTREL_HAVE_PLOT
@@ -82,21 +119,34 @@ struct TelemetryRecorder {
 
 int main(int argc, char** argv) {
   std::string snap_dir, script_path, plot_path;
+  bool snapping = false, plotting = false, scripted = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--snap-dir" && i + 1 < argc && snap_dir.empty()) {
-      snap_dir = argv[++i];
-    } else if (arg == "--plot" && i + 1 < argc && plot_path.empty()) {
-      plot_path = argv[++i];
-    } else if (script_path.empty() && (arg == "-" || arg.rfind("--", 0) != 0)) {
+    if (arg == "--help") return Help();
+  }
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--snap-dir" || arg == "--plot") {
+      bool& given = arg == "--plot" ? plotting : snapping;
+      std::string& value = arg == "--plot" ? plot_path : snap_dir;
+      if (given) return Usage(arg + " given twice");
+      if (i + 1 == argc) return Usage(arg + " needs " + (arg == "--plot" ? "a file" : "a folder"));
+      value = argv[++i];
+      given = true;
+      if (value.empty())
+        return Usage(arg + " needs " + (arg == "--plot" ? "a file" : "a folder") + ", not ''");
+    } else if (!scripted && (arg == "-" || arg.rfind("-", 0) != 0)) {
       script_path = arg;
+      scripted = true;
+    } else if (scripted) {
+      return Usage("one script only, not also '" + arg + "'");
     } else {
-      return Usage();
+      return Usage("unknown option '" + arg + "'");
     }
   }
-  if (script_path.empty()) return Usage();
+  if (!scripted) return Usage("no script");
 
-  if (!plot_path.empty()) {
+  if (plotting) {
 #ifndef KESTREL_HAVE_PLOT
     std::cerr << "racesim: --plot is not available: this racesim was built without Qt Charts\n";
     return kInputError;
@@ -113,7 +163,7 @@ int main(int argc, char** argv) {
 #endif
   }
 
-  if (!snap_dir.empty()) {
+  if (snapping) {
     std::error_code error;
     if (!std::filesystem::is_directory(snap_dir, error) || access(snap_dir.c_str(), W_OK) != 0) {
       std::cerr << "racesim: snapshot folder " << snap_dir << " is not a writable folder\n";
@@ -121,16 +171,10 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::ifstream file;
-  if (script_path != "-") {
-    file.open(script_path);
-    if (!file) {
-      std::cerr << "racesim: cannot read " << script_path << '\n';
-      return kInputError;
-    }
-  }
-  std::istream& in = script_path == "-" ? std::cin : file;
-  const Unit1::ParsedScript script = Unit1::ParseScript(in, !snap_dir.empty());
+  std::string text;
+  if (!ReadScript(script_path, text)) return kInputError;
+  std::istringstream in(text);
+  const Unit1::ParsedScript script = Unit1::ParseScript(in, snapping);
   if (script.error) {
     std::cerr << "racesim: " << script_path << ":" << script.error->line << ": "
               << script.error->message << '\n';
@@ -139,10 +183,12 @@ int main(int argc, char** argv) {
   std::function<void(const Unit1::HeadlessGame&)> after_tick;
 #ifdef KESTREL_HAVE_PLOT
   TelemetryRecorder recorder;
-  if (!plot_path.empty())
+  if (plotting)
     after_tick = [&recorder](const Unit1::HeadlessGame& play) { recorder.AfterTick(play); };
 #endif
-  const std::string failure = Unit1::RunScript(script.actions, snap_dir, std::cout, after_tick);
+  Unit1::StandardOutput out;
+  const std::string failure = Unit1::RunScript(script.actions, snap_dir, out.stream(), after_tick);
+  if (!out.Finish("racesim")) return 1;
   if (!failure.empty()) {
     std::cerr << "racesim: " << failure << '\n';
     return 1;
@@ -150,7 +196,7 @@ int main(int argc, char** argv) {
 #ifdef KESTREL_HAVE_PLOT
   // The plot shows what the race got through, also when the script stops
   // before the finish.
-  if (!plot_path.empty()) {
+  if (plotting) {
     if (const std::string problem =
             Unit1::PlotTelemetry(recorder.Finish(script.actions), plot_path);
         !problem.empty()) {

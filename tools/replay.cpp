@@ -210,16 +210,12 @@ std::string CsvHeader() {
          "ProgressBar1,Image18_top,keys,timers,cars,Start_Z1,Finish_Z1,Centre_Z1,Left_Edge_X1";
 }
 
-std::string RunScript(const std::vector<ScriptAction>& actions, const std::string& snap_dir,
-                      std::ostream& out,
-                      const std::function<void(const HeadlessGame&)>& after_tick) {
-  HeadlessGame play;
-  out << CsvHeader() << '\n';
-  play.after_timer_event = [&](TimerId timer) {
-    if (timer != TimerId::Timer5) return;
-    out << CsvRow(play) << '\n';
-    if (after_tick) after_tick(play);
-  };
+namespace {
+
+// Plays the actions on `play`, writing the snapshots; the rows go out from
+// its timer events.
+std::string PlayActions(const std::vector<ScriptAction>& actions, const std::string& snap_dir,
+                        HeadlessGame& play, std::ostream& out) {
   std::vector<const ScriptAction*> snaps;  // those waiting for the end of their millisecond
   for (std::size_t i = 0; i < actions.size(); ++i) {
     const ScriptAction& action = actions[i];
@@ -240,7 +236,30 @@ std::string RunScript(const std::vector<ScriptAction>& actions, const std::strin
     snaps.clear();
   }
   out.flush();
-  return "";
+  return out ? "" : "cannot write the rows";
+}
+
+}  // namespace
+
+std::string RunScript(const std::vector<ScriptAction>& actions, const std::string& snap_dir,
+                      std::ostream& out,
+                      const std::function<void(const HeadlessGame&)>& after_tick) {
+  HeadlessGame play;
+  out << CsvHeader() << '\n';
+  // A long script would go on writing into a full disk for hours: stop at the
+  // first row that does not get out.
+  struct RowsNotWritten {};
+  play.after_timer_event = [&](TimerId timer) {
+    if (timer != TimerId::Timer5) return;
+    out << CsvRow(play) << '\n';
+    if (!out) throw RowsNotWritten{};
+    if (after_tick) after_tick(play);
+  };
+  try {
+    return PlayActions(actions, snap_dir, play, out);
+  } catch (const RowsNotWritten&) {
+    return "cannot write the rows";
+  }
 }
 
 }  // namespace Unit1

@@ -43,7 +43,8 @@ std::string CsvHeader();
 // Plays the script from a fresh start of the program, writing the header and
 // one row per Timer5 event to `out` and the snapshots to `snap_dir`, and
 // shows `after_tick`, when given, the game after each of those events.
-// Returns an empty string, or what went wrong while running.
+// Returns an empty string, or what went wrong while running: a snapshot or
+// a row that could not be written, where the run stops.
 std::string RunScript(const std::vector<ScriptAction>& actions, const std::string& snap_dir,
                       std::ostream& out,
                       const std::function<void(const HeadlessGame&)>& after_tick = {});

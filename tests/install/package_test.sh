@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Debian package of the build with cpack and checks it as the
 # archive would: library dependencies found from the binaries, the fonts the
-# windows need, and no lintian errors. Warnings are accepted in the README.
+# windows need or recommend, a description that names every program, and no
+# lintian errors. Warnings are accepted in the README.
 #   package_test.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -32,6 +33,20 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for package in fonts-liberation2 libqt6widgets6 libc6; do
   [[ ", $depends," == *", $package"[\ ,]* ]] || {
     echo "FAIL: Depends lacks $package: $depends" >&2
+    failures=$((failures + 1))
+  }
+done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[[ ", $recommends," == *", fonts-inter"[\ ,]* ]] || {
+  echo "FAIL: Recommends lacks fonts-inter: $recommends" >&2
+  failures=$((failures + 1))
+}
+# Every program the package ships is named in its description.
+description=$(dpkg-deb -f "$deb" Description)
+for program in $(dpkg-deb -c "$deb" | awk '{ print $NF }' | grep -E '/(bin|games)/[^/]+$'); do
+  name=${program##*/}
+  [[ $name == kestrel-javagame || $description == *"$name"* ]] || {
+    echo "FAIL: the description does not mention $name" >&2
     failures=$((failures + 1))
   }
 done

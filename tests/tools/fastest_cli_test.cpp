@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -77,6 +78,7 @@ TEST_P(FastestRefuses, WithAMessageAndExitTwo) {
   EXPECT_EQ(WEXITSTATUS(status), 2) << text;
   EXPECT_NE(text.find(GetParam().says), std::string::npos) << text;
   EXPECT_NE(text.find("usage: fastest"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << "one line: " << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Arguments, FastestRefuses,
@@ -91,6 +93,44 @@ INSTANTIATE_TEST_SUITE_P(Arguments, FastestRefuses,
                                            BadArguments{"--fast", "unknown argument '--fast'"},
                                            BadArguments{"script.txt",
                                                         "unknown argument 'script.txt'"}));
+
+// The clock text and race ticks after `marker` in fastest's summary, as in
+// "MARKER 28:91 (482 race ticks)", the first `skip` words passed over.
+std::pair<std::string, int> TimeAfter(const std::string& summary, const std::string& marker,
+                                      int skip = 0) {
+  const std::size_t at = summary.find(marker);
+  if (at == std::string::npos) return {"", 0};
+  std::istringstream in(summary.substr(at + marker.size()));
+  std::string clock, ticks;
+  for (int i = 0; i < skip; ++i) in >> clock;
+  in >> clock >> ticks;
+  return {clock, ticks.size() > 1 ? std::stoi(ticks.substr(1)) : 0};
+}
+
+TEST_F(Tools, FastestNeverReportsARaceSlowerThanTheShiftRuleItKnows) {
+  // One click per tick and a second: the search finds little, the rule is a
+  // race all the same.
+  const Outcome found = Run(std::string(FASTEST_PATH) + " --seconds 1 --clicks 1");
+  ASSERT_EQ(found.exit_code, 0) << found.err;
+  const auto [clock, ticks] = TimeAfter(found.err, "Fastest race found: ");
+  const auto [rule_clock, rule_ticks] = TimeAfter(found.err, "shift up at R rpm\": R = ", 1);
+  ASSERT_GT(ticks, 0) << found.err;
+  ASSERT_GT(rule_ticks, 0) << found.err;
+  EXPECT_LE(ticks, rule_ticks) << found.err;
+  const Outcome replayed = Run(std::string(RACESIM_PATH) + " " + Write("fast", found.out).string());
+  ASSERT_EQ(replayed.exit_code, 0) << replayed.err;
+  EXPECT_EQ(ClockAt(replayed.out, 2000), clock);
+}
+
+TEST_F(Tools, FastestWithoutGearClicksEndsWithAMessage) {
+  // No click, no gear: no race moves, and the search must still end.
+  const Outcome run = Run(std::string(FASTEST_PATH) + " --clicks 0 --distance 1 --seconds 1");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("no race with at most 0 gear clicks between ticks"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
 
 constexpr const char* kShortRace =
     "# start, throttle, first and second gear, then stop before the finish\n"
@@ -126,6 +166,14 @@ TEST_F(Tools, RacesimRefusesAPlotItCannotWrite) {
   }
 }
 
+TEST_F(Tools, RacesimReportsAPlotItFailsToWrite) {
+  // Writable as a name, but every write to it fails.
+  const Outcome run =
+      Run(std::string(RACESIM_PATH) + " --plot /dev/full " + Write("short", kShortRace).string());
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("racesim: cannot write /dev/full"), std::string::npos) << run.err;
+}
+
 #else
 
 TEST_F(Tools, RacesimWithoutChartsSaysPlotIsNotAvailable) {
@@ -143,5 +191,63 @@ TEST_F(Tools, RacesimNeedsAFileAfterPlot) {
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_NE(run.err.find("usage: racesim"), std::string::npos) << run.err;
 }
+
+struct ToolCall {
+  const char* name;
+  const char* program;  // the tool's path
+  const char* args;     // "SCRIPT" stands for a short script
+  const char* says;     // on standard output, for --help
+};
+
+void PrintTo(const ToolCall& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BothTools : public command_test::CommandTest, public ::testing::WithParamInterface<ToolCall> {
+ protected:
+  std::string Command() {
+    std::string args = GetParam().args;
+    if (const std::size_t at = args.find("SCRIPT"); at != std::string::npos)
+      args.replace(at, 6, Write("short", kShortRace).string());
+    return std::string(GetParam().program) + " " + args;
+  }
+};
+
+using HelpOf = BothTools;
+
+TEST_P(HelpOf, GoesToStandardOutputWithExitZero) {
+  const Outcome run = Run(Command());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out.rfind(GetParam().says, 0), 0u) << run.out;
+  EXPECT_EQ(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, HelpOf,
+    ::testing::Values(ToolCall{"Racesim", RACESIM_PATH, "--help", "usage: racesim"},
+                      ToolCall{"RacesimAmongOthers", RACESIM_PATH, "--plot x.png --help SCRIPT",
+                               "usage: racesim"},
+                      ToolCall{"Fastest", FASTEST_PATH, "--help", "usage: fastest"},
+                      ToolCall{"FastestAmongOthers", FASTEST_PATH, "--seconds 5 --help",
+                               "usage: fastest"}),
+    [](const auto& info) { return info.param.name; });
+
+using OnAFullDevice = BothTools;
+
+TEST_P(OnAFullDevice, AFailedWriteIsAnError) {
+  const Outcome run = Run("{ " + Command() + " >/dev/full; }");
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_EQ(run.err, std::string(GetParam().says) +
+                         ": cannot write standard output: No space left on device\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, OnAFullDevice,
+    ::testing::Values(ToolCall{"RacesimRows", RACESIM_PATH, "SCRIPT", "racesim"},
+                      ToolCall{"RacesimHelp", RACESIM_PATH, "--help", "racesim"},
+                      ToolCall{"FastestScript", FASTEST_PATH, "--distance 10 --baseline",
+                               "fastest"},
+                      ToolCall{"FastestHelp", FASTEST_PATH, "--help", "fastest"}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

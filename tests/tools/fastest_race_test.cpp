@@ -113,6 +113,43 @@ INSTANTIATE_TEST_SUITE_P(Exhaustive, ShortRaces,
                                            ShortRace{1, 4, false}, ShortRace{1, 6, false},
                                            ShortRace{1.5, 3, false}));
 
+class KnownRaces : public ::testing::TestWithParam<ShortRace> {};
+
+// A race already known bounds the search: only faster ones are looked for.
+TEST_P(KnownRaces, LimitTheSearchToFasterOnes) {
+  const ShortRace race = GetParam();
+  const int fewest = fastest::BruteForce(race.target, race.word_length, 20);
+  ASSERT_GT(fewest, 0);
+  fastest::Options options;
+  options.target = race.target;
+  options.word_length = race.word_length;
+  options.seconds = 120;
+  options.max_ticks = fewest + 1;
+  const fastest::Found faster = fastest::FindFastest(options);
+  ASSERT_TRUE(faster.finished);
+  EXPECT_EQ(faster.race_ticks, fewest);
+  options.max_ticks = fewest;
+  const fastest::Found none = fastest::FindFastest(options);
+  EXPECT_FALSE(none.finished) << none.race_ticks << " race ticks";
+  EXPECT_TRUE(none.exhaustive);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exhaustive, KnownRaces,
+                         ::testing::Values(ShortRace{1, 2, false}, ShortRace{1.5, 3, false}));
+
+TEST(Search, WithoutGearClicksEndsAtItsLimitWithNoRace) {
+  // Only a gear click puts the car in gear: no race moves, and the search
+  // ends at the limit instead of running on through the ticks.
+  fastest::Options options;
+  options.target = 1;
+  options.word_length = 0;
+  options.seconds = 1;
+  options.max_ticks = 60;
+  const fastest::Found found = fastest::FindFastest(options);
+  EXPECT_FALSE(found.finished);
+  EXPECT_GE(found.passes, 1) << "the first pass ran to its end";
+}
+
 // Race numbers of each race tick as racesim prints them.
 struct TickRow {
   std::string speed, rpm, gear, dist, heat, time, clock;

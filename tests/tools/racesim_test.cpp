@@ -164,23 +164,119 @@ TEST_P(RacesimRejects, WithOneMessageAndNoRows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, RacesimRejects,
-    ::testing::Values(BadInput{"Malformed", "10 key 5\nsoon key 2\n100 end\n", "", ".txt:2:"},
-                      BadInput{"MissingAction", "# start\n10\n100 end\n", "", ".txt:2:"},
-                      BadInput{"UnknownAction", "10 key 5\n20 honk\n100 end\n", "", ".txt:2:"},
-                      BadInput{"KeyOutOfRange", "10 key 7\n100 end\n", "", ".txt:1:"},
-                      BadInput{"KeyNotANumber", "10 key five\n100 end\n", "", ".txt:1:"},
-                      BadInput{"TimeGoingBack", "20 key 5\n10 key 2\n100 end\n", "", ".txt:2:"},
-                      BadInput{"NegativeTime", "-10 key 5\n100 end\n", "", ".txt:1:"},
-                      BadInput{"SnapWithoutFolder", "10 snap a\n100 end\n", "", ".txt:1:"},
-                      BadInput{"SnapOutsideTheFolder", "10 snap ../a\n100 end\n", "DIR", ".txt:1:"},
-                      BadInput{"MissingEnd", "10 key 5\n100 key 2\n", "", "no 'end'"},
-                      BadInput{"ActionAfterEnd", "10 key 5\n100 end\n200 key 2\n", "", ".txt:3:"},
-                      BadInput{"BadCoordinate", "10 click 1.5 20\n100 end\n", "", ".txt:1:"},
-                      BadInput{"BadButton", "10 press 1 2 thumb\n100 end\n", "", ".txt:1:"},
-                      BadInput{"ButtonOnAClick", "10 click 1 2 right\n100 end\n", "", ".txt:1:"},
-                      BadInput{"UnwritableFolder", "100 end\n", "--snap-dir /nonexistent/folder",
-                               "folder"},
-                      BadInput{"UnknownOption", "100 end\n", "--fast", "usage"}),
+    ::testing::Values(
+        BadInput{"Malformed", "10 key 5\nsoon key 2\n100 end\n", "", ".txt:2:"},
+        BadInput{"MissingAction", "# start\n10\n100 end\n", "", ".txt:2:"},
+        BadInput{"UnknownAction", "10 key 5\n20 honk\n100 end\n", "", ".txt:2:"},
+        BadInput{"KeyOutOfRange", "10 key 7\n100 end\n", "", ".txt:1:"},
+        BadInput{"KeyNotANumber", "10 key five\n100 end\n", "", ".txt:1:"},
+        BadInput{"TimeGoingBack", "20 key 5\n10 key 2\n100 end\n", "", ".txt:2:"},
+        BadInput{"NegativeTime", "-10 key 5\n100 end\n", "", ".txt:1:"},
+        BadInput{"SnapWithoutFolder", "10 snap a\n100 end\n", "", ".txt:1:"},
+        BadInput{"SnapOutsideTheFolder", "10 snap ../a\n100 end\n", "DIR", ".txt:1:"},
+        BadInput{"MissingEnd", "10 key 5\n100 key 2\n", "", "no 'end'"},
+        BadInput{"ActionAfterEnd", "10 key 5\n100 end\n200 key 2\n", "", ".txt:3:"},
+        BadInput{"BadCoordinate", "10 click 1.5 20\n100 end\n", "", ".txt:1:"},
+        BadInput{"BadButton", "10 press 1 2 thumb\n100 end\n", "", ".txt:1:"},
+        BadInput{"ButtonOnAClick", "10 click 1 2 right\n100 end\n", "", ".txt:1:"},
+        BadInput{"UnwritableFolder", "100 end\n", "--snap-dir /nonexistent/folder", "folder"},
+        BadInput{"UnknownOption", "100 end\n", "--fast", "usage"},
+        BadInput{"EmptyPlotName", "100 end\n", "--plot ''", "--plot needs a file"},
+        BadInput{"EmptySnapFolder", "100 end\n", "--snap-dir ''", "--snap-dir needs a folder"},
+        BadInput{"TwoScripts", "100 end\n", "other.txt", "one script only"}),
     [](const auto& info) { return info.param.name; });
+
+struct Unreadable {
+  const char* name;
+  const char* script;  // in the test's folder; "" is the folder itself
+  const char* input;   // what standard input is, in the test's folder
+  const char* reason;
+};
+
+void PrintTo(const Unreadable& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RacesimCannotRead : public Racesim, public ::testing::WithParamInterface<Unreadable> {};
+
+TEST_P(RacesimCannotRead, SaysWhyAndPlaysNothing) {
+  const Unreadable& c = GetParam();
+  Write("script.txt", "10 key 5\n100 end\n");
+  const std::string input = c.input[0] ? " <" + (dir_ / c.input).string() : "";
+  const std::string script = std::string(c.script) == "-" ? "-" : (dir_ / c.script).string();
+  const Outcome run = Run("{ " + std::string(RACESIM_PATH) + " " + script + input + "; }");
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+  EXPECT_NE(run.err.find("cannot read"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, RacesimCannotRead,
+    ::testing::Values(Unreadable{"Folder", "", "", "directory"},
+                      Unreadable{"Missing", "missing.txt", "", "No such file"},
+                      Unreadable{"BelowAFile", "script.txt/more", "", "Not a directory"},
+                      Unreadable{"FolderOnStandardInput", "-", ".", "directory"}),
+    [](const auto& info) { return info.param.name; });
+
+// A closed pipe ends racesim by SIGPIPE, as it does other filters; where
+// SIGPIPE is ignored, the failed write is reported. Never a success.
+struct ClosedPipe {
+  const char* name;
+  bool sigpipe_ignored;
+  int status;  // as the shell reports it
+  const char* says;
+};
+
+void PrintTo(const ClosedPipe& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RacesimIntoAClosedPipe : public Racesim, public ::testing::WithParamInterface<ClosedPipe> {};
+
+TEST_P(RacesimIntoAClosedPipe, FailsAsFiltersDo) {
+  const ClosedPipe& c = GetParam();
+  // Far more rows than a pipe holds, so some are written after head is gone.
+  const fs::path script = Write("long.txt", "10 key 5\n6000000 end\n");
+  const Outcome run =
+      Run(std::string("{ { ") + (c.sigpipe_ignored ? "trap '' PIPE; " : "") + RACESIM_PATH + " " +
+          script.string() + " 2>" + (dir_ / "racesim_err").string() + "; echo $? >" +
+          (dir_ / "status").string() + "; } | head -c 100; }");
+  EXPECT_EQ(run.out.substr(0, 3), "ms,");
+  EXPECT_EQ(ReadFile(dir_ / "status"), std::to_string(c.status) + "\n");
+  const std::string err = ReadFile(dir_ / "racesim_err");
+  EXPECT_EQ(Lines(err).size(), c.says[0] ? 1u : 0u) << err;
+  EXPECT_NE(err.find(c.says), std::string::npos) << err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, RacesimIntoAClosedPipe,
+    ::testing::Values(ClosedPipe{"KilledBySigpipe", false, 128 + 13, ""},
+                      ClosedPipe{"SigpipeIgnored", true, 1,
+                                 "racesim: cannot write standard output: Broken pipe"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(Racesim, StopsAtTheFirstRowItCannotWrite) {
+  // Many rows into a full device: the snapshot at the end is never taken.
+  const Outcome run =
+      Run("{ " + std::string(RACESIM_PATH) + " --snap-dir " + dir_.string() + " " +
+          Write("script.txt", "10 key 5\n6000000 snap late\n6000000 end\n").string() +
+          " >/dev/full; }");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "racesim: cannot write standard output: No space left on device\n");
+  EXPECT_FALSE(fs::exists(dir_ / "late.png"));
+}
+
+TEST_F(Racesim, ASnapshotItCannotWriteIsAnError) {
+  // A folder where the picture would go; a permission would not stop root.
+  fs::create_directory(dir_ / "taken.png");
+  const Outcome run =
+      Play("10 key 5\n100 snap ok\n200 snap taken\n300 end\n", "--snap-dir " + dir_.string());
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+  EXPECT_NE(run.err.find("line 3: cannot write"), std::string::npos) << run.err;
+  EXPECT_TRUE(fs::exists(dir_ / "ok.png"));
+}
 
 }  // namespace
