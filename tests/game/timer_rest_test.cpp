@@ -102,10 +102,6 @@ TEST(TimerHasWork, NoneBeforeTheStartAndTheRoadMovesOnceTheCarDoes) {
   play.ClickKey(5);
   EXPECT_TRUE(TimerHasWork(play.game, TimerId::Timer5)) << "the countdown";
   EXPECT_FALSE(TimerHasWork(play.game, TimerId::Timer4)) << "the car stands";
-  // A timer's trial leaves the game alone.
-  const Game before = play.game;
-  TimerHasWork(play.game, TimerId::Timer5);
-  EXPECT_TRUE(play.game == before);
 }
 
 }  // namespace

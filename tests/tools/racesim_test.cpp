@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <limits>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -125,14 +127,26 @@ class RecordedRace : public Racesim, public ::testing::WithParamInterface<const 
 TEST_P(RecordedRace, ReplaysToTheSameTraceAndFrames) {
   const fs::path recorded = RECORDED_TRACES_DIR;
   const std::string name = GetParam();
-  const Outcome run = Play(ReadFile(recorded / (name + ".script")), "--snap-dir " + dir_.string());
+  const std::string script = ReadFile(recorded / (name + ".script"));
+  const fs::path frames = dir_ / "frames";
+  fs::create_directory(frames);
+  const Outcome run = Play(script, "--snap-dir " + frames.string());
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(run.out == ReadFile(recorded / (name + ".csv"))) << "the trace differs";
-  for (const auto& entry : fs::directory_iterator(dir_)) {
-    if (entry.path().extension() != ".png") continue;
+
+  // Exactly the frames the script snaps, each as recorded.
+  std::set<std::string> snapped, written;
+  std::istringstream lines(script);
+  for (std::string ms, action, snap; lines >> ms >> action;) {
+    if (action == "snap" && lines >> snap) snapped.insert(snap + ".png");
+    lines.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  for (const auto& entry : fs::directory_iterator(frames)) {
+    written.insert(entry.path().filename().string());
     EXPECT_TRUE(ReadFile(entry.path()) == ReadFile(recorded / entry.path().filename()))
         << entry.path().filename() << " differs";
   }
+  EXPECT_EQ(written, snapped);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, RecordedRace,

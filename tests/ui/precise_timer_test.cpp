@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <QTimer>
 
 #include <chrono>
@@ -29,6 +31,12 @@ TEST(PreciseTimer, SwitchingOnARunningTimerKeepsItsPeriod) {
   EXPECT_GE(fired, 2);
 }
 
+// Whether the timer's descriptor would wake the event loop now.
+bool WouldWake(const PreciseTimer& timer) {
+  pollfd poll_fd{static_cast<int>(timer.socket()), POLLIN, 0};
+  return ::poll(&poll_fd, 1, 0) == 1;
+}
+
 TEST(PreciseTimer, SwitchedOffTimerDeliversNothing) {
   PreciseTimer timer(1ms);
   int fired = 0;
@@ -37,9 +45,21 @@ TEST(PreciseTimer, SwitchedOffTimerDeliversNothing) {
   std::this_thread::sleep_for(5ms);
   timer.SetEnabled(false);
   timer.SetEnabled(false);
+  EXPECT_FALSE(WouldWake(timer)) << "expirations from before the switch-off are still there";
+  std::this_thread::sleep_for(5ms);
+  EXPECT_FALSE(WouldWake(timer)) << "a switched-off timer still expires";
   RunEventLoopFor(50);
   EXPECT_EQ(fired, 0);
   EXPECT_FALSE(timer.Enabled());
+}
+
+TEST(PreciseTimer, RestingTimerDoesNotWakeTheLoop) {
+  PreciseTimer timer(1ms);
+  std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(WouldWake(timer));
+  timer.SetResting(true);
+  std::this_thread::sleep_for(5ms);
+  EXPECT_FALSE(WouldWake(timer));
 }
 
 TEST(PreciseTimer, SwitchingOffFromItsOwnHandlerStopsIt) {
