@@ -7,7 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh build --target race_bench
-bash scripts/build.sh build-soft -DKESTREL_SOFT_EXTENDED=ON -DKESTREL_BUILD_UI=OFF \
+# A folder of its own: the test command builds build-soft without benchmarks.
+bash scripts/build.sh build-soft-bench -DKESTREL_SOFT_EXTENDED=ON -DKESTREL_BUILD_UI=OFF \
   -DKESTREL_BUILD_TESTS=OFF -DKESTREL_BUILD_BENCH=ON --target race_bench
 
 # CPU times of single races, in milliseconds, one a line.
@@ -18,7 +19,7 @@ races() {
 hard=() soft=()
 for round in 1 2 3 4 5; do
   mapfile -t -O "${#hard[@]}" hard < <(races build/bench/race_bench)
-  mapfile -t -O "${#soft[@]}" soft < <(races build-soft/bench/race_bench)
+  mapfile -t -O "${#soft[@]}" soft < <(races build-soft-bench/bench/race_bench)
 done
 summary() { sort -g | awk '{ t[NR] = $1 } END { print t[1], t[int((NR + 1) / 2)] }'; }
 read -r hard_min hard_median < <(printf '%s\n' "${hard[@]}" | summary)

@@ -12,4 +12,13 @@ for n in $(seq 90 140); do
 done
 [[ -n "$xvfb_pid" ]] || { echo "No free X display number for Xvfb" >&2; exit 1; }
 unset WAYLAND_DISPLAY
-trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+# Added to whatever the sourcing script already does on exit.
+exit_command() {  # the command of `trap -p EXIT`'s output
+  [[ -n $1 ]] || return 0
+  eval "set -- $1"
+  printf '%s' "$3"
+}
+previous_exit_trap=$(exit_command "$(trap -p EXIT)")
+trap "kill $xvfb_pid 2>/dev/null || true${previous_exit_trap:+; $previous_exit_trap}" EXIT
+unset -f exit_command
+unset previous_exit_trap

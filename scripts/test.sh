@@ -15,11 +15,12 @@ clang-format --dry-run -Werror $(git ls-files '*.cpp' '*.h')
 
 jobs=$(nproc)
 echo "== plain build"
-bash scripts/build.sh build
+# Every component the tests cover must be there: no quiet build without one.
+bash scripts/build.sh build -DKESTREL_REQUIRE_PLOT=ON
 ctest --test-dir build --output-on-failure --parallel "$jobs"
 
 echo "== sanitized build"
-bash scripts/build.sh build-asan -DKESTREL_SANITIZE=ON -DKESTREL_BUILD_BENCH=OFF
+bash scripts/build.sh build-asan -DKESTREL_SANITIZE=ON -DKESTREL_BUILD_BENCH=OFF -DKESTREL_REQUIRE_PLOT=ON
 ctest --test-dir build-asan --output-on-failure --parallel "$jobs"
 
 # The race's extended arithmetic in software, here and on 64-bit ARM under

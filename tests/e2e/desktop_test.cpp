@@ -241,9 +241,16 @@ TEST_F(OpenboxDesktop, TheFramesCloseButtonEndsTheProgram) {
   ASSERT_TRUE(Session::WaitUntil([&] { return x.FrameOf(handset_).width > 0; }))
       << "the window manager did not frame the window";
   const auto [left, top, width] = x.FrameOf(handset_);
-  x.ClickOnScreen(left + width - 12, top + 10);  // the last button of the title bar
+  // The last button of the title bar; a frame still being drawn may miss a
+  // click, as it would a person's.
+  bool vanished = false;
+  for (int attempt = 0; attempt < 5 && !vanished; ++attempt) {
+    x.ClickOnScreen(left + width - 12, top + 10);
+    vanished = Session::WaitUntil([&] { return !x.Viewable(handset_); }, 1000ms);
+  }
+  ASSERT_TRUE(vanished) << "the frame's close button did not close the window";
   const auto status = x.WaitForExit(5s);
-  ASSERT_TRUE(status.has_value()) << "the program went on after its frame's close button";
+  ASSERT_TRUE(status.has_value()) << "the program went on after its window closed";
   EXPECT_TRUE(WIFEXITED(*status));
   EXPECT_EQ(WEXITSTATUS(*status), 0);
 }
