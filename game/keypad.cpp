@@ -1,12 +1,25 @@
 #include "game/keypad.h"
 
+#include <string_view>
+
 namespace Unit1 {
 namespace {
 
+// Each key's handlers by their names on the handset window. Every press
+// handler lights the key's picture and every release handler darkens it;
+// the click runs the key's action.
 struct KeyHandlers {
-  void (*press)(Window&);
+  std::string_view press;
   void (Game::*click)(Window&);
-  void (*release)(Window&);
+  std::string_view release;
+};
+constexpr KeyHandlers kHandlers[kKeyCount] = {
+    {"Image9MouseDown", &Game::Image9Click, "Image9MouseUp"},     // key 1, gear down
+    {"Image10MouseDown", &Game::Image10Click, "Image10MouseUp"},  // key 2, throttle
+    {"Image11MouseDown", &Game::Image11Click, "Image11MouseUp"},  // key 3, gear up
+    {"Image13MouseDown", &Game::Image13Click, "Image13MouseUp"},  // key 4, lane left
+    {"Image15MouseDown", &Game::Image15Click, "Image15MouseUp"},  // key 5, start
+    {"Image17MouseDown", &Game::Image17Click, "Image17MouseUp"},  // key 6, lane right
 };
 
 void ShowLit(Window& form, int key, bool lit) {
@@ -14,43 +27,6 @@ void ShowLit(Window& form, int key, bool lit) {
 }
 
 }  // namespace
-
-void Image9MouseDown(Window& form) {
-  ShowLit(form, 1, true);
-}
-void Image9MouseUp(Window& form) {
-  ShowLit(form, 1, false);
-}
-void Image10MouseDown(Window& form) {
-  ShowLit(form, 2, true);
-}
-void Image10MouseUp(Window& form) {
-  ShowLit(form, 2, false);
-}
-void Image11MouseDown(Window& form) {
-  ShowLit(form, 3, true);
-}
-void Image11MouseUp(Window& form) {
-  ShowLit(form, 3, false);
-}
-void Image13MouseDown(Window& form) {
-  ShowLit(form, 4, true);
-}
-void Image13MouseUp(Window& form) {
-  ShowLit(form, 4, false);
-}
-void Image15MouseDown(Window& form) {
-  ShowLit(form, 5, true);
-}
-void Image15MouseUp(Window& form) {
-  ShowLit(form, 5, false);
-}
-void Image17MouseDown(Window& form) {
-  ShowLit(form, 6, true);
-}
-void Image17MouseUp(Window& form) {
-  ShowLit(form, 6, false);
-}
 
 int KeyAt(int x, int y, const std::array<bool, kKeyCount>& available) {
   for (int key : kHotAreasTopFirst)
@@ -94,22 +70,13 @@ std::vector<KeyCall> KeypadRouter::Route(const MouseEvent& event,
 }
 
 void RunKeyHandler(Game& game, Window& form, KeyCall call) {
-  static constexpr KeyHandlers kHandlers[kKeyCount] = {
-      {Image9MouseDown, &Game::Image9Click, Image9MouseUp},
-      {Image10MouseDown, &Game::Image10Click, Image10MouseUp},
-      {Image11MouseDown, &Game::Image11Click, Image11MouseUp},
-      {Image13MouseDown, &Game::Image13Click, Image13MouseUp},
-      {Image15MouseDown, &Game::Image15Click, Image15MouseUp},
-      {Image17MouseDown, &Game::Image17Click, Image17MouseUp},
-  };
-  const KeyHandlers& handlers = kHandlers[call.key - 1];
   switch (call.handler) {
     case KeyHandler::Press:
-      return handlers.press(form);
+      return ShowLit(form, call.key, true);
     case KeyHandler::Click:
-      return (game.*handlers.click)(form);
+      return (game.*kHandlers[call.key - 1].click)(form);
     case KeyHandler::Release:
-      return handlers.release(form);
+      return ShowLit(form, call.key, false);
   }
 }
 

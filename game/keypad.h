@@ -108,20 +108,6 @@ class KeypadRouter {
   bool captured_by_double_click_ = false;
 };
 
-// The keys' handlers by their names on the window.
-void Image9MouseDown(Window& form);
-void Image9MouseUp(Window& form);
-void Image10MouseDown(Window& form);
-void Image10MouseUp(Window& form);
-void Image11MouseDown(Window& form);
-void Image11MouseUp(Window& form);
-void Image13MouseDown(Window& form);
-void Image13MouseUp(Window& form);
-void Image15MouseDown(Window& form);
-void Image15MouseUp(Window& form);
-void Image17MouseDown(Window& form);
-void Image17MouseUp(Window& form);
-
 // Runs one handler of one key.
 void RunKeyHandler(Game& game, Window& form, KeyCall call);
 

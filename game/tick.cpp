@@ -47,13 +47,13 @@ void Game::RaceStep(Window& form) {
   form.SetVisible(Control::Label6, false);
   Race(form);
   WriteDrivetrain(form);
-  if (Dist > 2000) Dist = 2000;
+  if (Dist > kRaceMetres) Dist = kRaceMetres;
   form.SetText(Control::Edit4, NumberText(Dist));
   form.SetHeatPosition(Heat);
   Race_Time = Stored(Ext(Race_Time) + kSixHundredths);
   form.SetText(Control::Label1, ClockText(Race_Time));
-  if (Dist > 1900) Finish_Near = true;
-  if (Dist >= 2000) Finish(form);
+  if (Dist > kFinishApproachMetres) Finish_Near = true;
+  if (Dist >= kRaceMetres) Finish(form);
 }
 
 void Game::Image15Click(Window& form) {

@@ -18,6 +18,10 @@ inline constexpr char kThrottleClosed = '0';
 
 // Heat above this blows the engine; the heat bar runs from 0 to it.
 inline constexpr std::int32_t kHeatLimit = 250;
+// The race's length in metres, and the distance past which the finish line
+// comes in from the horizon.
+inline constexpr double kRaceMetres = 2000;
+inline constexpr double kFinishApproachMetres = 1900;
 // Top edge of the backdrop Image18 inside the dashboard panel before the car
 // has moved; it rises one pixel per 100 m.
 inline constexpr int kBackdropTopAtStart = -32;

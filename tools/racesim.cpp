@@ -74,7 +74,7 @@ struct TelemetryRecorder {
     const Unit1::Game& game = play.game;
     const double ms = static_cast<double>(play.Now());
     if (game.Race_On && !started) {
-      start_ms = ms - 60;
+      start_ms = ms - Unit1::Info(Unit1::TimerId::Timer5).interval_ms;
       started = true;
     }
     if (game.Race_On) last_clock = play.form.Text(Unit1::Control::Label1);
@@ -107,7 +107,7 @@ struct TelemetryRecorder {
       std::ostringstream title;
       title << "clock " << (last_clock.empty() ? "not started" : last_clock) << ", "
             << static_cast<long long>(end.dist) << " m"
-            << (end.dist >= 2000 ? ", finished" : ", not finished");
+            << (end.dist >= Unit1::kRaceMetres ? ", finished" : ", not finished");
       telemetry.title = title.str();
     }
     return telemetry;
