@@ -15,8 +15,11 @@ class Gearbox : public ::testing::Test {
   HeadlessWindow form;
 };
 
+// A click on key 3 (gear up: revolutions from the speed) or key 1 (gear
+// down: revolutions up by a tenth per gear).
 struct ShiftCase {
   const char* name;
+  int key;
   double gear_before, rpm_before, speed;
   double gear_after, rpm_after;
 };
@@ -24,50 +27,40 @@ void PrintTo(const ShiftCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class GearUp : public Gearbox, public ::testing::WithParamInterface<ShiftCase> {};
-class GearDown : public Gearbox, public ::testing::WithParamInterface<ShiftCase> {};
+class Shift : public Gearbox, public ::testing::WithParamInterface<ShiftCase> {};
 
-TEST_P(GearUp, SetsTheRevolutionsFromTheSpeed) {
+TEST_P(Shift, SetsTheGearAndTheRevolutions) {
   const ShiftCase& c = GetParam();
   state.Gear = c.gear_before;
   state.Rpm = c.rpm_before;
   state.Speed = c.speed;
-  state.Image11Click(form);
+  ASSERT_TRUE(c.key == 1 || c.key == 3);
+  if (c.key == 3)
+    state.Image11Click(form);
+  else
+    state.Image9Click(form);
   EXPECT_EQ(state.Gear, c.gear_after);
   EXPECT_EQ(state.Rpm, c.rpm_after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, GearUp,
-    ::testing::Values(ShiftCase{"AtRestKeepsZero", 0, 0, 0, 1, 0},
-                      ShiftCase{"BelowPivot", 2, 6000, 50, 3, 6000 + 500 - 3000},
-                      ShiftCase{"AtPivot", 3, 8000, 100, 4, 6000},
-                      ShiftCase{"AtPivotThenAbovePivotAgain", 3, 8000, 400, 4,
+    Keys, Shift,
+    ::testing::Values(ShiftCase{"UpAtRestKeepsZero", 3, 0, 0, 0, 1, 0},
+                      ShiftCase{"UpBelowPivot", 3, 2, 6000, 50, 3, 6000 + 500 - 3000},
+                      ShiftCase{"UpAtPivot", 3, 3, 8000, 100, 4, 6000},
+                      ShiftCase{"UpAtPivotThenAbovePivotAgain", 3, 3, 8000, 400, 4,
                                 9000 + (8000 - 9000) * 3},
-                      ShiftCase{"FromNeutralAt1000GoesNegative", 0, 1000, 0, 1, -2000},
-                      ShiftCase{"FromNeutralAt9000", 0, 9000, 0, 1, 2000},
-                      ShiftCase{"AbovePivotCanGoNegative", 1, 11000, 0, 2, -4000},
-                      ShiftCase{"SixthStaysSixthAndStillApplies", 6, 7000, 200, 6, 6000}),
-    [](const auto& info) { return info.param.name; });
-
-TEST_P(GearDown, RaisesTheRevolutionsByATenthPerGear) {
-  const ShiftCase& c = GetParam();
-  state.Gear = c.gear_before;
-  state.Rpm = c.rpm_before;
-  state.Image9Click(form);
-  EXPECT_EQ(state.Gear, c.gear_after);
-  EXPECT_EQ(state.Rpm, c.rpm_after);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Keys, GearDown,
-    ::testing::Values(ShiftCase{"SixthToFifth", 6, 4000, 0, 5, 6000},
-                      ShiftCase{"SecondToFirst", 2, 5000, 0, 1, 5500},
-                      ShiftCase{"FirstToNeutralKeeps", 1, 5000, 0, 0, 5000},
-                      ShiftCase{"NeutralStays", 0, 5000, 0, 0, 5000},
-                      ShiftCase{"WorksOnANegativeValue", 3, -2000, 0, 2, -2400},
+                      ShiftCase{"UpFromNeutralAt1000GoesNegative", 3, 0, 1000, 0, 1, -2000},
+                      ShiftCase{"UpFromNeutralAt9000", 3, 0, 9000, 0, 1, 2000},
+                      ShiftCase{"UpAbovePivotCanGoNegative", 3, 1, 11000, 0, 2, -4000},
+                      ShiftCase{"UpSixthStaysSixthAndStillApplies", 3, 6, 7000, 200, 6, 6000},
+                      ShiftCase{"DownSixthToFifth", 1, 6, 4000, 0, 5, 6000},
+                      ShiftCase{"DownSecondToFirst", 1, 2, 5000, 0, 1, 5500},
+                      ShiftCase{"DownFirstToNeutralKeeps", 1, 1, 5000, 0, 0, 5000},
+                      ShiftCase{"DownNeutralStays", 1, 0, 5000, 0, 0, 5000},
+                      ShiftCase{"DownWorksOnANegativeValue", 1, 3, -2000, 0, 2, -2400},
                       // In plain double this gives 3.9000000000000004.
-                      ShiftCase{"InExtendedPrecision", 4, 3, 0, 3, 3.8999999999999999}),
+                      ShiftCase{"DownInExtendedPrecision", 1, 4, 3, 0, 3, 3.8999999999999999}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(Gearbox, NegativeRevolutionsLastUntilTheNextEngineRun) {

@@ -245,52 +245,50 @@ QRegion InkOf(const kestrel::GraphicLabel& label) {
   return ink;
 }
 
-struct CellAtStart {
+// A label of the handset, the height its cell has with its text at the start
+// (in the fonts that stand in for "Arial" and "MS Sans Serif"), and a text
+// the game writes there, with glyphs that reach far up or down.
+struct LabelCell {
   const char* name;
   LabelOf label;
-  int height;
+  int height_at_start;
+  const char* written;
 };
 
-void PrintTo(const CellAtStart& cell, std::ostream* out) {
+void PrintTo(const LabelCell& cell, std::ostream* out) {
   *out << cell.name;
 }
 
-class CellHeights : public HandsetWindow, public ::testing::WithParamInterface<CellAtStart> {};
-
-TEST_P(CellHeights, StartTextGivesTheCellItsHeight) {
-  EXPECT_EQ(GetParam().label(form()).geometry.height(), GetParam().height);
-}
-
-// The labels in the fonts that stand in for "Arial" and "MS Sans Serif".
-INSTANTIATE_TEST_SUITE_P(
-    Labels, CellHeights,
-    ::testing::Values(
-        CellAtStart{"gear", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label8; }, 19},
-        CellAtStart{"speed", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label7; }, 18},
-        CellAtStart{"revolutions", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label2; },
-                    16},
-        CellAtStart{"countdown", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label6; }, 22},
-        CellAtStart{"clock", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label1; }, 13},
-        CellAtStart{"distance_caption",
-                    [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label4; }, 13}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-struct WrittenText {
-  const char* name;
-  LabelOf label;
-  // One the game writes there, with glyphs that reach far up or down.
-  const char* text;
+const LabelCell kLabelCells[] = {
+    {"gear", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label8; }, 19, "6"},
+    {"speed", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label7; }, 18, "188 km/h"},
+    {"revolutions", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label2; }, 16, "10000"},
+    {"countdown", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label6; }, 22, "3"},
+    {"clock", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label1; }, 13, "37:99"},
+    // The stand-in for "Arial Black" makes this cell 17 pixels high, not 18.
+    {"message", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label5; }, 0, "Blown engine!"},
+    {"distance_caption", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label4; }, 13,
+     "Расстояние (м)"},
 };
 
-void PrintTo(const WrittenText& written, std::ostream* out) {
-  *out << written.name;
+class LabelCells : public HandsetWindow, public ::testing::WithParamInterface<LabelCell> {};
+// The rows with a height at the start.
+class CellHeights : public LabelCells {};
+
+std::vector<LabelCell> WithHeights() {
+  std::vector<LabelCell> cells;
+  for (const LabelCell& cell : kLabelCells)
+    if (cell.height_at_start > 0) cells.push_back(cell);
+  return cells;
 }
 
-class TextInCells : public HandsetWindow, public ::testing::WithParamInterface<WrittenText> {};
+TEST_P(CellHeights, StartTextGivesTheCellItsHeight) {
+  EXPECT_EQ(GetParam().label(form()).geometry.height(), GetParam().height_at_start);
+}
 
-TEST_P(TextInCells, LiesWholeInItsCell) {
+TEST_P(LabelCells, WrittenTextLiesWholeInItsCell) {
   kestrel::GraphicLabel& label = GetParam().label(form());
-  label.SetText(QString::fromUtf8(GetParam().text));
+  label.SetText(QString::fromUtf8(GetParam().written));
   const QRegion ink = InkOf(label);
   ASSERT_FALSE(ink.isEmpty());
   const QRect outside = ink.subtracted(label.geometry).boundingRect();
@@ -300,22 +298,9 @@ TEST_P(TextInCells, LiesWholeInItsCell) {
                                  << label.geometry.width() << "x" << label.geometry.height();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Labels, TextInCells,
-    ::testing::Values(
-        WrittenText{"gear", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label8; }, "6"},
-        WrittenText{"speed", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label7; },
-                    "188 km/h"},
-        WrittenText{"revolutions", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label2; },
-                    "10000"},
-        WrittenText{"countdown", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label6; }, "3"},
-        WrittenText{"clock", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label1; }, "37:99"},
-        WrittenText{"message", [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label5; },
-                    "Blown engine!"},
-        WrittenText{"distance_caption",
-                    [](TForm1& f) -> kestrel::GraphicLabel& { return f.Label4; },
-                    "Расстояние (м)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+const auto kCellName = [](const auto& info) { return std::string(info.param.name); };
+INSTANTIATE_TEST_SUITE_P(Labels, LabelCells, ::testing::ValuesIn(kLabelCells), kCellName);
+INSTANTIATE_TEST_SUITE_P(Labels, CellHeights, ::testing::ValuesIn(WithHeights()), kCellName);
 
 TEST_F(HandsetWindow, EveryRowOfTheEngineMessageShowsBelowThePanel) {
   const QImage before = Grab(form());
@@ -377,13 +362,21 @@ INSTANTIATE_TEST_SUITE_P(Positions, HeatBar,
                          ::testing::Values(HeatCase{0, 0}, HeatCase{3, 3}, HeatCase{250, 250},
                                            HeatCase{253, 250}, HeatCase{-3, 0}));
 
+// Nothing reads the distance box: what is typed there changes nothing else
+// and stays until the next dashboard write.
 TEST_F(HandsetWindow, TypedDistanceStaysUntilTheNextDashboardWrite) {
+  const Unit1::Game before = form().game;
+  const QString speed_before = form().Label7.Text();
   form().Edit4.setFocus();
   form().Edit4.end(false);
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, QStringLiteral("7"));
-  QCoreApplication::sendEvent(&form().Edit4, &press);
+  for (const QString& typed : {QStringLiteral("7"), QStringLiteral("м \U0001F3C1")}) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+    QCoreApplication::sendEvent(&form().Edit4, &press);
+  }
   RunEventLoopFor(100);
-  EXPECT_EQ(form().Edit4.text(), QStringLiteral("07"));
+  EXPECT_EQ(form().Edit4.text(), QStringLiteral("07м \U0001F3C1"));
+  EXPECT_TRUE(form().game == before) << "the game changed";
+  EXPECT_EQ(form().Label7.Text(), speed_before);
   form().SetText(Control::Edit4, "12");
   EXPECT_EQ(form().Edit4.text(), QStringLiteral("12"));
 }
