@@ -6,8 +6,6 @@ include(GNUInstallDirs)
 # One name for the command, the package and the documentation folder, and one
 # reverse-DNS id for the desktop entry, the icon and the metainfo.
 set(KESTREL_COMMAND kestrel-javagame)
-set(KESTREL_APP_ID "org.example.KestrelJavaGame" CACHE STRING
-    "Reverse-DNS id of the installed desktop entry, icon and AppStream metainfo")
 set(kestrel_data ${PROJECT_SOURCE_DIR}/data)
 set(kestrel_man ${CMAKE_CURRENT_BINARY_DIR}/man)
 set(kestrel_docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${KESTREL_COMMAND})
@@ -41,8 +39,6 @@ if(TARGET Project1)
         \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KESTREL_INSTALL_GAMESDIR}/${KESTREL_COMMAND}\")
     endif()")
   kestrel_install_man(${KESTREL_COMMAND} 6)
-  # Lets the desktop match the window to its entry.
-  target_compile_definitions(kestrel_frontend PRIVATE KESTREL_APP_ID="${KESTREL_APP_ID}")
 
   configure_file(${kestrel_data}/app.desktop.in ${KESTREL_APP_ID}.desktop @ONLY)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${KESTREL_APP_ID}.desktop
@@ -63,12 +59,8 @@ endif()
 
 install(TARGETS racesim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 kestrel_install_man(racesim 1)
-if(TARGET fastest)
-  install(TARGETS fastest RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  if(EXISTS ${kestrel_data}/fastest.1)
-    kestrel_install_man(fastest 1)
-  endif()
-endif()
+install(TARGETS fastest RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+kestrel_install_man(fastest 1)
 
 configure_file(${kestrel_data}/changelog ${kestrel_man}/changelog COPYONLY)
 add_custom_command(
