@@ -14,7 +14,6 @@
 #include <sys/resource.h>
 
 #include <QMetaEnum>
-#include <QMouseEvent>
 #include <QObject>
 #include <QTimer>
 
@@ -45,17 +44,6 @@ double CpuSeconds() {
 
 double Seconds(Clock::duration d) {
   return std::chrono::duration<double>(d).count();
-}
-
-void ClickKey(QWidget& window, int key) {
-  const Unit1::Point centre = Unit1::KeyCentre(key);
-  const QPointF at(centre.x, centre.y);
-  QMouseEvent press(QEvent::MouseButtonPress, at, window.mapToGlobal(at), Qt::LeftButton,
-                    Qt::LeftButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(&window, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, window.mapToGlobal(at), Qt::LeftButton,
-                      Qt::NoButton, Qt::NoModifier);
-  QCoreApplication::sendEvent(&window, &release);
 }
 
 // What the event loop did between two snapshots: how long each frame took
@@ -279,12 +267,12 @@ int main(int argc, char** argv) {
   QTimer::singleShot(1000, [&] { idle_from = Take(form, application); });
   QTimer::singleShot(idle_ms, [&] {
     race_from = Take(form, application);
-    ClickKey(form, 5);
+    Unit1::ClickKey(form, 5);
   });
   // The countdown takes 34 ticks; then throttle open and a gear up now and then.
-  QTimer::singleShot(idle_ms + 2300, [&] { ClickKey(form, 2); });
+  QTimer::singleShot(idle_ms + 2300, [&] { Unit1::ClickKey(form, 2); });
   for (int gear = 0; gear < 6; ++gear)
-    QTimer::singleShot(idle_ms + 2500 + gear * 1500, [&] { ClickKey(form, 3); });
+    QTimer::singleShot(idle_ms + 2500 + gear * 1500, [&] { Unit1::ClickKey(form, 3); });
   std::optional<kestrel::PreciseTimer> reference;
   Clock::time_point reference_from{};
   LoopRecord reference_loop;

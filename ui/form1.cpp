@@ -326,6 +326,18 @@ void TForm1::mouseReleaseEvent(QMouseEvent* event) {
   ForwardMouse(event, MouseEvent::Kind::Release);
 }
 
+void ClickKey(TForm1& form, int key) {
+  const Point centre = KeyCentre(key);
+  const QPointF at(centre.x, centre.y);
+  const QPointF global = form.mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QCoreApplication::sendEvent(&form, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QCoreApplication::sendEvent(&form, &release);
+}
+
 void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
   // The handset window is the main window: its close ends the program, also

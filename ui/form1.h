@@ -127,4 +127,8 @@ class TForm1 : public QWidget, public Window {
   int road_frames_painted_ = 0;
 };
 
+// A left press and release at the centre of key 1 to 6, sent to the window as
+// a pointer would: for tools that play the real window.
+void ClickKey(TForm1& form, int key);
+
 }  // namespace Unit1

@@ -1,7 +1,6 @@
 // Plays into a race the way a player would, with mouse clicks on the keys,
 // and saves a picture of the handset window: handset_screenshot OUT.png
 
-#include <QMouseEvent>
 #include <QPixmap>
 #include <QTimer>
 
@@ -10,22 +9,6 @@
 #include "game/keypad.h"
 #include "ui/application.h"
 #include "ui/program.h"
-
-namespace {
-
-void ClickKey(QWidget& window, int key) {
-  const Unit1::Point centre = Unit1::KeyCentre(key);
-  const QPointF at(centre.x, centre.y);
-  const QPointF global = window.mapToGlobal(at);
-  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QCoreApplication::sendEvent(&window, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
-  QCoreApplication::sendEvent(&window, &release);
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -41,10 +24,10 @@ int main(int argc, char** argv) {
   // Start, wait out the countdown, open the throttle, then shift up as the
   // revolutions climb.
   const auto at = [&](int ms, auto action) { QTimer::singleShot(ms, &form, action); };
-  at(300, [&] { ClickKey(form, 5); });
-  at(2600, [&] { ClickKey(form, 2); });
-  for (int shift = 0; shift < 3; ++shift) at(3200 + shift * 900, [&] { ClickKey(form, 3); });
-  at(6400, [&] { ClickKey(form, 6); });
+  at(300, [&] { Unit1::ClickKey(form, 5); });
+  at(2600, [&] { Unit1::ClickKey(form, 2); });
+  for (int shift = 0; shift < 3; ++shift) at(3200 + shift * 900, [&] { Unit1::ClickKey(form, 3); });
+  at(6400, [&] { Unit1::ClickKey(form, 6); });
   int status = 0;
   at(7600, [&] {
     if (!form.grab().save(QString::fromLocal8Bit(argv[1]))) {

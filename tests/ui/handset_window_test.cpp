@@ -7,6 +7,8 @@
 #include <QPainter>
 
 #include <functional>
+#include <random>
+#include <string>
 
 #include "game/controls.h"
 #include "race/keys.h"
@@ -468,6 +470,54 @@ TEST_F(HandsetWindow, TheRaceTickCountsDownAfterTheStartKey) {
   Click(form(), KeyCentre(5));
   EXPECT_TRUE(RunEventLoopUntil([&] { return form().Label6.Text() != QStringLiteral("0"); }, 3000))
       << "Timer5 should drive the countdown";
+}
+
+}  // namespace
+
+namespace {
+
+// Random pointer events and stretches of the event loop on the real window:
+// after each, no timer may rest while its next event would change the game.
+TEST_F(HandsetWindow, RandomEventsLeaveNoRestingTimerWithWork) {
+  std::mt19937 random(20261216);
+  const auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  const QEvent::Type kinds[] = {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                QEvent::MouseButtonDblClick};
+  const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::LeftButton, Qt::RightButton,
+                                     Qt::MiddleButton};
+  int resting_seen = 0;
+  Click(form(), KeyCentre(5));
+  for (int step = 0; step < 600; ++step) {
+    std::string event;
+    switch (pick(4)) {
+      case 0:  // a click on a key, to get a race going
+        event = "click on key " + std::to_string(1 + pick(6));
+        Click(form(), KeyCentre(event.back() - '0'));
+        break;
+      case 1:
+        event = "event loop";
+        RunEventLoopFor(pick(40));
+        break;
+      default: {  // anything, mostly over the keypad
+        const QPoint at =
+            pick(4) ? QPoint(10 + pick(185), 320 + pick(80))
+                    : QPoint(pick(Unit1::kFormClientWidth), pick(Unit1::kFormClientHeight));
+        const QEvent::Type kind = kinds[pick(3)];
+        event = "mouse event " + std::to_string(int(kind)) + " at " + std::to_string(at.x()) + "," +
+                std::to_string(at.y());
+        SendMouse(form(), kind, buttons[pick(4)], at);
+      }
+    }
+    for (const Unit1::TimerInfo& info : Unit1::kTimers) {
+      const kestrel::PreciseTimer& timer = form().Timer(info.timer);
+      if (!timer.Enabled() || !timer.Resting()) continue;
+      ++resting_seen;
+      ASSERT_FALSE(Unit1::TimerHasWork(form().game, info.timer))
+          << info.name << " rests with work after step " << step << ", " << event;
+    }
+  }
+  EXPECT_GT(resting_seen, 0);
+  EXPECT_TRUE(form().game.Race_On) << "the events never started a race";
 }
 
 }  // namespace
