@@ -1,6 +1,7 @@
 #include "assets/pictures.h"
 
 #include <array>
+#include <string>
 
 namespace kestrel::pictures {
 
@@ -13,13 +14,14 @@ const char* LitKey(int key) {
 }
 
 const char* Icon(int size) {
-  static constexpr std::array<const char*, kIconSizes.size()> kIcons = {
-      ":/pictures/icon_16.png",  ":/pictures/icon_22.png",  ":/pictures/icon_24.png",
-      ":/pictures/icon_32.png",  ":/pictures/icon_48.png",  ":/pictures/icon_64.png",
-      ":/pictures/icon_128.png", ":/pictures/icon_256.png",
-  };
+  static const std::array<std::string, kIconSizes.size()> kIcons = [] {
+    std::array<std::string, kIconSizes.size()> paths;
+    for (std::size_t i = 0; i < kIconSizes.size(); ++i)
+      paths[i] = ":/pictures/icon_" + std::to_string(kIconSizes[i]) + ".png";
+    return paths;
+  }();
   for (std::size_t i = 0; i < kIconSizes.size(); ++i) {
-    if (kIconSizes[i] == size) return kIcons[i];
+    if (kIconSizes[i] == size) return kIcons[i].c_str();
   }
   return nullptr;
 }
