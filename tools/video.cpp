@@ -41,16 +41,18 @@ struct Format {
 // race lasts tens of seconds; the settings favour sharp edges and a small
 // file, and leave speed to spare for a single core.
 //
-// H.264: crf 20 keeps the thin lines free of ringing at a few hundred kbit/s
-// for this size; the animation tune spends bits on flat areas and edges
+// H.264: crf 20 keeps the thin lines free of ringing, at about 50 kbit/s for
+// a race; the animation tune spends bits on flat areas and edges
 // rather than film grain; the veryfast preset encodes far faster than real
 // time with little loss at this size. A keyframe every 2 s lets a browser
 // seek to any moment quickly without costing much.
 //
 // VP9: constant quality (crf 32, no bitrate cap) gives about the look of the
-// H.264 file in a smaller one; speed 4 of the "good" deadline is the fast end
-// of the settings meant for files, and the screen-content tune suits flat
-// synthetic pictures. Same keyframe interval.
+// H.264 file in a smaller one. Speed 4 of the "good" deadline, the fast end
+// of the settings meant for files, runs at a few times real time on one core;
+// the "realtime" deadline would be five times faster, but without look-ahead
+// its flat areas lose colour as a race goes on, in larger files. Same
+// keyframe interval.
 //
 // FFV1: lossless in 8-bit RGB, every frame a keyframe so any frame decodes on
 // its own, and a checksum per slice so damage is found rather than decoded.
@@ -278,7 +280,6 @@ bool Writer::Open(const std::string& path, int width, int height, int fps) {
     av_dict_set(&options, "crf", "32", 0);
     av_dict_set(&options, "deadline", "good", 0);
     av_dict_set(&options, "cpu-used", "4", 0);
-    av_dict_set(&options, "tune-content", "screen", 0);
   } else {
     c.gop_size = 1;
     c.level = 3;
