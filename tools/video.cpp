@@ -174,8 +174,9 @@ struct Writer::Encoder {
       result = avcodec_receive_packet(codec, packet);
       if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return 0;
       if (result < 0) return result;
-      // Every frame lasts one period; without a duration the last frame of
-      // an MP4 would count for nothing and the file would end a frame early.
+      // Every frame lasts one period. This FFmpeg's encoders say so
+      // themselves, but not every version does, and an MP4 whose last packet
+      // has no duration ends a frame early.
       packet->duration = 1;
       av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
       packet->stream_index = stream->index;
