@@ -24,8 +24,8 @@ constexpr int kFrames = 300;  // five seconds
 constexpr int kRoadLeft = 39, kRoadTop = 120;
 
 // The road of a race under way, one picture per 1/60 s: start, throttle,
-// shifting up a gear a second, a lane change; the frames start as the car
-// moves off, where the road changes the most.
+// shifting up a gear a second, a lane change halfway; the frames start with
+// the throttle.
 std::vector<RoadCanvas> RaceRoads() {
   HeadlessGame play;
   play.AdvanceTo(10);
