@@ -21,6 +21,11 @@
 // temporary file beside it, renamed over the path once the file is complete
 // and closed. A failure, or a writer destroyed before Finish, removes the
 // temporary file and leaves whatever was at the path before untouched.
+//
+// The first Open takes over FFmpeg's log for the whole process: nothing is
+// printed, and the last error line FFmpeg logs goes into the writer's message.
+// A file-size limit ends the process with SIGXFSZ unless the caller ignores
+// that signal; then it is a failed write like a full disk.
 
 #include <cstddef>
 #include <cstdint>
