@@ -17,6 +17,9 @@ packages=(
   # The test command validates the installed desktop entry and metainfo,
   # and builds the Debian package (dpkg-shlibdeps) and checks it.
   desktop-file-utils appstream lintian dpkg-dev
+  # Videos of races are written with FFmpeg's libraries (H.264 through
+  # libx264, VP9 through libvpx, FFV1); the tests read them back with ffprobe.
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
 )
 # On x86 the tests also cross-build the race core for 64-bit ARM and run it
 # under emulation, to show its traces are the same there.
