@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <thread>
@@ -258,20 +259,11 @@ class Session {
     XFlush(display_);
   }
   void RequestMaximise(Window w) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = w;
-    event.xclient.message_type = XInternAtom(display_, "_NET_WM_STATE", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = 1;  // add
-    event.xclient.data.l[1] =
-        static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-    event.xclient.data.l[2] =
-        static_cast<long>(XInternAtom(display_, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
-    event.xclient.data.l[3] = 1;  // from an application
-    XSendEvent(display_, DefaultRootWindow(display_), False,
-               SubstructureRedirectMask | SubstructureNotifyMask, &event);
-    XFlush(display_);
+    const long add = 1, from_an_application = 1;
+    SendMessage(DefaultRootWindow(display_), w, "_NET_WM_STATE",
+                {add, AtomOf("_NET_WM_STATE_MAXIMIZED_VERT"),
+                 AtomOf("_NET_WM_STATE_MAXIMIZED_HORZ"), from_an_application},
+                SubstructureRedirectMask | SubstructureNotifyMask);
   }
   struct Frame {
     int left, top, width;
@@ -305,18 +297,26 @@ class Session {
 
   // What the close button of a window manager's frame sends.
   void RequestClose(Window w) {
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = w;
-    event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display_, w, False, NoEventMask, &event);
-    XFlush(display_);
+    SendMessage(w, w, "WM_PROTOCOLS", {AtomOf("WM_DELETE_WINDOW"), CurrentTime}, NoEventMask);
   }
 
  private:
+  long AtomOf(const char* name) { return static_cast<long>(XInternAtom(display_, name, False)); }
+  // A client message about window `w`, sent to `to` as window managers and
+  // pagers send them.
+  void SendMessage(Window to, Window w, const char* type, std::initializer_list<long> data,
+                   long mask) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w;
+    event.xclient.message_type = XInternAtom(display_, type, False);
+    event.xclient.format = 32;
+    int i = 0;
+    for (const long item : data) event.xclient.data.l[i++] = item;
+    XSendEvent(display_, to, False, mask, &event);
+    XFlush(display_);
+  }
+
   // An X server resets when its last client has gone, and refuses new ones
   // for that moment: a test that follows another may come just then.
   static Display* Open(const char* display_name) {
