@@ -70,11 +70,12 @@ std::vector<KeyCall> KeypadRouter::Route(const MouseEvent& event,
 }
 
 void RunKeyHandler(Game& game, Window& form, KeyCall call) {
+  const KeyHandlers& handlers = kHandlers[call.key - 1];
   switch (call.handler) {
     case KeyHandler::Press:
       return ShowLit(form, call.key, true);
     case KeyHandler::Click:
-      return (game.*kHandlers[call.key - 1].click)(form);
+      return (game.*handlers.click)(form);
     case KeyHandler::Release:
       return ShowLit(form, call.key, false);
   }
