@@ -24,11 +24,16 @@ constexpr int kInputError = 2;
 
 int Usage(const std::string& problem) {
   if (!problem.empty()) std::cerr << "fastest: " << problem << '\n';
-  std::cerr << "usage: fastest [--seconds N] [--distance M] [--clicks K] [--baseline]\n"
+  std::cerr << "usage: fastest [--seconds N] [--distance M] [--clicks K] [--double-click MS]\n"
+               "               [--baseline]\n"
                "  --seconds N   time to spend looking, 1 to 3600 (default 90); the first,\n"
                "                narrowest pass always ends\n"
                "  --distance M  metres to cover, 1 to 2000 (default 2000)\n"
-               "  --clicks K    gear clicks between two ticks, at most, 0 to 14 (default 12)\n"
+               "  --clicks K    gear clicks between two ticks, at most, 0 to 32 (default 12)\n"
+               "  --double-click MS\n"
+               "                the window's double-click interval, 0 to 10000 (default 400):\n"
+               "                no key is clicked twice within it, so a real pointer plays\n"
+               "                the race; 0 lets every click act\n"
                "  --baseline    print the best shift-up rule's script instead\n";
   return kInputError;
 }
@@ -78,7 +83,9 @@ int main(int argc, char** argv) {
       baseline_only = true;
       continue;
     }
-    if ((arg == "--seconds" || arg == "--distance" || arg == "--clicks") && i + 1 == argc)
+    if ((arg == "--seconds" || arg == "--distance" || arg == "--clicks" ||
+         arg == "--double-click") &&
+        i + 1 == argc)
       return Usage(arg + " needs a number");
     if (arg == "--seconds") {
       if (!ParseNumber(argv[++i], 1, 3600, options.seconds))
@@ -90,9 +97,15 @@ int main(int argc, char** argv) {
       double clicks = 0;
       if (!ParseNumber(argv[++i], 0, fastest::kMaxWordLength, clicks) ||
           clicks != std::trunc(clicks))
-        return Usage("--clicks takes a whole number from 0 to 14, not '" + std::string(argv[i]) +
+        return Usage("--clicks takes a whole number from 0 to 32, not '" + std::string(argv[i]) +
                      "'");
       options.word_length = static_cast<int>(clicks);
+    } else if (arg == "--double-click") {
+      double ms = 0;
+      if (!ParseNumber(argv[++i], 0, 10000, ms) || ms != std::trunc(ms))
+        return Usage("--double-click takes whole milliseconds from 0 to 10000, not '" +
+                     std::string(argv[i]) + "'");
+      options.double_click_ms = static_cast<int>(ms);
     } else {
       return Usage("unknown argument '" + arg + "'");
     }
@@ -115,7 +128,8 @@ int main(int argc, char** argv) {
   }
 
   const auto began = std::chrono::steady_clock::now();
-  const fastest::Baseline baseline = fastest::BestShiftRule(options.target);
+  const fastest::Baseline baseline =
+      fastest::BestShiftRule(options.target, options.double_click_ms);
   if (baseline_only) {
     if (!baseline.outcome.finished) {
       std::cerr << "fastest: no shift-up rule reaches " << options.target << " m\n";
@@ -154,7 +168,15 @@ int main(int argc, char** argv) {
             << Unit1::ClockText(baseline.outcome.race_time) << " (" << baseline.outcome.race_ticks
             << " race ticks).\n";
   summary << "Lower bound for any race: " << Unit1::ClockText(fastest::RaceTimeAfter(bound)) << " ("
-          << bound << " race ticks); gap " << found.race_ticks - bound << " ticks.\n";
+          << bound << " race ticks); "
+          << (found.race_ticks == bound
+                  ? std::string("the race found is the fastest")
+                  : "gap " + std::to_string(found.race_ticks - bound) + " ticks")
+          << ".\n";
+  summary << (options.double_click_ms > 0
+                  ? "No key is clicked twice within " + std::to_string(options.double_click_ms) +
+                        " ms, so a real pointer plays it.\n"
+                  : std::string("Every click acts, also those a real pointer would double.\n"));
   summary << "Strategy: ride the throttle up through the low gears, trading revolutions\n"
              "for gears with words of clicks. Once the car is fast, a gear up adds\n"
              "10 x Speed - 3000 rpm and a gear down multiplies the revolutions, so a word\n"

@@ -28,8 +28,7 @@ std::vector<Decision> AllDecisions(int length) {
   for (int n = 0; n <= length; ++n)
     for (int word = 0; word < (1 << n); ++word)
       for (int toggle = 0; toggle < 2; ++toggle)
-        all.push_back(
-            {toggle != 0, static_cast<std::uint8_t>(n), static_cast<std::uint16_t>(word)});
+        all.push_back(Decision::Of(toggle != 0, n, static_cast<std::uint32_t>(word)));
   return all;
 }
 
@@ -46,7 +45,7 @@ int LiteralFewestTicks(double target, int length, int most_ticks) {
     for (const Car& from : layer)
       for (bool toggle : {false, true}) {
         Car car = from;
-        fastest::Apply(car, {toggle, 0, 0});
+        fastest::Apply(car, Decision::Of(toggle, 0, 0));
         car.Tick();
         auto& bucket = buckets[{car.game.Rpm, car.game.Random_Seed}];
         bool seen = false;
@@ -88,7 +87,7 @@ class ShortRaces : public ::testing::TestWithParam<ShortRace> {};
 
 TEST_P(ShortRaces, TheExplorationAgreesWithEveryInputTried) {
   const ShortRace race = GetParam();
-  const int fewest = fastest::BruteForce(race.target, race.word_length, 20);
+  const int fewest = fastest::BruteForce(race.target, race.word_length, 0, 20);
   ASSERT_GT(fewest, 0);
   if (race.literal) {
     EXPECT_EQ(LiteralFewestTicks(race.target, race.word_length, 6), fewest);
@@ -97,7 +96,8 @@ TEST_P(ShortRaces, TheExplorationAgreesWithEveryInputTried) {
   fastest::Options options;
   options.target = race.target;
   options.word_length = race.word_length;
-  options.seconds = 120;
+  options.double_click_ms = 0;
+  options.seconds = 3600;
   const fastest::Found found = fastest::FindFastest(options);
   ASSERT_TRUE(found.finished);
   EXPECT_TRUE(found.exhaustive);
@@ -161,13 +161,14 @@ Plan RandomPlan(std::uint32_t seed, int ticks) {
   std::mt19937 random(seed);
   Plan plan;
   for (int i = 0; i < ticks; ++i) {
-    Decision decision;
-    decision.toggle = random() % 5 == 0;
+    const bool toggle = random() % 5 == 0;
+    int length = 0;
+    std::uint32_t word = 0;
     if (random() % 3 == 0) {
-      decision.length = static_cast<std::uint8_t>(random() % 7);
-      decision.word = static_cast<std::uint16_t>(random() % 64 | random() % 64);
+      length = static_cast<int>(random() % 7);
+      word = static_cast<std::uint32_t>(random() % 64 | random() % 64);
     }
-    plan.decisions.push_back(decision);
+    plan.decisions.push_back(Decision::Of(toggle, length, word));
   }
   return plan;
 }
@@ -253,7 +254,8 @@ TEST_P(Targets, TheBoundIsNeverAboveARaceFound) {
   EXPECT_LE(bound, baseline.outcome.race_ticks);
   fastest::Options options;
   options.target = target;
-  options.seconds = 3;
+  options.seconds = 3600;
+  options.max_passes = 3;
   options.threads = 2;
   const fastest::Found found = fastest::FindFastest(options);
   ASSERT_TRUE(found.finished);

@@ -1,0 +1,104 @@
+#pragma once
+// The car a search drives: a plain copy of the game value, moved by the
+// game's own handlers, and the plans that drive it, one decision per tick.
+//
+// Only the order of clicks relative to the race ticks changes the race, so a
+// plan is a list of decisions, one per tick: the clicks of keys 1, 2 and 3
+// made just before the tick. Lane keys only move the road sideways and never
+// touch a race number, so plans leave them out.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "game/game.h"
+
+namespace Unit1::fastest {
+
+// The race tick's period; a plan's clicks come at whole ticks' distance.
+inline constexpr int kTickMs = 60;
+
+// The keys a plan clicks, by their numbers on the keypad.
+enum class Click : std::uint8_t { Down = 1, Throttle = 2, Up = 3 };
+
+// One game on its way through a race, with the count of its race ticks and
+// when each of keys 1 to 3 was last pressed. The clicks are those of a click
+// at the centre of a key, so a click on an unavailable key reaches no control
+// and does nothing.
+struct Car {
+  Game game;
+  std::int32_t race_ticks = 0;
+  std::int32_t ticks = 0;  // of the race tick's timer since key 5
+  // Tick before which key 1, 2 or 3 was last pressed; far back for never.
+  std::array<std::int32_t, 3> pressed_before = {kNever, kNever, kNever};
+  static constexpr std::int32_t kNever = -1000000;
+
+  // A fresh start of the program with key 5 clicked.
+  static Car Started();
+  // Whether a press of the key before the next tick would be reported as the
+  // second of a double-click: the same key pressed less than `double_click_ms`
+  // earlier (0: never). Presses on other keys in between are not counted on
+  // to break the pair, so the rule holds whatever the pointer does.
+  bool WouldDoubleClick(Click key, int double_click_ms) const;
+  // Clicks the key; returns whether it was available, which is when it acts.
+  bool Press(Click key);
+  bool GearDown() { return Press(Click::Down); }
+  bool ToggleThrottle() { return Press(Click::Throttle); }
+  bool GearUp() { return Press(Click::Up); }
+  // One event of the race tick's timer; none once the engine has blown or
+  // the race has ended, as the timer is stopped then.
+  void Tick();
+  bool Finished() const { return game.Race_On && game.Dist >= 2000; }
+  bool Running() const { return !game.Engine_Blown && !Finished(); }
+};
+
+bool Reached(const Car& car, double target);
+
+// The clicks before one tick, in order, two bits each.
+struct Decision {
+  std::uint8_t length = 0;
+  std::uint64_t keys = 0;
+
+  Click At(int i) const { return static_cast<Click>((keys >> (2 * i)) & 3); }
+  void Push(Click key) {
+    keys |= std::uint64_t{static_cast<std::uint8_t>(key)} << (2 * length);
+    ++length;
+  }
+  // The throttle toggled or not, then `length` gear clicks (bit i of `word`:
+  // 1 for up, 0 for down).
+  static Decision Of(bool toggle, int length, std::uint32_t word);
+  bool operator==(const Decision&) const = default;
+};
+inline constexpr int kMaxWordLength = 32;
+
+// Applies the decision's clicks to the car (not the tick).
+void Apply(Car& car, Decision decision);
+
+// A whole race: key 5, then one decision before each tick from the first
+// countdown tick on. The race ends with the tick after the last decision.
+struct Plan {
+  std::vector<Decision> decisions;
+};
+
+struct Outcome {
+  bool finished = false;  // reached the target distance
+  std::int32_t race_ticks = 0;
+  double race_time = 0;
+  Car car;  // after the last tick run
+};
+
+// Plays the plan until the car covers `target` metres, the engine blows or the
+// decisions run out.
+Outcome Play(const Plan& plan, double target);
+
+// The per-tick record of a played plan, for scripts and plots.
+std::vector<Car> Trace(const Plan& plan, double target);
+
+// Whether a real pointer plays the plan as written: no key pressed twice
+// within `double_click_ms`.
+bool PlayableWith(const Plan& plan, int double_click_ms);
+
+// Race_Time after `ticks` race ticks, summed as the game sums it.
+double RaceTimeAfter(std::int32_t ticks);
+
+}  // namespace Unit1::fastest
