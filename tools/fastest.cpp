@@ -141,7 +141,8 @@ int main(int argc, char** argv) {
             << " race ticks) to " << options.target << " m.\n"
             << "Start, open the throttle and engage first as the race starts, then shift up\n"
             << "one gear before every tick that finds the revolutions at R or more.";
-    const std::string script = fastest::Script(baseline.plan, options.target, summary.str());
+    const std::string script =
+        fastest::Script(baseline.plan, options.target, summary.str(), options.double_click_ms);
     const std::string clock = Unit1::ClockText(baseline.outcome.race_time);
     if (!ReplaysTo(script, options.target, clock)) return 1;
     std::cout << script;
@@ -187,7 +188,8 @@ int main(int argc, char** argv) {
              "brings revolutions back for the next boost; once boosts stop paying, the car\n"
              "coasts in neutral to the finish.";
 
-  const std::string script = fastest::Script(found.plan, options.target, summary.str());
+  const std::string script =
+      fastest::Script(found.plan, options.target, summary.str(), options.double_click_ms);
   if (!ReplaysTo(script, options.target, clock)) return 1;
   std::cout << script;
   std::cerr << summary.str() << "\nReplayed in racesim to " << clock << ". " << found.positions

@@ -1,5 +1,6 @@
 #include "tools/fastest_brute.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -14,10 +15,14 @@ struct Seen {
   Car car;
   bool Same(const Car& other, int double_click_ms) const {
     if (!(car.game == other.game)) return false;
+    if (double_click_ms <= 0) return true;
+    const std::int64_t free_from = std::int64_t{car.ticks} * kTickMs + 1;
     for (int k = 0; k < 3; ++k) {
-      const std::int64_t a = car.ticks - car.pressed_before[k];
-      const std::int64_t b = other.ticks - other.pressed_before[k];
-      if (a != b && (a * kTickMs < double_click_ms || b * kTickMs < double_click_ms)) return false;
+      const std::int64_t a =
+          std::max<std::int64_t>(0, car.pressed_at[k] + double_click_ms - free_from);
+      const std::int64_t b =
+          std::max<std::int64_t>(0, other.pressed_at[k] + double_click_ms - free_from);
+      if (a != b) return false;
     }
     return true;
   }

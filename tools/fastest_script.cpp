@@ -27,7 +27,8 @@ bool Touches(Decision decision, Click key) {
 
 }  // namespace
 
-std::string Script(const Plan& plan, double target, const std::string& summary) {
+std::string Script(const Plan& plan, double target, const std::string& summary,
+                   int double_click_ms) {
   std::ostringstream out;
   std::istringstream lines(summary);
   for (std::string line; std::getline(lines, line);) out << "# " << line << '\n';
@@ -41,9 +42,14 @@ std::string Script(const Plan& plan, double target, const std::string& summary) 
   std::int32_t tick = 0;
   for (const Decision& decision : plan.decisions) {
     ++tick;
-    const std::int64_t ms = std::int64_t{tick} * kTickMs - kClickLead;
     const Car before = car;
-    Apply(car, decision);
+    std::ostringstream clicks;
+    for (int i = 0; i < decision.length; ++i) {
+      const Click key = decision.At(i);
+      const std::int64_t at = car.ClickTime(key, double_click_ms);
+      car.Press(key, at);
+      clicks << at << " key " << static_cast<int>(key) << '\n';
+    }
     car.Tick();
     const bool gears = Touches(decision, Click::Down) || Touches(decision, Click::Up);
     if (decision.length > 0 && car.game.Race_On && (gears || before.game.Race_On)) {
@@ -55,8 +61,7 @@ std::string Script(const Plan& plan, double target, const std::string& summary) 
       out << "# countdown: throttle " << (car.game.Throttle == kThrottleOpen ? "open" : "closed")
           << '\n';
     }
-    for (int i = 0; i < decision.length; ++i)
-      out << ms << " key " << static_cast<int>(decision.At(i)) << '\n';
+    out << clicks.str();
     if (Reached(car, target) || !car.Running()) break;
   }
   out << std::int64_t{tick + 2} * kTickMs << " end\n";

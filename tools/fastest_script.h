@@ -7,10 +7,9 @@
 
 namespace Unit1::fastest {
 
-// Clicks before tick n (counted from the first countdown tick, from 1) are
-// made at this many milliseconds before it, all on the same millisecond.
-inline constexpr int kClickLead = 20;
-
-std::string Script(const Plan& plan, double target, const std::string& summary);
+// Each click at the millisecond Car::ClickTime gives it under
+// `double_click_ms`.
+std::string Script(const Plan& plan, double target, const std::string& summary,
+                   int double_click_ms = 0);
 
 }  // namespace Unit1::fastest

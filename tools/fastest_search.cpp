@@ -22,7 +22,7 @@ struct CarKey {
   double gear, rpm, speed, start_z, dist;
   std::int32_t heat;
   std::uint32_t seed;
-  std::array<std::int32_t, 3> since;
+  std::array<std::int32_t, 3> since;  // ms each key still waits
   char throttle;
   bool counting, key1, key3;
   bool operator==(const CarKey&) const = default;
@@ -41,9 +41,12 @@ CarKey KeyOf(const Car& car, int double_click_ms) {
              car.game.Counting,
              car.game.keys.available[0],
              car.game.keys.available[2]};
-  // Presses further back than the interval no longer matter.
-  const std::int32_t horizon = (double_click_ms + kTickMs - 1) / kTickMs;
-  for (int k = 0; k < 3; ++k) key.since[k] = std::min(horizon, car.ticks - car.pressed_before[k]);
+  // How long each key still waits, from the first millisecond after the tick.
+  const std::int64_t free_from = std::int64_t{car.ticks} * kTickMs + 1;
+  if (double_click_ms > 0)
+    for (int k = 0; k < 3; ++k)
+      key.since[k] = static_cast<std::int32_t>(
+          std::max<std::int64_t>(0, car.pressed_at[k] + double_click_ms - free_from));
   return key;
 }
 

@@ -93,11 +93,12 @@ void SpacedMoves(const Car& car, int double_click_ms, Decision word, std::uint8_
   out.push_back({car, word});
   for (Click key : {Click::Down, Click::Throttle, Click::Up}) {
     const auto bit = static_cast<std::uint8_t>(1u << static_cast<int>(key));
-    if ((used & bit) || car.WouldDoubleClick(key, double_click_ms)) continue;
+    const std::int64_t at = car.ClickTime(key, double_click_ms);
+    if ((used & bit) || at < 0) continue;
     if (key != Click::Throttle && !car.game.Race_On) continue;
     if (key == Click::Down && car.game.Gear == 0) continue;
     Car next = car;
-    if (!next.Press(key)) continue;
+    if (!next.Press(key, at)) continue;
     Decision longer = word;
     longer.Push(key);
     SpacedMoves(next, double_click_ms, longer, used | bit, out);
