@@ -21,35 +21,57 @@ using fastest::Car;
 using fastest::Decision;
 using fastest::Plan;
 
-// Every word of at most `length` gear clicks, literally, including clicks on
-// keys that are unavailable at that moment.
+// Every word of at most `length` clicks of keys 1, 2 and 3 in every order,
+// literally, including clicks on keys that are unavailable at that moment.
 std::vector<Decision> AllDecisions(int length) {
-  std::vector<Decision> all;
-  for (int n = 0; n <= length; ++n)
-    for (int word = 0; word < (1 << n); ++word)
-      for (int toggle = 0; toggle < 2; ++toggle)
-        all.push_back(Decision::Of(toggle != 0, n, static_cast<std::uint32_t>(word)));
+  std::vector<Decision> all{Decision{}};
+  for (std::size_t begin = 0, n = 0; static_cast<int>(n) < length; ++n) {
+    const std::size_t end = all.size();
+    for (std::size_t i = begin; i < end; ++i)
+      for (fastest::Click key :
+           {fastest::Click::Down, fastest::Click::Throttle, fastest::Click::Up}) {
+        Decision longer = all[i];
+        longer.Push(key);
+        all.push_back(longer);
+      }
+    begin = end;
+  }
   return all;
+}
+
+// Whether the whole decision can be clicked before the next tick with no key
+// twice within the interval.
+bool Clickable(Car car, Decision decision, int double_click_ms) {
+  for (int i = 0; i < decision.length; ++i) {
+    const std::int64_t at = car.ClickTime(decision.At(i), double_click_ms);
+    if (at < 0) return false;
+    car.Press(decision.At(i), at);
+  }
+  return true;
 }
 
 // The fewest race ticks to the target over every decision sequence, found
 // without the exploration's merging: the countdown (throttle only) keeps the
 // distinct whole games, the race part tries every sequence depth first.
-int LiteralFewestTicks(double target, int length, int most_ticks) {
+int LiteralFewestTicks(double target, int length, int double_click_ms, int most_ticks) {
   const std::vector<Decision> decisions = AllDecisions(length);
   std::vector<Car> layer{Car::Started()};
   while (!layer.front().game.Race_On) {
     std::vector<Car> next;
-    // Whole games compared, bucketed by their revolutions to stay quick.
+    // Whole games and press times compared, bucketed by their revolutions to
+    // stay quick.
     std::map<std::pair<double, std::uint32_t>, std::vector<std::size_t>> buckets;
     for (const Car& from : layer)
       for (bool toggle : {false, true}) {
         Car car = from;
-        fastest::Apply(car, Decision::Of(toggle, 0, 0));
+        const Decision decision = Decision::Of(toggle, 0, 0);
+        if (!Clickable(car, decision, double_click_ms)) continue;
+        fastest::Apply(car, decision, double_click_ms);
         car.Tick();
         auto& bucket = buckets[{car.game.Rpm, car.game.Random_Seed}];
         bool seen = false;
-        for (std::size_t i : bucket) seen = seen || next[i].game == car.game;
+        for (std::size_t i : bucket)
+          seen = seen || (next[i].game == car.game && next[i].pressed_at == car.pressed_at);
         if (seen) continue;
         bucket.push_back(next.size());
         next.push_back(car);
@@ -61,8 +83,9 @@ int LiteralFewestTicks(double target, int length, int most_ticks) {
     if (best && from.race_ticks + 1 >= best) return;
     if (from.race_ticks >= most_ticks) return;
     for (const Decision& decision : decisions) {
+      if (!Clickable(from, decision, double_click_ms)) continue;
       Car car = from;
-      fastest::Apply(car, decision);
+      fastest::Apply(car, decision, double_click_ms);
       car.Tick();
       if (car.game.Dist >= target) {
         best = car.race_ticks;
@@ -80,6 +103,7 @@ int LiteralFewestTicks(double target, int length, int most_ticks) {
 struct ShortRace {
   double target;
   int word_length;
+  int double_click_ms;
   bool literal;  // also against the literal enumeration (slow beyond two clicks)
 };
 
@@ -87,16 +111,16 @@ class ShortRaces : public ::testing::TestWithParam<ShortRace> {};
 
 TEST_P(ShortRaces, TheExplorationAgreesWithEveryInputTried) {
   const ShortRace race = GetParam();
-  const int fewest = fastest::BruteForce(race.target, race.word_length, 0, 20);
+  const int fewest = fastest::BruteForce(race.target, race.word_length, race.double_click_ms, 20);
   ASSERT_GT(fewest, 0);
   if (race.literal) {
-    EXPECT_EQ(LiteralFewestTicks(race.target, race.word_length, 6), fewest);
+    EXPECT_EQ(LiteralFewestTicks(race.target, race.word_length, race.double_click_ms, 6), fewest);
   }
 
   fastest::Options options;
   options.target = race.target;
   options.word_length = race.word_length;
-  options.double_click_ms = 0;
+  options.double_click_ms = race.double_click_ms;
   options.seconds = 3600;
   const fastest::Found found = fastest::FindFastest(options);
   ASSERT_TRUE(found.finished);
@@ -105,13 +129,17 @@ TEST_P(ShortRaces, TheExplorationAgreesWithEveryInputTried) {
   const fastest::Outcome played = fastest::Play(found.plan, race.target);
   EXPECT_TRUE(played.finished);
   EXPECT_EQ(played.race_ticks, fewest);
+  EXPECT_TRUE(fastest::PlayableWith(found.plan, race.double_click_ms));
   EXPECT_LE(fastest::LowerBoundTicks(race.target), fewest);
 }
 
 INSTANTIATE_TEST_SUITE_P(Exhaustive, ShortRaces,
-                         ::testing::Values(ShortRace{0.6, 2, true}, ShortRace{1, 2, false},
-                                           ShortRace{1, 4, false}, ShortRace{1, 6, false},
-                                           ShortRace{1.5, 3, false}));
+                         ::testing::Values(ShortRace{0.6, 2, 0, true}, ShortRace{1, 2, 0, false},
+                                           ShortRace{1, 4, 0, false}, ShortRace{1, 6, 0, false},
+                                           ShortRace{1.5, 3, 0, false},
+                                           ShortRace{0.6, 3, 400, true}, ShortRace{1, 3, 120, true},
+                                           ShortRace{1.5, 3, 400, false},
+                                           ShortRace{3, 3, 400, false}));
 
 // Race numbers of each race tick as racesim prints them.
 struct TickRow {
@@ -219,7 +247,81 @@ TEST_P(RandomPlans, LaneClicksChangeNoRaceNumber) {
   }
 }
 
+// A fast race to 400 m as the search finds it in a few passes.
+const Plan& FastPlan() {
+  static const Plan plan = [] {
+    fastest::Options options;
+    options.target = 400;
+    options.max_passes = 3;
+    options.word_length = 8;
+    options.double_click_ms = 0;
+    return fastest::FindFastest(options).plan;
+  }();
+  return plan;
+}
+
+// However a plan drives, it never covers a distance in fewer race ticks than
+// the bound allows for it: the fast race with some of its decisions replaced
+// by random words of up to fourteen clicks, which keeps it near the bound.
+TEST_P(RandomPlans, TheBoundIsNeverAboveTheTicksTheyTake) {
+  std::mt19937 random(GetParam());
+  Plan plan = FastPlan();
+  ASSERT_FALSE(plan.decisions.empty());
+  // From the race on: the countdown's throttle sets the start.
+  for (std::size_t i = 40; i < plan.decisions.size(); ++i)
+    if (random() % 12 == 0)
+      plan.decisions[i] = Decision::Of(random() % 4 == 0, static_cast<int>(random() % 15),
+                                       static_cast<std::uint32_t>(random()));
+  for (int i = 0; i < 200; ++i) plan.decisions.push_back({});
+  const std::vector<Car> trace = fastest::Trace(plan, 400);
+  int checked = 0;
+  for (const Car& car : trace) {
+    if (!car.game.Race_On || car.game.Dist < 1 || car.race_ticks % 5 != 0) continue;
+    EXPECT_LE(fastest::LowerBoundTicks(car.game.Dist), car.race_ticks)
+        << car.game.Dist << " m at race tick " << car.race_ticks;
+    ++checked;
+  }
+  EXPECT_GT(checked, 10) << "the plan moves the car";
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomPlans, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+
+TEST(DoubleClick, AKeyWaitsTheIntervalAfterItsLastPressAndNoOtherKeyDoes) {
+  Car car = Car::Started();
+  EXPECT_EQ(car.ClickTime(fastest::Click::Up, 0), 40) << "20 ms before the first tick";
+  EXPECT_EQ(car.ClickTime(fastest::Click::Up, 400), 1);
+  car.Press(fastest::Click::Up, 1);
+  EXPECT_EQ(car.ClickTime(fastest::Click::Up, 400), -1);
+  EXPECT_EQ(car.ClickTime(fastest::Click::Down, 400), 1);
+  EXPECT_EQ(car.ClickTime(fastest::Click::Up, 0), 40);
+  for (int i = 0; i < 5; ++i) {
+    car.Tick();
+    EXPECT_EQ(car.ClickTime(fastest::Click::Up, 400), -1) << "before tick " << car.ticks + 1;
+  }
+  car.Tick();
+  EXPECT_EQ(car.ClickTime(fastest::Click::Up, 400), 401) << "six ticks on, late in the interval";
+  // A later click of another key keeps the order of the clicks.
+  car.Press(fastest::Click::Up, 401);
+  EXPECT_EQ(car.ClickTime(fastest::Click::Throttle, 400), 401);
+}
+
+TEST(DoubleClick, PlansWithAKeyTwiceWithinTheIntervalAreNotPlayable) {
+  Plan twice;
+  twice.decisions = {Decision::Of(false, 2, 0b11)};
+  EXPECT_TRUE(fastest::PlayableWith(twice, 0));
+  EXPECT_FALSE(fastest::PlayableWith(twice, 400));
+  Plan apart;
+  apart.decisions = {Decision::Of(false, 1, 1), {}, {}, {}, {}, {}, Decision::Of(false, 1, 1)};
+  EXPECT_TRUE(fastest::PlayableWith(apart, 400));
+  EXPECT_FALSE(fastest::PlayableWith(apart, 420));
+  fastest::Options options;
+  options.target = 100;
+  options.max_passes = 4;
+  options.double_click_ms = 400;
+  const fastest::Found found = fastest::FindFastest(options);
+  ASSERT_TRUE(found.finished);
+  EXPECT_TRUE(fastest::PlayableWith(found.plan, 400));
+}
 
 TEST(Car, AClickOnAnUnavailableKeyChangesNothing) {
   // Sixth gear after the start line: the start line's last tick made key 3
