@@ -29,7 +29,7 @@ int Usage(const std::string& problem) {
                "  --seconds N   time to spend looking, 1 to 3600 (default 90); the first,\n"
                "                narrowest pass always ends\n"
                "  --distance M  metres to cover, 1 to 2000 (default 2000)\n"
-               "  --clicks K    gear clicks between two ticks, at most, 0 to 32 (default 12)\n"
+               "  --clicks K    gear clicks between two ticks, at most, 0 to 32 (default 10)\n"
                "  --double-click MS\n"
                "                the window's double-click interval, 0 to 10000 (default 400):\n"
                "                no key is clicked twice within it, so a real pointer plays\n"
@@ -178,15 +178,21 @@ int main(int argc, char** argv) {
                   ? "No key is clicked twice within " + std::to_string(options.double_click_ms) +
                         " ms, so a real pointer plays it.\n"
                   : std::string("Every click acts, also those a real pointer would double.\n"));
-  summary << "Strategy: ride the throttle up through the low gears, trading revolutions\n"
-             "for gears with words of clicks. Once the car is fast, a gear up adds\n"
-             "10 x Speed - 3000 rpm and a gear down multiplies the revolutions, so a word\n"
-             "of clicks just before a tick puts fourth gear far above anything the engine\n"
-             "reaches alone: a boost. The next word shifts up past 8000 rpm, which throws\n"
-             "the revolutions below zero, and gears down to neutral: the engine stops at\n"
-             "0 rpm and cools while the car keeps its speed. A throttle tick in neutral\n"
-             "brings revolutions back for the next boost; once boosts stop paying, the car\n"
-             "coasts in neutral to the finish.";
+  if (options.double_click_ms > 0 && options.double_click_ms >= 2 * fastest::kTickMs)
+    summary << "Strategy: with each key clicked at most once in the interval, words of\n"
+               "clicks are out of reach. Climb the gears on the throttle one click at a\n"
+               "time; on a long race the heat limit then sets the pace, held off by\n"
+               "closing and opening the throttle.";
+  else
+    summary << "Strategy: ride the throttle up through the low gears, trading revolutions\n"
+               "for gears with words of clicks. Once the car is fast, a gear up adds\n"
+               "10 x Speed - 3000 rpm and a gear down multiplies the revolutions, so a word\n"
+               "of clicks just before a tick puts fourth gear far above anything the engine\n"
+               "reaches alone: a boost. The next word shifts up past 8000 rpm, which throws\n"
+               "the revolutions below zero, and gears down to neutral: the engine stops at\n"
+               "0 rpm and cools while the car keeps its speed. A throttle tick in neutral\n"
+               "brings revolutions back for the next boost; once boosts stop paying, the car\n"
+               "coasts in neutral to the finish.";
 
   const std::string script =
       fastest::Script(found.plan, options.target, summary.str(), options.double_click_ms);

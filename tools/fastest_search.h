@@ -19,7 +19,7 @@ struct Options {
   // machine's speed, for tests.
   int max_passes = 0;
   int threads = 2;
-  int word_length = 12;  // gear clicks between two ticks, at most
+  int word_length = 10;  // gear clicks between two ticks, at most
   int double_click_ms = kDefaultDoubleClickMs;
   int first_width = 8;  // states kept per tick in the first pass
   // Called now and then with the positions explored, the best ticks so far
