@@ -42,10 +42,9 @@ std::int32_t BruteForce(double target, int word_length, int double_click_ms, std
   while (!layer.empty()) {
     std::unordered_map<double, std::vector<Seen>> next;  // by distance, then whole games
     for (const Car& from : layer) {
-      Moves(from, rules, moves);
+      Moves(from, rules, moves, made);
       for (auto& [car, unused] : moves) {
         car.Tick();
-        ++made;
         if (Reached(car, target)) {
           if (positions) *positions = made;
           return car.race_ticks;

@@ -138,15 +138,15 @@ class Beam {
 };
 
 std::vector<Node> Beam::Expand(const std::vector<Node>& layer, bool& words_cut) {
-  const int threads = pool_.Size();
+  // A few states are quicker on one thread than handed around.
+  const int threads = layer.size() < 64 ? 1 : pool_.Size();
   std::vector<Layer> found(threads);
   std::atomic<bool> cut{false};
-  pool_.Run([&](int t) {
+  auto expand = [&](int t) {
     std::vector<std::pair<Car, Decision>> moves;
     std::int64_t made = 0;
     for (std::size_t i = t; i < layer.size(); i += threads) {
-      if (!Moves(layer[i].car, rules_, moves)) cut = true;
-      made += static_cast<std::int64_t>(moves.size());
+      if (!Moves(layer[i].car, rules_, moves, made)) cut = true;
       for (auto& [car, decision] : moves) {
         car.Tick();
         if (!Reached(car, options_.target) && !car.Running()) continue;
@@ -155,7 +155,11 @@ std::vector<Node> Beam::Expand(const std::vector<Node>& layer, bool& words_cut) 
       }
     }
     positions_ += made;
-  });
+  };
+  if (threads == 1)
+    expand(0);
+  else
+    pool_.Run(expand);
   if (cut) words_cut = true;
   Layer merged = std::move(found[0]);
   for (int t = 1; t < threads; ++t)

@@ -107,10 +107,17 @@ void SpacedMoves(const Car& car, int double_click_ms, Decision word, std::uint8_
 
 }  // namespace
 
-bool Moves(const Car& car, const WordRules& rules, std::vector<std::pair<Car, Decision>>& out) {
-  if (rules.double_click_ms <= 0) return FreeMoves(car, rules, out);
+bool Moves(const Car& car, const WordRules& rules, std::vector<std::pair<Car, Decision>>& out,
+           std::int64_t& made) {
+  if (rules.double_click_ms <= 0) {
+    const bool complete = FreeMoves(car, rules, out);
+    // The walk's cars, then a copy of each for the throttle either way.
+    made += static_cast<std::int64_t>(out.size() + out.size() / 2);
+    return complete;
+  }
   out.clear();
   SpacedMoves(car, rules.double_click_ms, Decision{}, 0, out);
+  made += static_cast<std::int64_t>(out.size());
   return true;
 }
 

@@ -3,6 +3,7 @@
 // distinct result kept once with the shortest word that reaches it.
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -23,7 +24,9 @@ struct WordRules {
 // Every distinct car the clicks before the next tick can make of `car`, each
 // with its shortest decision, the throttle's two states included. Returns
 // false when the walk stopped at `max_length` or `budget` with words still
-// giving new states, so that some cars were left out.
-bool Moves(const Car& car, const WordRules& rules, std::vector<std::pair<Car, Decision>>& out);
+// giving new states, so that some cars were left out. Adds the cars made on
+// the way, the results included, to `made`.
+bool Moves(const Car& car, const WordRules& rules, std::vector<std::pair<Car, Decision>>& out,
+           std::int64_t& made);
 
 }  // namespace Unit1::fastest
