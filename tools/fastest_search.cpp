@@ -246,6 +246,10 @@ PassResult Beam::Run(int width, std::int32_t best_ticks, bool first) {
 
 }  // namespace
 
+bool SameFuture(const Car& a, const Car& b, int double_click_ms) {
+  return KeyOf(a, double_click_ms) == KeyOf(b, double_click_ms);
+}
+
 Found FindFastest(const Options& options) {
   const auto deadline =
       Clock::now() + std::chrono::duration_cast<Clock::duration>(

@@ -43,6 +43,11 @@ struct Found {
   bool words_cut = false;
 };
 
+// Whether the rest of the race is the same for both cars but for where they
+// are on the road: of two such states after a tick the search keeps only the
+// one further down the road.
+bool SameFuture(const Car& a, const Car& b, int double_click_ms);
+
 // The first pass always runs to its end; later ones only within the time.
 Found FindFastest(const Options& options);
 

@@ -20,6 +20,8 @@ namespace fastest = Unit1::fastest;
 using fastest::Car;
 using fastest::Decision;
 using fastest::Plan;
+using Unit1::kThrottleClosed;
+using Unit1::kThrottleOpen;
 
 // Every word of at most `length` clicks of keys 1, 2 and 3 in every order,
 // literally, including clicks on keys that are unavailable at that moment.
@@ -285,6 +287,72 @@ TEST_P(RandomPlans, TheBoundIsNeverAboveTheTicksTheyTake) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomPlans, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+
+// One change to a car on its way through the fast race.
+struct Change {
+  const char* name;
+  void (*apply)(Car&);
+  bool same_future;  // the change leaves the rest of the race alone
+};
+
+class Merging : public ::testing::TestWithParam<Change> {};
+
+// The search keeps one of two states it takes for the same future: no two
+// states whose futures differ under the same clicks may be taken so. Each
+// change that matters shows it does under some clicks somewhere; the one that
+// does not lets the states merge.
+TEST_P(Merging, StatesMergeOnlyWhenTheirFuturesAgree) {
+  const std::vector<Car> trace = fastest::Trace(FastPlan(), 400);
+  ASSERT_GT(trace.size(), 110u);
+  bool some_differ = false;
+  for (std::size_t at : {std::size_t{50}, std::size_t{100}, trace.size() - 3}) {
+    const Car& car = trace[at];
+    Car changed = car;
+    GetParam().apply(changed);
+    // The same random clicks on both, tick by tick.
+    bool differ = false;
+    for (std::uint32_t seed = 1; seed <= 20 && !differ; ++seed) {
+      std::mt19937 random(seed);
+      Car a = car, b = changed;
+      for (int tick = 0; tick < 30 && !differ; ++tick) {
+        const Decision decision = Decision::Of(random() % 3 == 0, static_cast<int>(random() % 7),
+                                               static_cast<std::uint32_t>(random()));
+        fastest::Apply(a, decision);
+        fastest::Apply(b, decision);
+        a.Tick();
+        b.Tick();
+        differ = a.game.Speed != b.game.Speed || a.game.Rpm != b.game.Rpm ||
+                 a.game.Gear != b.game.Gear || a.game.Heat != b.game.Heat ||
+                 a.Running() != b.Running();
+      }
+    }
+    some_differ = some_differ || differ;
+    const bool same = fastest::SameFuture(car, changed, 0);
+    EXPECT_FALSE(same && differ) << "merged, yet apart at tick " << at;
+    if (GetParam().same_future) {
+      EXPECT_TRUE(same && !differ) << "at tick " << at;
+    }
+  }
+  EXPECT_EQ(some_differ, !GetParam().same_future);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, Merging,
+    ::testing::Values(
+        Change{"Speed", [](Car& car) { car.game.Speed += 1; }, false},
+        Change{"Rpm", [](Car& car) { car.game.Rpm += 100; }, false},
+        Change{"Gear", [](Car& car) { car.game.Gear = car.game.Gear == 0 ? 1 : car.game.Gear - 1; },
+               false},
+        Change{"Heat", [](Car& car) { car.game.Heat += 240; }, false},
+        Change{"Draws", [](Car& car) { car.game.Random_Below(2); }, false},
+        Change{"Throttle",
+               [](Car& car) {
+                 car.game.Throttle =
+                     car.game.Throttle == kThrottleOpen ? kThrottleClosed : kThrottleOpen;
+               },
+               false},
+        Change{"DistanceAfterTheStartLine", [](Car& car) { car.game.Dist += 5; }, true}),
+    [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
 
 TEST(DoubleClick, AKeyWaitsTheIntervalAfterItsLastPressAndNoOtherKeyDoes) {
   Car car = Car::Started();
