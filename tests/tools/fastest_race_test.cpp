@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -434,6 +435,29 @@ TEST_P(Targets, TheBoundIsNeverAboveARaceFound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Distances, Targets, ::testing::Values(1.0, 10.0, 100.0, 400.0));
+
+class RecordedRaces : public ::testing::TestWithParam<const char*> {};
+
+// The fastest races on record, replayed as racesim plays them, take no fewer
+// race ticks than the bound: the closest check the bound has.
+TEST_P(RecordedRaces, TakeNoFewerTicksThanTheBound) {
+  std::ifstream file(std::string(DOCS_DIR) + "/" + GetParam());
+  ASSERT_TRUE(file) << GetParam();
+  const Unit1::ParsedScript parsed = Unit1::ParseScript(file, false);
+  ASSERT_FALSE(parsed.error.has_value());
+  int race_ticks = 0;
+  std::ostringstream csv;
+  ASSERT_EQ(Unit1::RunScript(parsed.actions, "", csv,
+                             [&](const Unit1::HeadlessGame& play) {
+                               if (play.game.Race_On) ++race_ticks;
+                             }),
+            "");
+  ASSERT_GT(race_ticks, 300);
+  EXPECT_LE(fastest::LowerBoundTicks(2000), race_ticks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Docs, RecordedRaces,
+                         ::testing::Values("fastest_race.script", "fastest_race_pointer.script"));
 
 TEST(Baseline, TheShiftRuleOpensTheThrottleAndShiftsAtTheGivenRevolutions) {
   const Plan plan = fastest::ShiftAt(6000, 2000, 5000);
