@@ -23,7 +23,7 @@ namespace fastest = Unit1::fastest;
 
 constexpr int kInputError = 2;
 constexpr const char* kUsage =
-    "usage: fastest [--seconds N] [--distance M] [--clicks K] [--baseline]";
+    "usage: fastest [--seconds N] [--distance M] [--clicks K] [--double-click MS] [--baseline]";
 // The shift-up rules are tried this far; a search without their time stops
 // here too.
 constexpr std::int32_t kMostRaceTicks = 5000;
@@ -41,7 +41,11 @@ int Help() {
                   "summary goes to standard error.\n"
                   "  --seconds N   time to spend looking, 1 to 3600 (default 90)\n"
                   "  --distance M  metres to cover, 1 to 2000 (default 2000)\n"
-                  "  --clicks K    gear clicks between two ticks, at most, 0 to 14 (default 12)\n"
+                  "  --clicks K    gear clicks between two ticks, at most, 0 to 32 (default 10)\n"
+                  "  --double-click MS\n"
+                  "                the window's double-click interval, 0 to 10000 (default 400):\n"
+                  "                no key is clicked twice within it, so a real pointer plays\n"
+                  "                the race; 0 lets every click act\n"
                   "  --baseline    print the best shift-up rule's script instead\n";
   return out.Finish("fastest") ? 0 : 1;
 }
@@ -93,7 +97,9 @@ int main(int argc, char** argv) {
       baseline_only = true;
       continue;
     }
-    if ((arg == "--seconds" || arg == "--distance" || arg == "--clicks") && i + 1 == argc)
+    if ((arg == "--seconds" || arg == "--distance" || arg == "--clicks" ||
+         arg == "--double-click") &&
+        i + 1 == argc)
       return Usage(arg + " needs a number");
     if (arg == "--seconds") {
       if (!ParseNumber(argv[++i], 1, 3600, options.seconds))
@@ -105,9 +111,15 @@ int main(int argc, char** argv) {
       double clicks = 0;
       if (!ParseNumber(argv[++i], 0, fastest::kMaxWordLength, clicks) ||
           clicks != std::trunc(clicks))
-        return Usage("--clicks takes a whole number from 0 to 14, not '" + std::string(argv[i]) +
+        return Usage("--clicks takes a whole number from 0 to 32, not '" + std::string(argv[i]) +
                      "'");
       options.word_length = static_cast<int>(clicks);
+    } else if (arg == "--double-click") {
+      double ms = 0;
+      if (!ParseNumber(argv[++i], 0, 10000, ms) || ms != std::trunc(ms))
+        return Usage("--double-click takes whole milliseconds from 0 to 10000, not '" +
+                     std::string(argv[i]) + "'");
+      options.double_click_ms = static_cast<int>(ms);
     } else {
       return Usage("unknown argument '" + arg + "'");
     }
@@ -130,7 +142,8 @@ int main(int argc, char** argv) {
   }
 
   const auto began = std::chrono::steady_clock::now();
-  const fastest::Baseline baseline = fastest::BestShiftRule(options.target);
+  const fastest::Baseline baseline =
+      fastest::BestShiftRule(options.target, options.double_click_ms);
   std::ostringstream rule;
   if (baseline.outcome.finished)
     rule << "single rule \"shift up at R rpm\": R = " << baseline.rpm << ", "
@@ -147,7 +160,8 @@ int main(int argc, char** argv) {
     std::ostringstream text;
     text << "The best " << rule.str() << " to " << options.target << " m.\n" << rule_strategy;
     const std::string summary = text.str();
-    const std::string script = fastest::Script(baseline.plan, options.target, summary);
+    const std::string script =
+        fastest::Script(baseline.plan, options.target, summary, options.double_click_ms);
     const std::string clock = Unit1::ClockText(baseline.outcome.race_time);
     if (!ReplaysTo(script, options.target, clock)) return 1;
     Unit1::StandardOutput out;
@@ -187,9 +201,21 @@ int main(int argc, char** argv) {
           << (found.finished ? "" : ", by the best single rule: none faster turned up") << ".\n";
   if (baseline.outcome.finished) summary << "Best " << rule.str() << ".\n";
   summary << "Lower bound for any race: " << Unit1::ClockText(fastest::RaceTimeAfter(bound)) << " ("
-          << bound << " race ticks); gap " << race_ticks - bound << " ticks.\n";
+          << bound << " race ticks); "
+          << (race_ticks == bound ? std::string("the race found is the fastest")
+                                  : "gap " + std::to_string(race_ticks - bound) + " ticks")
+          << ".\n";
+  summary << (options.double_click_ms > 0
+                  ? "No key is clicked twice within " + std::to_string(options.double_click_ms) +
+                        " ms, so a real pointer plays it.\n"
+                  : std::string("Every click acts, also those a real pointer would double.\n"));
   if (!found.finished) {
     summary << rule_strategy;
+  } else if (options.double_click_ms >= 2 * fastest::kTickMs) {
+    summary << "Strategy: with each key clicked at most once in the interval, words of\n"
+               "clicks are out of reach. Climb the gears on the throttle one click at a\n"
+               "time; on a long race the heat limit then sets the pace, held off by\n"
+               "closing and opening the throttle.";
   } else {
     summary << "Strategy: ride the throttle up through the low gears, trading revolutions\n"
                "for gears with words of clicks. Once the car is fast, a gear up adds\n"
@@ -202,7 +228,8 @@ int main(int argc, char** argv) {
                "coasts in neutral to the finish.";
   }
 
-  const std::string script = fastest::Script(plan, options.target, summary.str());
+  const std::string script =
+      fastest::Script(plan, options.target, summary.str(), options.double_click_ms);
   if (!ReplaysTo(script, options.target, clock)) return 1;
   Unit1::StandardOutput out;
   out.stream() << script;

@@ -81,18 +81,18 @@ TEST_P(FastestRefuses, WithAMessageAndExitTwo) {
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << "one line: " << text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, FastestRefuses,
-                         ::testing::Values(BadArguments{"--seconds", "--seconds needs a number"},
-                                           BadArguments{"--seconds soon", "not 'soon'"},
-                                           BadArguments{"--seconds 0", "not '0'"},
-                                           BadArguments{"--distance 2001", "not '2001'"},
-                                           BadArguments{"--distance -5", "not '-5'"},
-                                           BadArguments{"--distance 10m", "not '10m'"},
-                                           BadArguments{"--clicks 15", "not '15'"},
-                                           BadArguments{"--clicks 2.5", "not '2.5'"},
-                                           BadArguments{"--fast", "unknown argument '--fast'"},
-                                           BadArguments{"script.txt",
-                                                        "unknown argument 'script.txt'"}));
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, FastestRefuses,
+    ::testing::Values(
+        BadArguments{"--seconds", "--seconds needs a number"},
+        BadArguments{"--seconds soon", "not 'soon'"}, BadArguments{"--seconds 0", "not '0'"},
+        BadArguments{"--distance 2001", "not '2001'"}, BadArguments{"--distance -5", "not '-5'"},
+        BadArguments{"--distance 10m", "not '10m'"}, BadArguments{"--clicks 33", "not '33'"},
+        BadArguments{"--clicks 2.5", "not '2.5'"}, BadArguments{"--double-click", "needs a number"},
+        BadArguments{"--double-click -1", "not '-1'"},
+        BadArguments{"--double-click 0.5", "not '0.5'"},
+        BadArguments{"--fast", "unknown argument '--fast'"},
+        BadArguments{"script.txt", "unknown argument 'script.txt'"}));
 
 // The clock text and race ticks after `marker` in fastest's summary, as in
 // "MARKER 28:91 (482 race ticks)", the first `skip` words passed over.

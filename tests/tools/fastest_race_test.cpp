@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -20,37 +21,60 @@ namespace fastest = Unit1::fastest;
 using fastest::Car;
 using fastest::Decision;
 using fastest::Plan;
+using Unit1::kThrottleClosed;
+using Unit1::kThrottleOpen;
 
-// Every word of at most `length` gear clicks, literally, including clicks on
-// keys that are unavailable at that moment.
+// Every word of at most `length` clicks of keys 1, 2 and 3 in every order,
+// literally, including clicks on keys that are unavailable at that moment.
 std::vector<Decision> AllDecisions(int length) {
-  std::vector<Decision> all;
-  for (int n = 0; n <= length; ++n)
-    for (int word = 0; word < (1 << n); ++word)
-      for (int toggle = 0; toggle < 2; ++toggle)
-        all.push_back(
-            {toggle != 0, static_cast<std::uint8_t>(n), static_cast<std::uint16_t>(word)});
+  std::vector<Decision> all{Decision{}};
+  for (std::size_t begin = 0, n = 0; static_cast<int>(n) < length; ++n) {
+    const std::size_t end = all.size();
+    for (std::size_t i = begin; i < end; ++i)
+      for (fastest::Click key :
+           {fastest::Click::Down, fastest::Click::Throttle, fastest::Click::Up}) {
+        Decision longer = all[i];
+        longer.Push(key);
+        all.push_back(longer);
+      }
+    begin = end;
+  }
   return all;
+}
+
+// Whether the whole decision can be clicked before the next tick with no key
+// twice within the interval.
+bool Clickable(Car car, Decision decision, int double_click_ms) {
+  for (int i = 0; i < decision.length; ++i) {
+    const std::int64_t at = car.ClickTime(decision.At(i), double_click_ms);
+    if (at < 0) return false;
+    car.Press(decision.At(i), at);
+  }
+  return true;
 }
 
 // The fewest race ticks to the target over every decision sequence, found
 // without the exploration's merging: the countdown (throttle only) keeps the
 // distinct whole games, the race part tries every sequence depth first.
-int LiteralFewestTicks(double target, int length, int most_ticks) {
+int LiteralFewestTicks(double target, int length, int double_click_ms, int most_ticks) {
   const std::vector<Decision> decisions = AllDecisions(length);
   std::vector<Car> layer{Car::Started()};
   while (!layer.front().game.Race_On) {
     std::vector<Car> next;
-    // Whole games compared, bucketed by their revolutions to stay quick.
+    // Whole games and press times compared, bucketed by their revolutions to
+    // stay quick.
     std::map<std::pair<double, std::uint32_t>, std::vector<std::size_t>> buckets;
     for (const Car& from : layer)
       for (bool toggle : {false, true}) {
         Car car = from;
-        fastest::Apply(car, {toggle, 0, 0});
+        const Decision decision = Decision::Of(toggle, 0, 0);
+        if (!Clickable(car, decision, double_click_ms)) continue;
+        fastest::Apply(car, decision, double_click_ms);
         car.Tick();
         auto& bucket = buckets[{car.game.Rpm, car.game.Random_Seed}];
         bool seen = false;
-        for (std::size_t i : bucket) seen = seen || next[i].game == car.game;
+        for (std::size_t i : bucket)
+          seen = seen || (next[i].game == car.game && next[i].pressed_at == car.pressed_at);
         if (seen) continue;
         bucket.push_back(next.size());
         next.push_back(car);
@@ -62,8 +86,9 @@ int LiteralFewestTicks(double target, int length, int most_ticks) {
     if (best && from.race_ticks + 1 >= best) return;
     if (from.race_ticks >= most_ticks) return;
     for (const Decision& decision : decisions) {
+      if (!Clickable(from, decision, double_click_ms)) continue;
       Car car = from;
-      fastest::Apply(car, decision);
+      fastest::Apply(car, decision, double_click_ms);
       car.Tick();
       if (car.game.Dist >= target) {
         best = car.race_ticks;
@@ -81,6 +106,7 @@ int LiteralFewestTicks(double target, int length, int most_ticks) {
 struct ShortRace {
   double target;
   int word_length;
+  int double_click_ms;
   bool literal;  // also against the literal enumeration (slow beyond two clicks)
 };
 
@@ -88,16 +114,17 @@ class ShortRaces : public ::testing::TestWithParam<ShortRace> {};
 
 TEST_P(ShortRaces, TheExplorationAgreesWithEveryInputTried) {
   const ShortRace race = GetParam();
-  const int fewest = fastest::BruteForce(race.target, race.word_length, 20);
+  const int fewest = fastest::BruteForce(race.target, race.word_length, race.double_click_ms, 20);
   ASSERT_GT(fewest, 0);
   if (race.literal) {
-    EXPECT_EQ(LiteralFewestTicks(race.target, race.word_length, 6), fewest);
+    EXPECT_EQ(LiteralFewestTicks(race.target, race.word_length, race.double_click_ms, 6), fewest);
   }
 
   fastest::Options options;
   options.target = race.target;
   options.word_length = race.word_length;
-  options.seconds = 120;
+  options.double_click_ms = race.double_click_ms;
+  options.seconds = 3600;
   const fastest::Found found = fastest::FindFastest(options);
   ASSERT_TRUE(found.finished);
   EXPECT_TRUE(found.exhaustive);
@@ -105,25 +132,30 @@ TEST_P(ShortRaces, TheExplorationAgreesWithEveryInputTried) {
   const fastest::Outcome played = fastest::Play(found.plan, race.target);
   EXPECT_TRUE(played.finished);
   EXPECT_EQ(played.race_ticks, fewest);
+  EXPECT_TRUE(fastest::PlayableWith(found.plan, race.double_click_ms));
   EXPECT_LE(fastest::LowerBoundTicks(race.target), fewest);
 }
 
 INSTANTIATE_TEST_SUITE_P(Exhaustive, ShortRaces,
-                         ::testing::Values(ShortRace{0.6, 2, true}, ShortRace{1, 2, false},
-                                           ShortRace{1, 4, false}, ShortRace{1, 6, false},
-                                           ShortRace{1.5, 3, false}));
+                         ::testing::Values(ShortRace{0.6, 2, 0, true}, ShortRace{1, 2, 0, false},
+                                           ShortRace{1, 4, 0, false}, ShortRace{1, 6, 0, false},
+                                           ShortRace{1.5, 3, 0, false},
+                                           ShortRace{0.6, 3, 400, true}, ShortRace{1, 3, 120, true},
+                                           ShortRace{1.5, 3, 400, false},
+                                           ShortRace{3, 3, 400, false}));
 
 class KnownRaces : public ::testing::TestWithParam<ShortRace> {};
 
 // A race already known bounds the search: only faster ones are looked for.
 TEST_P(KnownRaces, LimitTheSearchToFasterOnes) {
   const ShortRace race = GetParam();
-  const int fewest = fastest::BruteForce(race.target, race.word_length, 20);
+  const int fewest = fastest::BruteForce(race.target, race.word_length, 0, 20);
   ASSERT_GT(fewest, 0);
   fastest::Options options;
   options.target = race.target;
   options.word_length = race.word_length;
-  options.seconds = 120;
+  options.double_click_ms = 0;
+  options.seconds = 3600;
   options.max_ticks = fewest + 1;
   const fastest::Found faster = fastest::FindFastest(options);
   ASSERT_TRUE(faster.finished);
@@ -135,7 +167,7 @@ TEST_P(KnownRaces, LimitTheSearchToFasterOnes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Exhaustive, KnownRaces,
-                         ::testing::Values(ShortRace{1, 2, false}, ShortRace{1.5, 3, false}));
+                         ::testing::Values(ShortRace{1, 2, 0, false}, ShortRace{1.5, 3, 0, false}));
 
 TEST(Search, WithoutGearClicksEndsAtItsLimitWithNoRace) {
   // Only a gear click puts the car in gear: no race moves, and the search
@@ -198,13 +230,14 @@ Plan RandomPlan(std::uint32_t seed, int ticks) {
   std::mt19937 random(seed);
   Plan plan;
   for (int i = 0; i < ticks; ++i) {
-    Decision decision;
-    decision.toggle = random() % 5 == 0;
+    const bool toggle = random() % 5 == 0;
+    int length = 0;
+    std::uint32_t word = 0;
     if (random() % 3 == 0) {
-      decision.length = static_cast<std::uint8_t>(random() % 7);
-      decision.word = static_cast<std::uint16_t>(random() % 64 | random() % 64);
+      length = static_cast<int>(random() % 7);
+      word = static_cast<std::uint32_t>(random() % 64 | random() % 64);
     }
-    plan.decisions.push_back(decision);
+    plan.decisions.push_back(Decision::Of(toggle, length, word));
   }
   return plan;
 }
@@ -255,7 +288,147 @@ TEST_P(RandomPlans, LaneClicksChangeNoRaceNumber) {
   }
 }
 
+// A fast race to 400 m as the search finds it in a few passes.
+const Plan& FastPlan() {
+  static const Plan plan = [] {
+    fastest::Options options;
+    options.target = 400;
+    options.max_passes = 3;
+    options.word_length = 8;
+    options.double_click_ms = 0;
+    return fastest::FindFastest(options).plan;
+  }();
+  return plan;
+}
+
+// However a plan drives, it never covers a distance in fewer race ticks than
+// the bound allows for it: the fast race with some of its decisions replaced
+// by random words of up to fourteen clicks, which keeps it near the bound.
+TEST_P(RandomPlans, TheBoundIsNeverAboveTheTicksTheyTake) {
+  std::mt19937 random(GetParam());
+  Plan plan = FastPlan();
+  ASSERT_FALSE(plan.decisions.empty());
+  // From the race on: the countdown's throttle sets the start.
+  for (std::size_t i = 40; i < plan.decisions.size(); ++i)
+    if (random() % 12 == 0)
+      plan.decisions[i] = Decision::Of(random() % 4 == 0, static_cast<int>(random() % 15),
+                                       static_cast<std::uint32_t>(random()));
+  for (int i = 0; i < 200; ++i) plan.decisions.push_back({});
+  const std::vector<Car> trace = fastest::Trace(plan, 400);
+  int checked = 0;
+  for (const Car& car : trace) {
+    if (!car.game.Race_On || car.game.Dist < 1 || car.race_ticks % 5 != 0) continue;
+    EXPECT_LE(fastest::LowerBoundTicks(car.game.Dist), car.race_ticks)
+        << car.game.Dist << " m at race tick " << car.race_ticks;
+    ++checked;
+  }
+  EXPECT_GT(checked, 10) << "the plan moves the car";
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomPlans, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+
+// One change to a car on its way through the fast race.
+struct Change {
+  const char* name;
+  void (*apply)(Car&);
+  bool same_future;  // the change leaves the rest of the race alone
+};
+
+class Merging : public ::testing::TestWithParam<Change> {};
+
+// The search keeps one of two states it takes for the same future: no two
+// states whose futures differ under the same clicks may be taken so. Each
+// change that matters shows it does under some clicks somewhere; the one that
+// does not lets the states merge.
+TEST_P(Merging, StatesMergeOnlyWhenTheirFuturesAgree) {
+  const std::vector<Car> trace = fastest::Trace(FastPlan(), 400);
+  ASSERT_GT(trace.size(), 110u);
+  bool some_differ = false;
+  for (std::size_t at : {std::size_t{50}, std::size_t{100}, trace.size() - 3}) {
+    const Car& car = trace[at];
+    Car changed = car;
+    GetParam().apply(changed);
+    // The same random clicks on both, tick by tick.
+    bool differ = false;
+    for (std::uint32_t seed = 1; seed <= 20 && !differ; ++seed) {
+      std::mt19937 random(seed);
+      Car a = car, b = changed;
+      for (int tick = 0; tick < 30 && !differ; ++tick) {
+        const Decision decision = Decision::Of(random() % 3 == 0, static_cast<int>(random() % 7),
+                                               static_cast<std::uint32_t>(random()));
+        fastest::Apply(a, decision);
+        fastest::Apply(b, decision);
+        a.Tick();
+        b.Tick();
+        differ = a.game.Speed != b.game.Speed || a.game.Rpm != b.game.Rpm ||
+                 a.game.Gear != b.game.Gear || a.game.Heat != b.game.Heat ||
+                 a.Running() != b.Running();
+      }
+    }
+    some_differ = some_differ || differ;
+    const bool same = fastest::SameFuture(car, changed, 0);
+    EXPECT_FALSE(same && differ) << "merged, yet apart at tick " << at;
+    if (GetParam().same_future) {
+      EXPECT_TRUE(same && !differ) << "at tick " << at;
+    }
+  }
+  EXPECT_EQ(some_differ, !GetParam().same_future);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, Merging,
+    ::testing::Values(
+        Change{"Speed", [](Car& car) { car.game.Speed += 1; }, false},
+        Change{"Rpm", [](Car& car) { car.game.Rpm += 100; }, false},
+        Change{"Gear", [](Car& car) { car.game.Gear = car.game.Gear == 0 ? 1 : car.game.Gear - 1; },
+               false},
+        Change{"Heat", [](Car& car) { car.game.Heat += 240; }, false},
+        Change{"Draws", [](Car& car) { car.game.Random_Below(2); }, false},
+        Change{"Throttle",
+               [](Car& car) {
+                 car.game.Throttle =
+                     car.game.Throttle == kThrottleOpen ? kThrottleClosed : kThrottleOpen;
+               },
+               false},
+        Change{"DistanceAfterTheStartLine", [](Car& car) { car.game.Dist += 5; }, true}),
+    [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
+
+TEST(DoubleClick, AKeyWaitsTheIntervalAfterItsLastPressAndNoOtherKeyDoes) {
+  Car car = Car::Started();
+  EXPECT_EQ(car.ClickTime(fastest::Click::Up, 0), 40) << "20 ms before the first tick";
+  EXPECT_EQ(car.ClickTime(fastest::Click::Up, 400), 1);
+  car.Press(fastest::Click::Up, 1);
+  EXPECT_EQ(car.ClickTime(fastest::Click::Up, 400), -1);
+  EXPECT_EQ(car.ClickTime(fastest::Click::Down, 400), 1);
+  EXPECT_EQ(car.ClickTime(fastest::Click::Up, 0), 40);
+  for (int i = 0; i < 5; ++i) {
+    car.Tick();
+    EXPECT_EQ(car.ClickTime(fastest::Click::Up, 400), -1) << "before tick " << car.ticks + 1;
+  }
+  car.Tick();
+  EXPECT_EQ(car.ClickTime(fastest::Click::Up, 400), 401) << "six ticks on, late in the interval";
+  // A later click of another key keeps the order of the clicks.
+  car.Press(fastest::Click::Up, 401);
+  EXPECT_EQ(car.ClickTime(fastest::Click::Throttle, 400), 401);
+}
+
+TEST(DoubleClick, PlansWithAKeyTwiceWithinTheIntervalAreNotPlayable) {
+  Plan twice;
+  twice.decisions = {Decision::Of(false, 2, 0b11)};
+  EXPECT_TRUE(fastest::PlayableWith(twice, 0));
+  EXPECT_FALSE(fastest::PlayableWith(twice, 400));
+  Plan apart;
+  apart.decisions = {Decision::Of(false, 1, 1), {}, {}, {}, {}, {}, Decision::Of(false, 1, 1)};
+  EXPECT_TRUE(fastest::PlayableWith(apart, 400));
+  EXPECT_FALSE(fastest::PlayableWith(apart, 420));
+  fastest::Options options;
+  options.target = 100;
+  options.max_passes = 4;
+  options.double_click_ms = 400;
+  const fastest::Found found = fastest::FindFastest(options);
+  ASSERT_TRUE(found.finished);
+  EXPECT_TRUE(fastest::PlayableWith(found.plan, 400));
+}
 
 TEST(Car, AClickOnAnUnavailableKeyChangesNothing) {
   // Sixth gear after the start line: the start line's last tick made key 3
@@ -290,7 +463,8 @@ TEST_P(Targets, TheBoundIsNeverAboveARaceFound) {
   EXPECT_LE(bound, baseline.outcome.race_ticks);
   fastest::Options options;
   options.target = target;
-  options.seconds = 3;
+  options.seconds = 3600;
+  options.max_passes = 3;
   options.threads = 2;
   const fastest::Found found = fastest::FindFastest(options);
   ASSERT_TRUE(found.finished);
@@ -299,6 +473,29 @@ TEST_P(Targets, TheBoundIsNeverAboveARaceFound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Distances, Targets, ::testing::Values(1.0, 10.0, 100.0, 400.0));
+
+class RecordedRaces : public ::testing::TestWithParam<const char*> {};
+
+// The fastest races on record, replayed as racesim plays them, take no fewer
+// race ticks than the bound: the closest check the bound has.
+TEST_P(RecordedRaces, TakeNoFewerTicksThanTheBound) {
+  std::ifstream file(std::string(DOCS_DIR) + "/" + GetParam());
+  ASSERT_TRUE(file) << GetParam();
+  const Unit1::ParsedScript parsed = Unit1::ParseScript(file, false);
+  ASSERT_FALSE(parsed.error.has_value());
+  int race_ticks = 0;
+  std::ostringstream csv;
+  ASSERT_EQ(Unit1::RunScript(parsed.actions, "", csv,
+                             [&](const Unit1::HeadlessGame& play) {
+                               if (play.game.Race_On) ++race_ticks;
+                             }),
+            "");
+  ASSERT_GT(race_ticks, 300);
+  EXPECT_LE(fastest::LowerBoundTicks(2000), race_ticks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Docs, RecordedRaces,
+                         ::testing::Values("fastest_race.script", "fastest_race_pointer.script"));
 
 TEST(Baseline, TheShiftRuleOpensTheThrottleAndShiftsAtTheGivenRevolutions) {
   const Plan plan = fastest::ShiftAt(6000, 2000, 5000);

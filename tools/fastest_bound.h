@@ -1,0 +1,12 @@
+#pragma once
+// A proven lower bound on the race ticks of any plan, whatever its clicks.
+
+#include <cstdint>
+
+namespace Unit1::fastest {
+
+// The fewest race ticks in which any race could cover `target` metres, from
+// a relaxation of the rules (see the source); 0 if none within 100000.
+std::int32_t LowerBoundTicks(double target);
+
+}  // namespace Unit1::fastest

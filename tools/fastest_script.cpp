@@ -1,0 +1,71 @@
+#include "tools/fastest_script.h"
+
+#include <sstream>
+
+#include "race/numbers.h"
+#include "race/texts.h"
+
+namespace Unit1::fastest {
+namespace {
+
+std::string GearName(double gear) {
+  return gear == 0 ? "neutral" : "gear " + NumberText(gear);
+}
+
+// D for down, U for up, T for the throttle, in the order clicked.
+std::string WordText(Decision decision) {
+  std::string text;
+  for (int i = 0; i < decision.length; ++i) text += "DTU"[static_cast<int>(decision.At(i)) - 1];
+  return text;
+}
+
+bool Touches(Decision decision, Click key) {
+  for (int i = 0; i < decision.length; ++i)
+    if (decision.At(i) == key) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string Script(const Plan& plan, double target, const std::string& summary,
+                   int double_click_ms) {
+  std::ostringstream out;
+  std::istringstream lines(summary);
+  for (std::string line; std::getline(lines, line);) out << "# " << line << '\n';
+  out << "#\n"
+         "# Key 5 starts the countdown; a tick comes every 60 ms from then on. Before\n"
+         "# a tick the clicks of keys 2 (throttle, T), 1 (down, D) and 3 (up, U) act\n"
+         "# one after another on the Speed of the last tick; the comment before each\n"
+         "# group says what the tick then made of the car.\n";
+  out << "0 key 5\n";
+  Car car = Car::Started();
+  std::int32_t tick = 0;
+  for (const Decision& decision : plan.decisions) {
+    ++tick;
+    const Car before = car;
+    std::ostringstream clicks;
+    for (int i = 0; i < decision.length; ++i) {
+      const Click key = decision.At(i);
+      const std::int64_t at = car.ClickTime(key, double_click_ms);
+      car.Press(key, at);
+      clicks << at << " key " << static_cast<int>(key) << '\n';
+    }
+    car.Tick();
+    const bool gears = Touches(decision, Click::Down) || Touches(decision, Click::Up);
+    if (decision.length > 0 && car.game.Race_On && (gears || before.game.Race_On)) {
+      out << "# tick " << car.race_ticks << ": " << WordText(decision) << " -> "
+          << GearName(Stored(Ext(before.game.Gear))) << " to " << GearName(car.game.Gear) << ", "
+          << NumberText(car.game.Rpm) << " rpm, " << NumberText(car.game.Speed) << " km/h, heat "
+          << car.game.Heat << ", " << NumberText(car.game.Dist) << " m\n";
+    } else if (decision.length > 0) {
+      out << "# countdown: throttle " << (car.game.Throttle == kThrottleOpen ? "open" : "closed")
+          << '\n';
+    }
+    out << clicks.str();
+    if (Reached(car, target) || !car.Running()) break;
+  }
+  out << std::int64_t{tick + 2} * kTickMs << " end\n";
+  return out.str();
+}
+
+}  // namespace Unit1::fastest

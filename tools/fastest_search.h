@@ -1,0 +1,57 @@
+#pragma once
+// The search for the fastest race: beam passes of growing width over the
+// states after each tick, until a pass keeps every state.
+
+#include <cstdint>
+#include <functional>
+
+#include "tools/fastest_car.h"
+
+namespace Unit1::fastest {
+
+// Qt's double-click interval on this desktop, the window's by default.
+inline constexpr int kDefaultDoubleClickMs = 400;
+
+struct Options {
+  double target = 2000;
+  double seconds = 90;  // wall-clock budget
+  // Passes at most, 0 for no limit: a limit that does not hang on the
+  // machine's speed, for tests.
+  int max_passes = 0;
+  int threads = 2;
+  int word_length = 10;  // gear clicks between two ticks, at most
+  int double_click_ms = kDefaultDoubleClickMs;
+  int first_width = 8;  // states kept per tick in the first pass
+  // A race of this many race ticks or more is of no use (a race that fast is
+  // known already): passes stop short of it, so every pass ends. 0: no limit.
+  std::int32_t max_ticks = 0;
+  // Called now and then with the positions explored, the best ticks so far
+  // (0 for none) and the seconds left.
+  std::function<void(std::int64_t, std::int32_t, double)> progress;
+};
+
+struct Found {
+  bool finished = false;
+  Plan plan;
+  std::int32_t race_ticks = 0;
+  double race_time = 0;
+  std::int64_t positions = 0;  // car copies made
+  int passes = 0;
+  int width = 0;  // of the last complete pass
+  // The last pass dropped no state, so no plan within the word length is
+  // faster.
+  bool exhaustive = false;
+  // Some walk of gear words stopped at the word length with new states left:
+  // longer words reach states the search has not seen.
+  bool words_cut = false;
+};
+
+// Whether the rest of the race is the same for both cars but for where they
+// are on the road: of two such states after a tick the search keeps only the
+// one further down the road.
+bool SameFuture(const Car& a, const Car& b, int double_click_ms);
+
+// The first pass always runs to its end; later ones only within the time.
+Found FindFastest(const Options& options);
+
+}  // namespace Unit1::fastest

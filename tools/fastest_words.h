@@ -1,0 +1,32 @@
+#pragma once
+// The clicks a player can make between two ticks, walked breadth first, each
+// distinct result kept once with the shortest word that reaches it.
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "tools/fastest_car.h"
+
+namespace Unit1::fastest {
+
+struct WordRules {
+  // Gear clicks between two ticks, at most.
+  int max_length = 12;
+  // Two presses of one key closer than this are a double-click, whose second
+  // press acts not; plans avoid them. 0: every click acts.
+  int double_click_ms = 0;
+  // Distinct gear states walked per car, at most.
+  std::size_t budget = std::size_t{1} << 16;
+};
+
+// Every distinct car the clicks before the next tick can make of `car`, each
+// with its shortest decision, the throttle's two states included. Returns
+// false when the walk stopped at `max_length` or `budget` with words still
+// giving new states, so that some cars were left out. Adds the cars made on
+// the way, the results included, to `made`.
+bool Moves(const Car& car, const WordRules& rules, std::vector<std::pair<Car, Decision>>& out,
+           std::int64_t& made);
+
+}  // namespace Unit1::fastest
