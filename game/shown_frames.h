@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "game/controls.h"
+#include "race/window.h"
 #include "road/scene.h"
 
 namespace Unit1 {

@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
       if (!ParseNumber(argv[++i], 1, 3600, options.seconds))
         return Usage("--seconds takes a number from 1 to 3600, not '" + std::string(argv[i]) + "'");
     } else if (arg == "--distance") {
-      if (!ParseNumber(argv[++i], 1, 2000, options.target))
+      if (!ParseNumber(argv[++i], 1, Unit1::kRaceMetres, options.target))
         return Usage("--distance takes metres from 1 to 2000, not '" + std::string(argv[i]) + "'");
     } else if (arg == "--clicks") {
       double clicks = 0;

@@ -59,7 +59,7 @@ struct Car {
   // One event of the race tick's timer; none once the engine has blown or
   // the race has ended, as the timer is stopped then.
   void Tick();
-  bool Finished() const { return game.Race_On && game.Dist >= 2000; }
+  bool Finished() const { return game.Race_On && game.Dist >= kRaceMetres; }
   bool Running() const { return !game.Engine_Blown && !Finished(); }
 };
 

@@ -13,7 +13,7 @@ namespace Unit1::fastest {
 inline constexpr int kDefaultDoubleClickMs = 400;
 
 struct Options {
-  double target = 2000;
+  double target = kRaceMetres;
   double seconds = 90;  // wall-clock budget
   // Passes at most, 0 for no limit: a limit that does not hang on the
   // machine's speed, for tests.

@@ -49,8 +49,6 @@ class TForm1 : public QWidget, public Window {
   void SettleTimers();
   // Frames of the road view shown so far.
   int RoadFramesPainted() const { return road_frames_painted_; }
-  // The road frame on the screen now.
-  const RoadFrame& RoadOnScreen() const { return road_on_screen_; }
   // The one game of this window, created with it.
   Game game;
 
