@@ -48,6 +48,12 @@ class HeadlessGame {
   // Called after every event, mouse or timer, with whose frames it painted.
   std::function<void(Painter)> after_event;
 
+  // Sets the game up by other means than events, for tests and tools.
+  template <typename Change>
+  void SetUp(Change change) {
+    running_.SetUp(change);
+  }
+
   void Mouse(const MouseEvent& event);
   // A left press and release at the centre of key 1 to 6.
   void ClickKey(int key);

@@ -28,6 +28,13 @@ class RunningGame {
 
   void Run(const MouseEvent& event);
   void Run(TimerId timer);
+  // Sets the game up by other means than events, for tests and tools; the
+  // timers are asked again afterwards, as after an event.
+  template <typename Change>
+  void SetUp(Change change) {
+    change(game_);
+    settled_ = false;
+  }
   // Whether the timer's next event would change the game, as of the last
   // event. Worked out once per event, when first asked.
   bool HasWork(TimerId timer) const;
