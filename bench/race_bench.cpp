@@ -3,8 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "game/controls.h"
 #include "game/headless.h"
+#include "game/timers.h"
 #include "road/scene.h"
 
 namespace {
@@ -27,7 +27,7 @@ void ShiftUpToSixth(HeadlessGame& play, bool change_lane) {
 // The whole race to the finish.
 std::int64_t PlayWholeRace(HeadlessGame& play) {
   ShiftUpToSixth(play, true);
-  while (play.form.TimerEnabled(TimerId::Timer5) && play.game.Dist < 2000)
+  while (play.display().TimerOn(TimerId::Timer5) && play.game().car.Dist < 2000)
     play.RunThrough(play.Now() + 1000);
   return play.Now();
 }
@@ -44,7 +44,7 @@ void WholeRaceHeadless(benchmark::State& run) {
   for (auto _ : run) {
     HeadlessGame play;
     virtual_ms += PlayWholeRace(play);
-    benchmark::DoNotOptimize(play.game.Dist);
+    benchmark::DoNotOptimize(play.game().car.Dist);
   }
   ReportRaceTime(run, virtual_ms);
 }
@@ -57,11 +57,11 @@ void WholeRaceHeadlessEveryFramePainted(benchmark::State& run) {
   for (auto _ : run) {
     HeadlessGame play;
     RoadCanvas canvas;
-    std::int64_t painted = play.form.CanvasChanges();
+    std::int64_t painted = play.display().road_paints;
     play.after_timer_event = [&](TimerId) {
-      if (play.form.CanvasChanges() == painted) return;
-      painted = play.form.CanvasChanges();
-      PaintRoad(play.game.frame, canvas);
+      if (play.display().road_paints == painted) return;
+      painted = play.display().road_paints;
+      PaintRoad(play.game().display.road, canvas);
     };
     virtual_ms += PlayWholeRace(play);
     benchmark::DoNotOptimize(canvas.Pixel(64, 127));
@@ -74,12 +74,12 @@ BENCHMARK(WholeRaceHeadlessEveryFramePainted)->Unit(benchmark::kMillisecond);
 HeadlessGame MidRace() {
   HeadlessGame play;
   ShiftUpToSixth(play, false);
-  while (play.game.Dist < 1000) play.RunThrough(play.Now() + 60);
+  while (play.game().car.Dist < 1000) play.RunThrough(play.Now() + 60);
   return play;
 }
 
 void CopyGame(benchmark::State& run) {
-  const Game original = MidRace().game;
+  const Game original = MidRace().game();
   for (auto _ : run) {
     Game copy = original;
     benchmark::DoNotOptimize(copy);
@@ -91,13 +91,12 @@ BENCHMARK(CopyGame);
 
 // Race ticks of a game at speed, with the dashboard texts still written.
 void RaceTick(benchmark::State& run) {
-  const Game original = MidRace().game;
-  NoWindow sink;
+  const Game original = MidRace().game();
   Game game = original;
   for (auto _ : run) {
-    if (game.Dist >= 1900) game = original;
-    game.Timer5Timer(sink);
-    benchmark::DoNotOptimize(game.Dist);
+    if (game.car.Dist >= 1900) game = original;
+    game.Timer5Timer();
+    benchmark::DoNotOptimize(game.car.Dist);
   }
   run.counters["ticks"] =
       benchmark::Counter(static_cast<double>(run.iterations()), benchmark::Counter::kIsRate);
@@ -109,8 +108,8 @@ BENCHMARK(RaceTick);
 // approach, where the most timers have work.
 void SettleTimersAfterEvent(benchmark::State& run) {
   HeadlessGame play = MidRace();
-  while (play.game.Dist < 1950) play.RunThrough(play.Now() + 60);
-  const Game game = play.game;
+  while (play.game().car.Dist < 1950) play.RunThrough(play.Now() + 60);
+  const Game game = play.game();
   for (auto _ : run) {
     int with_work = 0;
     for (const TimerInfo& timer : kTimers) with_work += TimerHasWork(game, timer.timer);

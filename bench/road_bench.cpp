@@ -25,9 +25,8 @@ BENCHMARK(BaselineFillWholeCanvas);
 // The first frame of a game, painted as a window shows it.
 RoadFrame FirstFrame() {
   Game game;
-  HeadlessWindow form;
-  game.FormCreate(form);
-  return game.frame;
+  game.FormCreate();
+  return game.display.road;
 }
 
 void RedrawRoad(benchmark::State& run) {

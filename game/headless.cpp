@@ -47,7 +47,7 @@ void HeadlessGame::RunThrough(std::int64_t ms) {
       const auto timer = static_cast<TimerId>(k);
       if (!TimerDueAt(timer, m)) continue;
       if (rest_idle_timers && !running_.HasWork(timer)) {
-        ++passed_over_;
+        ++passed_over_[k];
         continue;
       }
       Fire(timer);

@@ -62,8 +62,10 @@ class HeadlessGame {
 
   // The road canvas as the game painted it last.
   RoadCanvas RoadPicture() const;
-  // Timer events passed over because they had no work.
-  std::int64_t EventsPassedOver() const { return passed_over_; }
+  // Events of the timer passed over because they had no work.
+  std::int64_t EventsPassedOver(TimerId timer) const {
+    return passed_over_[static_cast<int>(timer)];
+  }
 
  private:
   // Starts the period of every timer switched on since `before`.
@@ -73,7 +75,7 @@ class HeadlessGame {
   std::int64_t now_ = 0;
   std::int64_t fired_through_ = 0;  // timer events of every millisecond up to here are done
   std::array<std::int64_t, kTimerCount> timer_started_at_{};
-  std::int64_t passed_over_ = 0;
+  std::array<std::int64_t, kTimerCount> passed_over_{};
 };
 
 }  // namespace Unit1

@@ -12,8 +12,8 @@ struct Road {
   // Zeros until InitSceneLines sets them.
   TLine3D Horizon, Left_Edge, Right_Edge, Centre_Line, Finish_Line, Start_Line;
   std::int32_t Lane = 0;  // 1 to 4, from the left
-  // Steps of the lane change under way: -1 to -10 to the left, 1 to 10 to
-  // the right; it stays at -10 or 10 once the change is over.
+  // Steps of the lane change: from -1 to the left or 1 to the right, one
+  // further per step; after ten steps it rests at -11 or 11.
   std::int32_t Lane_Shift = 0;
 
   // Sets the six lines to where they lie when the window is created.

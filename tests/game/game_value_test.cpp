@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
 #include "game/headless.h"
@@ -13,10 +12,10 @@
 namespace Unit1 {
 namespace {
 
-// Everything a race shows and holds: every write to its window in order,
-// and the whole game after every race tick.
+// Everything a race shows and holds: what the handset shows after every
+// event, and the whole game after every race tick.
 struct Trace {
-  std::vector<std::string> writes;
+  std::vector<Display> after_each_event;
   std::vector<Game> after_each_tick;
   bool operator==(const Trace&) const = default;
 };
@@ -34,10 +33,7 @@ class Player {
   void PlayThrough(std::int64_t from, std::int64_t to) {
     for (std::int64_t ms = from; ms <= to; ++ms) Step(ms);
   }
-  Trace Finished() {
-    trace.writes = play.form.Writes();
-    return trace;
-  }
+  Trace Finished() const { return trace; }
 
   HeadlessGame play;
   Trace trace;
@@ -47,10 +43,10 @@ class Player {
 
  private:
   void Hook() {
-    play.form.RecordWrites(true);
+    play.after_event = [this](Painter) { trace.after_each_event.push_back(play.display()); };
     play.after_timer_event = [this](TimerId timer) {
-      if (painting) PaintRoad(play.game.frame, canvas);
-      if (timer == TimerId::Timer5) trace.after_each_tick.push_back(play.game);
+      if (painting) PaintRoad(play.game().display.road, canvas);
+      if (timer == TimerId::Timer5) trace.after_each_tick.push_back(play.game());
     };
   }
   std::vector<Click> clicks_;
@@ -65,8 +61,8 @@ Trace Alone(const std::vector<Click>& clicks) {
 TEST(GameValue, TwoGamesPlayedInTurnsEachGiveTheirOwnRace) {
   const Trace shifter = Alone(kShifter);
   const Trace revver = Alone(kRevver);
-  ASSERT_NE(shifter.after_each_tick.back().Dist, revver.after_each_tick.back().Dist);
-  ASSERT_TRUE(revver.after_each_tick.back().Engine_Blown);
+  ASSERT_NE(shifter.after_each_tick.back().car.Dist, revver.after_each_tick.back().car.Dist);
+  ASSERT_TRUE(revver.after_each_tick.back().car.Engine_Blown);
 
   Player first(kShifter), second(kRevver);
   for (std::int64_t ms = 1; ms <= kRaceEnd; ++ms) {

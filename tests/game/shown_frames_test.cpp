@@ -97,21 +97,21 @@ bool ShowsFinishLine(const RoadFrame& frame) {
 TEST(ShownFrames, TheFinishLineFlickersAsTheCarApproachesIt) {
   HeadlessGame play;
   ShownFrames shown;
-  shown.Painted(Painter::FormCreate, play.game.frame);
-  std::int64_t changes = play.form.CanvasChanges();
+  shown.Painted(Painter::FormCreate, play.game().display.road);
+  std::int64_t changes = play.display().road_paints;
   int with = 0, without = 0, painted_with = 0;
   play.after_timer_event = [&](TimerId timer) {
-    if (play.form.CanvasChanges() == changes) return;
-    changes = play.form.CanvasChanges();
-    shown.Painted(PainterOf(timer), play.game.frame);
-    painted_with += ShowsFinishLine(play.game.frame);
+    if (play.display().road_paints == changes) return;
+    changes = play.display().road_paints;
+    shown.Painted(PainterOf(timer), play.game().display.road);
+    painted_with += ShowsFinishLine(play.game().display.road);
   };
   const auto count = [&](const RoadFrame& frame) { ++(ShowsFinishLine(frame) ? with : without); };
   for (std::int64_t ms = 1; ms <= kRaceEnd; ++ms) {
     PlayMillisecond(play, kShifter, ms);
     // A refresh every 1/60 s.
     if (ms * 60 / 1000 != (ms - 1) * 60 / 1000)
-      if (auto frame = shown.Refresh(); frame && play.game.Finish_Near) count(*frame);
+      if (auto frame = shown.Refresh(); frame && play.game().start.Finish_Near) count(*frame);
   }
   ASSERT_GT(painted_with, 0) << "the race never brought in the finish line";
   EXPECT_GT(with, 10) << "the finish line never showed";

@@ -8,7 +8,8 @@
 
 #include "game/headless.h"
 #include "race/keys.h"
-#include "race/race_state.h"
+#include "race/race_car.h"
+#include "race/texts.h"
 #include "road/scene.h"
 
 namespace Unit1 {
@@ -28,12 +29,8 @@ class Tick : public ::testing::Test {
     double rpm;
   };
   TickView Snapshot() const {
-    return {game.form.Text(Control::Label6),
-            game.form.Text(Control::Label1),
-            game.form.Text(Control::Label2),
-            game.form.Visible(Control::Label6),
-            state.Race_On,
-            state.Rpm};
+    return {game.display().Label6.Str(),   game.display().Label1.Str(), game.display().Label2.Str(),
+            game.display().Label6_Visible, state().start.Race_On,       state().car.Rpm};
   }
   // Clicks key 5 at 10 ms and runs `count` ticks after it.
   void StartAndRunTicks(int count) {
@@ -43,34 +40,36 @@ class Tick : public ::testing::Test {
   }
   std::string KeysAvailable() const {
     std::string keys;
-    for (bool on : state.keys.available) keys += on ? '1' : '0';
+    for (bool on : game.display().keys.available) keys += on ? '1' : '0';
     return keys;
   }
   HeadlessGame game;
-  Game& state = game.game;
+  const Game& state() const { return game.game(); }
   std::vector<TickView> ticks;
 };
 
 TEST_F(Tick, BeforeTheStartKeyNothingChanges) {
-  game.form.RecordWrites(true);
+  const Game before = state();
   game.RunThrough(30'000);
   EXPECT_EQ(ticks.size(), 500u);
-  EXPECT_TRUE(game.form.Writes().empty());
-  EXPECT_EQ(state.Countdown, 0);
-  EXPECT_EQ(state.Rpm, 0);
-  EXPECT_FALSE(state.Counting);
+  EXPECT_TRUE(state() == before);
+  EXPECT_EQ(state().start.Countdown, 0);
+  EXPECT_EQ(state().car.Rpm, 0);
+  EXPECT_FALSE(state().start.Counting);
   EXPECT_EQ(KeysAvailable(), "000010");
 }
 
 TEST_F(Tick, StartKeyArmsTheCountdownOnce) {
-  game.form.RecordWrites(true);
+  const Point at = KeyCentre(5);
+  game.Mouse({MouseEvent::Kind::Press, MouseButton::Left, at.x, at.y});
+  EXPECT_TRUE(game.display().lit[4]) << "key 5 lit while pressed";
+  game.Mouse({MouseEvent::Kind::Release, MouseButton::Left, at.x, at.y});
+  EXPECT_TRUE(state().start.Counting);
+  EXPECT_FALSE(game.display().lit[4]);
+  EXPECT_EQ(KeysAvailable(), "010000");
+  const Game armed = state();
   game.ClickKey(5);
-  EXPECT_TRUE(state.Counting);
-  EXPECT_EQ(game.form.Writes(), (std::vector<std::string>{"Image14 shown", "Image10 on",
-                                                          "Image15 off", "Image14 hidden"}));
-  game.form.ClearWrites();
-  game.ClickKey(5);
-  EXPECT_TRUE(game.form.Writes().empty()) << "key 5 works once";
+  EXPECT_TRUE(state() == armed) << "key 5 works once";
 }
 
 TEST_F(Tick, CountdownDigitAndTheRaceStartOnTheThirtyFourthTick) {
@@ -108,13 +107,13 @@ TEST_F(Tick, StartLinePhaseRunsTheEngineTwicePerTick) {
   game.AdvanceTo(10 + 60 * 32 + 1);
   game.ClickKey(2);  // throttle open in neutral: +500 per run, and the car stays
   game.RunThrough(10 + 60 * 33);
-  EXPECT_EQ(state.Rpm, 500);
+  EXPECT_EQ(state().car.Rpm, 500);
   game.RunThrough(10 + 60 * 34);
-  ASSERT_TRUE(state.Race_On);
-  EXPECT_EQ(state.Rpm, 1500);
-  EXPECT_EQ(game.form.Text(Control::Label2), "1500");
+  ASSERT_TRUE(state().start.Race_On);
+  EXPECT_EQ(state().car.Rpm, 1500);
+  EXPECT_EQ(game.display().Label2.Str(), "1500");
   game.RunThrough(10 + 60 * 35);
-  EXPECT_EQ(state.Rpm, 2500);
+  EXPECT_EQ(state().car.Rpm, 2500);
 }
 
 TEST_F(Tick, CarAtRestStaysInTheStartLinePhaseAndKeysComeBack) {
@@ -126,9 +125,9 @@ TEST_F(Tick, CarAtRestStaysInTheStartLinePhaseAndKeysComeBack) {
   game.RunThrough(60 * 41);
   EXPECT_EQ(KeysAvailable(), "111101");
   game.RunThrough(60 * 400);
-  EXPECT_TRUE(state.Counting);
-  EXPECT_EQ(state.Start_Line.Z1, 350);
-  EXPECT_NEAR(state.Countdown, 400 * 0.12, 1e-9);
+  EXPECT_TRUE(state().start.Counting);
+  EXPECT_EQ(state().road.Start_Line.Z1, 350);
+  EXPECT_NEAR(state().start.Countdown, 400 * 0.12, 1e-9);
 }
 
 TEST_F(Tick, LaneKeysComeBackOnTheNextTickOfTheStartLinePhase) {
@@ -136,77 +135,80 @@ TEST_F(Tick, LaneKeysComeBackOnTheNextTickOfTheStartLinePhase) {
   game.ClickKey(3);
   game.ClickKey(6);
   EXPECT_EQ(KeysAvailable(), "111000");
-  EXPECT_EQ(state.Lane, 2);
+  EXPECT_EQ(state().road.Lane, 2);
   game.RunThrough(60 * 35);
   EXPECT_EQ(KeysAvailable(), "111101");
 }
 
 TEST_F(Tick, DistanceBetween1900And2000OnlySetsFinishNear) {
   StartAndRunTicks(40);
-  state.Counting = false;
-  state.Dist = 1950;
-  game.form.RecordWrites(true);
+  game.SetUp([](Game& g) {
+    g.start.Counting = false;
+    g.car.Dist = 1950;
+  });
   game.RunThrough(60 * 41);
-  EXPECT_TRUE(state.Finish_Near);
-  EXPECT_TRUE(game.form.TimerEnabled(TimerId::Timer5));
+  EXPECT_TRUE(state().start.Finish_Near);
+  EXPECT_TRUE(game.display().TimerOn(TimerId::Timer5));
   EXPECT_EQ(KeysAvailable(), "111101");
 }
 
 TEST_F(Tick, TheFinishComesInOneTick) {
   StartAndRunTicks(40);
-  state.Counting = false;
-  state.Gear = 6;
-  state.Rpm = 8400;  // 302.4 km/h, about 5 m per tick
-  state.Throttle = kThrottleClosed;
-  state.Dist = 1997;
-  state.Heat = 12;
+  game.SetUp([](Game& g) {
+    g.start.Counting = false;
+    g.car.Gear = 6;
+    g.car.Rpm = 8400;  // 302.4 km/h, about 5 m per tick
+    g.car.Throttle = kThrottleClosed;
+    g.car.Dist = 1997;
+    g.car.Heat = 12;
+  });
   game.RunThrough(60 * 41);
-  EXPECT_EQ(state.Dist, 2000);
-  EXPECT_TRUE(state.Finish_Near);
-  EXPECT_EQ(state.Speed, 0);
-  EXPECT_EQ(state.Gear, 0);
-  EXPECT_EQ(state.Rpm, 0);
-  EXPECT_TRUE(state.Race_On);
-  const HeadlessWindow& form = game.form;
-  EXPECT_EQ(form.Text(Control::Edit4), "2000");
-  EXPECT_EQ(form.Text(Control::Label7), "0 km/h");
-  EXPECT_EQ(form.Text(Control::Label8), "0");
-  EXPECT_EQ(form.Text(Control::Label2), "0");
-  EXPECT_EQ(form.Text(Control::Label1), "0:47") << "the clock keeps the finishing tick";
-  EXPECT_EQ(form.HeatPosition(), 9);
-  EXPECT_FALSE(form.TimerEnabled(TimerId::Timer4));
-  EXPECT_FALSE(form.TimerEnabled(TimerId::Timer5));
-  EXPECT_TRUE(form.TimerEnabled(TimerId::Timer3));
+  EXPECT_EQ(state().car.Dist, 2000);
+  EXPECT_TRUE(state().start.Finish_Near);
+  EXPECT_EQ(state().car.Speed, 0);
+  EXPECT_EQ(state().car.Gear, 0);
+  EXPECT_EQ(state().car.Rpm, 0);
+  EXPECT_TRUE(state().start.Race_On);
+  const Display& form = game.display();
+  EXPECT_EQ(form.Edit4.Str(), "2000");
+  EXPECT_EQ(form.Label7.Str(), "0 km/h");
+  EXPECT_EQ(form.Label8.Str(), "0");
+  EXPECT_EQ(form.Label2.Str(), "0");
+  EXPECT_EQ(form.Label1.Str(), "0:47") << "the clock keeps the finishing tick";
+  EXPECT_EQ(form.ProgressBar1_Position, 9);
+  EXPECT_FALSE(form.TimerOn(TimerId::Timer4));
+  EXPECT_FALSE(form.TimerOn(TimerId::Timer5));
+  EXPECT_TRUE(form.TimerOn(TimerId::Timer3));
   EXPECT_EQ(KeysAvailable(), "000000");
   const std::size_t ticks_at_finish = ticks.size();
   game.RunThrough(60 * 60);
   EXPECT_EQ(ticks.size(), ticks_at_finish) << "no tick after the finish";
-  EXPECT_EQ(state.Finish_Line.Z1, 450);
+  EXPECT_EQ(state().road.Finish_Line.Z1, 450);
 }
 
 TEST_F(Tick, BlownEngineStopsEverythingAfterOneMoreDashboardWrite) {
   game.AdvanceTo(10);
   game.ClickKey(5);
   game.ClickKey(2);  // revving in neutral, never moving
-  game.form.RecordWrites(true);
-  game.RunThrough(60 * 200);
-  ASSERT_TRUE(state.Engine_Blown);
-  EXPECT_GT(state.Heat, 250);
-  const auto& writes = game.form.Writes();
-  const auto stop = std::find(writes.begin(), writes.end(), "Timer5 off");
-  ASSERT_NE(stop, writes.end());
-  auto count_after_stop = [&](const std::string& prefix) {
-    return std::count_if(stop, writes.end(),
-                         [&](const std::string& w) { return w.rfind(prefix, 0) == 0; });
+  std::vector<Display> shown;
+  game.after_timer_event = [&](TimerId timer) {
+    if (timer == TimerId::Timer5) shown.push_back(game.display());
   };
-  EXPECT_EQ(count_after_stop("Label7 = "), 1);
-  EXPECT_EQ(count_after_stop("Label8 = "), 1);
-  EXPECT_EQ(count_after_stop("Edit4 = 0"), 1);
-  EXPECT_EQ(count_after_stop("ProgressBar1 = " + std::to_string(state.Heat)), 1);
-  EXPECT_EQ(count_after_stop("Label1 = "), 1) << "no tick after the one that blew";
-  for (int k = 0; k < kTimerCount; ++k)
-    EXPECT_FALSE(game.form.TimerEnabled(static_cast<TimerId>(k))) << k;
-  EXPECT_EQ(game.form.Text(Control::Label5), "Blown engine!");
+  game.RunThrough(60 * 200);
+  ASSERT_TRUE(state().car.Engine_Blown);
+  EXPECT_GT(state().car.Heat, 250);
+  // The tick that blew is the last, and it still wrote the dashboard.
+  ASSERT_GE(shown.size(), 2u);
+  const Display& last = shown.back();
+  const Display& before = shown[shown.size() - 2];
+  EXPECT_EQ(before.Label5.Str(), "") << "blew before the last tick";
+  EXPECT_EQ(last.Label5.Str(), "Blown engine!");
+  EXPECT_EQ(last.Label2.Str(), NumberText(state().car.Rpm));
+  EXPECT_EQ(last.Label1.Str(), ClockText(state().start.Race_Time));
+  EXPECT_NE(last.Label1, before.Label1);
+  EXPECT_EQ(last.ProgressBar1_Position, state().car.Heat);
+  for (int k = 0; k < kTimerCount; ++k) EXPECT_FALSE(last.timers[k]) << k;
+  EXPECT_TRUE(game.display() == last) << "nothing changed after the tick that blew";
   EXPECT_EQ(KeysAvailable(), "111101") << "the engine failure changes no key";
 }
 
@@ -220,15 +222,73 @@ TEST_F(Tick, AWholeRaceReachesTheFinish) {
     game.ClickKey(3);
   }
   game.RunThrough(120'000);
-  EXPECT_EQ(state.Dist, 2000);
-  EXPECT_FALSE(state.Engine_Blown);
-  EXPECT_EQ(game.form.Text(Control::Edit4), "2000");
-  EXPECT_EQ(game.form.BackdropTop(), -52);
-  EXPECT_FALSE(state.Counting) << "the start line went out of view";
-  EXPECT_GE(state.Start_Line.Z1, 450);
-  EXPECT_LT(state.Start_Line.Z1, 500);
-  EXPECT_EQ(state.Finish_Line.Z1, 450);
+  EXPECT_EQ(state().car.Dist, 2000);
+  EXPECT_FALSE(state().car.Engine_Blown);
+  EXPECT_EQ(game.display().Edit4.Str(), "2000");
+  EXPECT_EQ(game.display().Image18_Top, -52);
+  EXPECT_FALSE(state().start.Counting) << "the start line went out of view";
+  EXPECT_GE(state().road.Start_Line.Z1, 450);
+  EXPECT_LT(state().road.Start_Line.Z1, 500);
+  EXPECT_EQ(state().road.Finish_Line.Z1, 450);
 }
+
+// One race step on a game set up by hand: what it shows of the car.
+class RaceStep : public ::testing::Test {
+ protected:
+  RaceStep() {
+    game.FormCreate();
+    game.start.Race_On = true;
+  }
+  Game game;
+};
+
+TEST_F(RaceStep, BlownInsideTheStepShowsTheMessageAndKeepsTheCentreLineStill) {
+  game.car.Throttle = kThrottleOpen;
+  game.car.Gear = 5;
+  game.car.Rpm = 9500;  // + 50 in fifth gear: 9550, still heating
+  game.car.Heat = 249;
+  game.display.SetTimer(TimerId::Timer4, false);
+  game.Timer5Timer();
+  EXPECT_EQ(game.display.Label5.Str(), "Blown engine!");
+  EXPECT_NEAR(game.car.Speed, 286.5, 1e-9) << "the car still moved once";
+  for (int k = 0; k < kTimerCount; ++k) EXPECT_FALSE(game.display.timers[k]) << k;
+}
+
+TEST_F(RaceStep, TheCentreLineRunsWhileTheCarMoves) {
+  game.car.Gear = 6;
+  game.car.Rpm = 8500;
+  game.display.SetTimer(TimerId::Timer4, false);
+  game.Timer5Timer();
+  EXPECT_EQ(game.car.Speed, 306);
+  EXPECT_TRUE(game.display.TimerOn(TimerId::Timer4));
+
+  game.car.Throttle = kThrottleClosed;
+  game.car.Rpm = 50;
+  game.Timer5Timer();
+  EXPECT_EQ(game.car.Speed, 0);
+  EXPECT_FALSE(game.display.TimerOn(TimerId::Timer4));
+}
+
+struct BackdropCase {
+  double dist_before;
+  int top;
+};
+void PrintTo(const BackdropCase& c, std::ostream* os) {
+  *os << c.dist_before << " m";
+}
+
+class Backdrop : public RaceStep, public ::testing::WithParamInterface<BackdropCase> {};
+
+TEST_P(Backdrop, RisesOnePixelPerFull100Metres) {
+  game.car.Dist = GetParam().dist_before;
+  game.Timer5Timer();  // at Speed 0 the distance stays
+  EXPECT_EQ(game.display.Image18_Top, GetParam().top);
+}
+
+INSTANTIATE_TEST_SUITE_P(Distance, Backdrop,
+                         ::testing::Values(BackdropCase{0, -32}, BackdropCase{99.999, -32},
+                                           BackdropCase{100, -33}, BackdropCase{1999.99, -51},
+                                           BackdropCase{2000, -52}));
 
 }  // namespace
 }  // namespace Unit1

@@ -13,6 +13,8 @@
 
 #include "game/headless.h"
 #include "race/keys.h"
+#include "race/race_car.h"
+#include "road/road.h"
 #include "road/scene.h"
 
 namespace event_fuzz {
@@ -73,8 +75,8 @@ class Fuzzer {
     model_ = LitModel{};
     blown_seen_ = false;
     Prefix();
-    last_dist_ = state().Dist;
-    last_frames_ = game_->form.CanvasChanges();
+    last_dist_ = state().car.Dist;
+    last_frames_ = game_->display().road_paints;
     for (long i = 0; i < events; ++i) {
       if (Pick(100) < 40) {
         MouseStep();
@@ -99,7 +101,7 @@ class Fuzzer {
   int Between(int lo, int hi) { return lo + Pick(hi - lo + 1); }
 
   void Tick(int count) {
-    for (int i = 0; i < count && game_->form.TimerEnabled(TimerId::Timer5); ++i)
+    for (int i = 0; i < count && game_->display().TimerOn(TimerId::Timer5); ++i)
       game_->Fire(TimerId::Timer5);
   }
 
@@ -152,8 +154,8 @@ class Fuzzer {
     else
       events = {{Kind::Press, button, x, y}, {Kind::Release, button, x, y}};
     for (const MouseEvent& e : events) {
-      model_.Apply(e,
-                   state().keys.available);  // routed by the availability before the handlers run
+      // Routed by the availability before the handlers run.
+      model_.Apply(e, game_->display().keys.available);
       game_->Mouse(e);
       if (!CheckLit()) return;
     }
@@ -163,7 +165,7 @@ class Fuzzer {
     const int p = Pick(100);
     const auto timer = static_cast<TimerId>(p < 30 ? 4 : (p - 30) / 18);
     const int runs = Between(1, 6);
-    for (int i = 0; i < runs && game_->form.TimerEnabled(timer); ++i) {
+    for (int i = 0; i < runs && game_->display().TimerOn(timer); ++i) {
       game_->Fire(timer);
       if (timer == TimerId::Timer5) {
         if (!CheckAfterTick()) return;
@@ -179,17 +181,17 @@ class Fuzzer {
 
   bool CheckLit() {
     for (int key = 1; key <= 6; ++key)
-      if (game_->form.Visible(kLitPicture[key - 1]) != model_.lit[key - 1])
+      if (game_->display().lit[key - 1] != model_.lit[key - 1])
         return Fail("key " + std::to_string(key) + " lit state breaks the press/release rules");
     return true;
   }
 
   bool CheckAfterTick() {
-    if (state().Dist > 2000) return Fail("Dist above 2000 after a tick");
-    if (state().Race_On && state().Speed < 0) return Fail("negative Speed after Race");
-    if (state().Dist < last_dist_) return Fail("Dist went down");
-    if (state().Dist == 2000 && last_dist_ < 2000) ++finishes_;
-    last_dist_ = state().Dist;
+    if (state().car.Dist > 2000) return Fail("Dist above 2000 after a tick");
+    if (state().start.Race_On && state().car.Speed < 0) return Fail("negative Speed after Race");
+    if (state().car.Dist < last_dist_) return Fail("Dist went down");
+    if (state().car.Dist == 2000 && last_dist_ < 2000) ++finishes_;
+    last_dist_ = state().car.Dist;
     return true;
   }
 
@@ -198,11 +200,11 @@ class Fuzzer {
   // 20 units right to 170 left. Slides interrupted in the start-line phase can
   // carry it beyond; there the seeds land wrong by design.
   bool CheckFrame() {
-    const std::int64_t frames = game_->form.CanvasChanges();
+    const std::uint32_t frames = game_->display().road_paints;
     if (frames == last_frames_) return true;
     last_frames_ = frames;
     ++repaints_;
-    const double offset = state().Left_Edge.X1 + 25;
+    const double offset = state().road.Left_Edge.X1 + 25;
     if (offset > 20 || offset < -170) {
       ++off_road_repaints_;
       return true;
@@ -215,34 +217,45 @@ class Fuzzer {
     return true;
   }
 
+  // What the availability table allows the keys to be, whatever happened.
+  bool CheckAvailable() {
+    const KeyAvailability& keys = game_->display().keys;
+    if (keys[4] != keys[6]) return Fail("keys 4 and 6 available apart");
+    const bool started = state().start.Counting || state().start.Race_On;
+    if (keys[5] == started) return Fail("key 5 available after the start, or not before it");
+    return true;
+  }
+
   bool Check() {
     if (!failure_.empty()) return false;
-    if (!(state().Gear >= 0 && state().Gear <= 6 && state().Gear == std::floor(state().Gear)))
-      return Fail("Gear " + std::to_string(state().Gear));
-    if (state().Heat < 0 || state().Heat > 255 || state().Heat % 3 != 0)
-      return Fail("Heat " + std::to_string(state().Heat));
-    if (state().Lane < 1 || state().Lane > 4) return Fail("Lane " + std::to_string(state().Lane));
-    if (state().Lane_Shift < -11 || state().Lane_Shift > 11)
-      return Fail("Lane_Shift " + std::to_string(state().Lane_Shift));
-    if (state().Dist < last_dist_) return Fail("Dist went down");
-    last_dist_ = state().Dist;
-    for (const TLine3D* line : {&state().Horizon, &state().Left_Edge, &state().Right_Edge,
-                                &state().Centre_Line, &state().Finish_Line})
+    const RaceCar& car = state().car;
+    const Road& road = state().road;
+    if (!(car.Gear >= 0 && car.Gear <= 6 && car.Gear == std::floor(car.Gear)))
+      return Fail("Gear " + std::to_string(car.Gear));
+    if (car.Heat < 0 || car.Heat > 255 || car.Heat % 3 != 0)
+      return Fail("Heat " + std::to_string(car.Heat));
+    if (road.Lane < 1 || road.Lane > 4) return Fail("Lane " + std::to_string(road.Lane));
+    if (road.Lane_Shift < -11 || road.Lane_Shift > 11)
+      return Fail("Lane_Shift " + std::to_string(road.Lane_Shift));
+    if (car.Dist < last_dist_) return Fail("Dist went down");
+    last_dist_ = car.Dist;
+    for (const TLine3D* line :
+         {&road.Horizon, &road.Left_Edge, &road.Right_Edge, &road.Centre_Line, &road.Finish_Line})
       if (line->Z1 >= 500 || line->Z2 >= 500) return Fail("a road line reached the eye");
-    if (state().Engine_Blown && !blown_seen_) {
+    if (car.Engine_Blown && !blown_seen_) {
       blown_seen_ = true;
       ++blown_;
     }
-    return CheckLit();
+    return CheckAvailable() && CheckLit();
   }
 
-  const Game& state() const { return game_->game; }
+  const Game& state() const { return game_->game(); }
 
   std::function<std::uint32_t()> next_;
   std::unique_ptr<HeadlessGame> game_;
   LitModel model_;
   double last_dist_ = 0;
-  std::int64_t last_frames_ = 0;
+  std::uint32_t last_frames_ = 0;
   bool blown_seen_ = false;
   long events_run_ = 0, repaints_ = 0, off_road_repaints_ = 0, finishes_ = 0, blown_ = 0;
   std::string failure_;

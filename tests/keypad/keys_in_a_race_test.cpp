@@ -6,7 +6,7 @@
 
 #include "game/headless.h"
 #include "race/keys.h"
-#include "race/race_state.h"
+#include "race/race_car.h"
 
 namespace Unit1 {
 namespace {
@@ -28,12 +28,12 @@ class KeysInARace : public ::testing::Test {
   }
   std::string Lit() const {
     std::string lit;
-    for (Control picture : kLitPicture) lit += game.form.Visible(picture) ? '1' : '0';
+    for (bool on : game.display().lit) lit += on ? '1' : '0';
     return lit;
   }
   std::string Available() const {
     std::string keys;
-    for (Control hot_area : kHotArea) keys += game.form.Enabled(hot_area) ? '1' : '0';
+    for (bool on : game.display().keys.available) keys += on ? '1' : '0';
     return keys;
   }
   // Start, wait for the race, open the throttle.
@@ -42,8 +42,8 @@ class KeysInARace : public ::testing::Test {
     game.RunThrough(60 * 34);
     game.ClickKey(2);
   }
+  const Game& state() const { return game.game(); }
   HeadlessGame game;
-  Game& state = game.game;
 };
 
 TEST_F(KeysInARace, BeforeTheStartOnlyKeyFiveLightsAndActs) {
@@ -52,13 +52,13 @@ TEST_F(KeysInARace, BeforeTheStartOnlyKeyFiveLightsAndActs) {
     EXPECT_EQ(Lit(), "000000") << key;
     ReleaseOn(key);
   }
-  EXPECT_EQ(state.Throttle, kThrottleUntouched);
+  EXPECT_EQ(state().car.Throttle, kThrottleUntouched);
   Press(5);
   EXPECT_EQ(Lit(), "000010");
-  EXPECT_FALSE(state.Counting) << "the action waits for the release";
+  EXPECT_FALSE(state().start.Counting) << "the action waits for the release";
   ReleaseOn(5);
   EXPECT_EQ(Lit(), "000000");
-  EXPECT_TRUE(state.Counting);
+  EXPECT_TRUE(state().start.Counting);
   Press(5);
   EXPECT_EQ(Lit(), "000000") << "key 5 works once";
 }
@@ -78,14 +78,14 @@ TEST_F(KeysInARace, AvailabilityOverAWholeRace) {
     game.ClickKey(3);
     game.RunThrough(game.Now() + 1500);
   }
-  EXPECT_EQ(state.Gear, 6);
+  EXPECT_EQ(state().car.Gear, 6);
   EXPECT_EQ(Available(), "110101") << "sixth gear, start line gone";
   game.ClickKey(6);
   EXPECT_EQ(Available(), "110000") << "a lane change under way";
   game.RunThrough(game.Now() + 45);
   EXPECT_EQ(Available(), "110101") << "back after the ninth step";
   game.RunThrough(game.Now() + 60'000);
-  EXPECT_EQ(state.Dist, 2000);
+  EXPECT_EQ(state().car.Dist, 2000);
   EXPECT_EQ(Available(), "000000") << "finished";
 }
 
@@ -95,14 +95,15 @@ TEST_F(KeysInARace, AKeyHeldThroughTheFinishStillActsOnRelease) {
     game.ClickKey(3);
     game.RunThrough(game.Now() + 1500);
   }
-  state.Dist = 1950;  // near the finish, before fifth gear's revolutions overheat
+  // Near the finish, before fifth gear's revolutions overheat.
+  game.SetUp([](Game& g) { g.car.Dist = 1950; });
   Press(3);
   game.RunThrough(game.Now() + 5000);
-  ASSERT_EQ(state.Dist, 2000);
+  ASSERT_EQ(state().car.Dist, 2000);
   EXPECT_EQ(Lit(), "001000") << "still held";
   ReleaseOn(3);
   EXPECT_EQ(Lit(), "000000");
-  EXPECT_EQ(state.Gear, 1) << "gear up from the finish's neutral";
+  EXPECT_EQ(state().car.Gear, 1) << "gear up from the finish's neutral";
   EXPECT_EQ(Available(), "100000") << "its action makes key 1 available, key 3 stays off";
 }
 
@@ -114,7 +115,7 @@ TEST_F(KeysInARace, OtherButtonsLightWithoutActing) {
   EXPECT_EQ(Lit(), "001000") << "stays lit until a release over it";
   ReleaseOn(3, MouseButton::Middle);
   EXPECT_EQ(Lit(), "000000");
-  EXPECT_EQ(state.Gear, 0);
+  EXPECT_EQ(state().car.Gear, 0);
 }
 
 TEST_F(KeysInARace, ADoubleClickShiftsOnce) {
@@ -125,7 +126,7 @@ TEST_F(KeysInARace, ADoubleClickShiftsOnce) {
   game.Mouse({Kind::DoubleClick, MouseButton::Left, x, y});
   EXPECT_EQ(Lit(), "001000") << "the second press lights too";
   game.Mouse({Kind::Release, MouseButton::Left, x, y});
-  EXPECT_EQ(state.Gear, 1);
+  EXPECT_EQ(state().car.Gear, 1);
   EXPECT_EQ(Lit(), "000000");
 }
 
@@ -133,7 +134,7 @@ TEST_F(KeysInARace, AnUnavailableKeyPassesThePressToTheKeyBeneath) {
   IntoTheRace();
   game.ClickKey(3);
   game.RunThrough(game.Now() + 3000);  // moving: the start line goes, keys stay as set
-  ASSERT_FALSE(state.Counting);
+  ASSERT_FALSE(state().start.Counting);
   game.ClickKey(1);  // back to neutral: key 1 off
   game.ClickKey(3);  // first gear again, key 1 on
   game.ClickKey(1);  // neutral, key 1 off
@@ -144,7 +145,7 @@ TEST_F(KeysInARace, AnUnavailableKeyPassesThePressToTheKeyBeneath) {
   EXPECT_EQ(Lit(), "000100");
   game.Mouse({Kind::Release, MouseButton::Left, 40, 360});
   EXPECT_EQ(Lit(), "000000");
-  EXPECT_EQ(state.Lane, 1);
+  EXPECT_EQ(state().road.Lane, 1);
 }
 
 }  // namespace

@@ -4,16 +4,14 @@
 
 #include <vector>
 
-#include "game/headless.h"
-#include "race/race_state.h"
+#include "race/race_car.h"
 
 namespace Unit1 {
 namespace {
 
 class Engine : public ::testing::Test {
  protected:
-  RaceState state;  // as at program start
-  HeadlessWindow form;
+  RaceCar state;  // as at program start
 };
 
 TEST_F(Engine, RandomBelowDrawsTheSameSequenceInEveryRun) {
@@ -51,7 +49,7 @@ TEST_P(EngineRule, OneRunMovesTheRevolutions) {
   state.Throttle = c.throttle;
   state.Gear = c.gear;
   state.Rpm = c.rpm_before;
-  state.Accel_Brake(form);
+  state.Accel_Brake();
   EXPECT_EQ(state.Rpm, c.rpm_after);
 }
 
@@ -79,7 +77,7 @@ TEST_F(Engine, SixthGearLimitDrawsFromBelow8500) {
   state.Gear = 6;
   state.Random_Below(100);  // the next draw of 100 is 3
   state.Rpm = 8600;
-  state.Accel_Brake(form);
+  state.Accel_Brake();
   EXPECT_EQ(state.Rpm, 8497);
 }
 
@@ -89,7 +87,7 @@ TEST_F(Engine, PullBacksApplyInTurnOnTheValueLeftBefore) {
   state.Random_Below(10);
   state.Random_Below(10);
   state.Rpm = 11000;
-  state.Accel_Brake(form);
+  state.Accel_Brake();
   EXPECT_EQ(state.Rpm, 10700);
   const std::uint32_t seed_after_one_draw = state.Random_Seed;
   state.Random_Seed = 0;
@@ -101,19 +99,19 @@ TEST_F(Engine, PullBacksApplyInTurnOnTheValueLeftBefore) {
   // First draws are 0: 11500 stays above 11000 after step 6, so step 7 draws too.
   state.Random_Seed = 0;
   state.Rpm = 11000;
-  state.Accel_Brake(form);
+  state.Accel_Brake();
   EXPECT_EQ(state.Rpm, 11500);
   EXPECT_EQ(state.Random_Seed, 134775814u) << "two draws expected";
 }
 
 TEST_F(Engine, NeutralOpenClimbsTo9000ThenHeats) {
   state.Throttle = kThrottleOpen;
-  for (int run = 1; run <= 18; ++run) state.Accel_Brake(form);
+  for (int run = 1; run <= 18; ++run) state.Accel_Brake();
   EXPECT_EQ(state.Rpm, 9000);
   EXPECT_EQ(state.Heat, 0);
-  state.Accel_Brake(form);
+  state.Accel_Brake();
   EXPECT_EQ(state.Heat, 3);
-  state.Accel_Brake(form);
+  state.Accel_Brake();
   EXPECT_EQ(state.Heat, 6);
 }
 
@@ -133,9 +131,9 @@ TEST_P(HeatRule, FollowsTheRevolutions) {
   const HeatCase& c = GetParam();
   state.Rpm = c.rpm_after;
   state.Heat = c.heat_before;
-  state.Accel_Brake(form);
+  EXPECT_FALSE(state.Accel_Brake()) << "the engine blew";
   EXPECT_EQ(state.Heat, c.heat_after);
-  EXPECT_EQ(form.Text(Control::Label5), "");
+  EXPECT_FALSE(state.Engine_Blown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Heat, HeatRule,
@@ -149,102 +147,70 @@ INSTANTIATE_TEST_SUITE_P(Heat, HeatRule,
 TEST_F(Engine, HeatPast250BlowsTheEngine) {
   state.Rpm = 9500;
   state.Heat = 249;
-  form.RecordWrites(true);
-  state.Accel_Brake(form);
+  EXPECT_TRUE(state.Accel_Brake());
   EXPECT_EQ(state.Heat, 252);
-  EXPECT_EQ(form.Writes(),
-            (std::vector<std::string>{"Label5 = Blown engine!", "Timer1 off", "Timer2 off",
-                                      "Timer3 off", "Timer4 off", "Timer5 off"}));
+  EXPECT_TRUE(state.Engine_Blown);
 }
 
-TEST_F(Engine, BlownInsideRaceStillMovesTheCarOnceButNotTheCentreLine) {
+TEST_F(Engine, BlownInsideRaceStillMovesTheCarOnce) {
   state.Throttle = kThrottleOpen;
   state.Gear = 5;
   state.Rpm = 9500;  // + 50 in fifth gear: 9550, still heating
   state.Heat = 249;
-  form.SetTimerEnabled(TimerId::Timer4, false);
-  form.RecordWrites(true);
-  state.Race(form);
+  EXPECT_TRUE(state.Race());
   EXPECT_EQ(state.Heat, 252);
-  EXPECT_EQ(form.Text(Control::Label5), "Blown engine!");
+  EXPECT_TRUE(state.Engine_Blown);
   EXPECT_NEAR(state.Speed, 286.5, 1e-9);
   EXPECT_NEAR(state.Dist, 4.775, 1e-9);
-  EXPECT_FALSE(form.TimerEnabled(TimerId::Timer4));
-  EXPECT_EQ(form.Writes().back(), "Image18.Top = -32") << "Race must not start Timer4 again";
 }
 
 TEST_F(Engine, NeutralCoastsOnlyWhileTheEngineTurns) {
   state.Speed = 50;
   state.Throttle = kThrottleClosed;
-  for (int step = 0; step < 5; ++step) state.Race(form);
+  for (int step = 0; step < 5; ++step) state.Race();
   EXPECT_EQ(state.Speed, 50) << "Rpm 0 keeps the speed";
 
   state.Throttle = kThrottleOpen;
-  state.Race(form);
+  state.Race();
   EXPECT_EQ(state.Speed, 49);
   state.Speed = 0.5;
-  state.Race(form);
+  state.Race();
   EXPECT_EQ(state.Speed, 0);
-  EXPECT_FALSE(form.TimerEnabled(TimerId::Timer4));
 }
 
-TEST_F(Engine, InGearTheSpeedFollowsTheRevolutionsAndSwitchesTheCentreLine) {
+TEST_F(Engine, InGearTheSpeedFollowsTheRevolutions) {
   state.Gear = 6;
   state.Rpm = 8500;
   state.Throttle = kThrottleUntouched;
-  form.SetTimerEnabled(TimerId::Timer4, false);
-  state.Race(form);
+  state.Race();
   EXPECT_EQ(state.Speed, 306);
-  EXPECT_TRUE(form.TimerEnabled(TimerId::Timer4));
 
   state.Throttle = kThrottleClosed;
   state.Rpm = 50;
-  state.Race(form);
+  state.Race();
   EXPECT_EQ(state.Speed, 0);
-  EXPECT_FALSE(form.TimerEnabled(TimerId::Timer4));
 }
 
 TEST_F(Engine, SpeedIsWorkedOutInExtendedPrecision) {
   // In plain double this gives 0.018000000000000002.
   state.Gear = 1;
   state.Rpm = 3;
-  state.Race(form);
+  state.Race();
   EXPECT_EQ(state.Speed, 0.017999999999999999);
 }
 
 TEST_F(Engine, DistanceIsWorkedOutInExtendedPrecision) {
   // In plain double this gives 0.11666666666666665.
   state.Speed = 7;
-  state.Distance(form);
+  state.Distance();
   EXPECT_EQ(state.Dist, 0.11666666666666667);
 }
 
 TEST_F(Engine, SixtyKmhCoversOneMetrePerTick) {
   state.Speed = 60;
-  for (int tick = 0; tick < 10; ++tick) state.Distance(form);
+  for (int tick = 0; tick < 10; ++tick) state.Distance();
   EXPECT_EQ(state.Dist, 10);
 }
-
-struct BackdropCase {
-  double dist_before;
-  int top;
-};
-void PrintTo(const BackdropCase& c, std::ostream* os) {
-  *os << c.dist_before << " m";
-}
-
-class Backdrop : public Engine, public ::testing::WithParamInterface<BackdropCase> {};
-
-TEST_P(Backdrop, RisesOnePixelPerFull100Metres) {
-  state.Dist = GetParam().dist_before;
-  state.Distance(form);  // at Speed 0 the distance stays
-  EXPECT_EQ(form.BackdropTop(), GetParam().top);
-}
-
-INSTANTIATE_TEST_SUITE_P(Distance, Backdrop,
-                         ::testing::Values(BackdropCase{0, -32}, BackdropCase{99.999, -32},
-                                           BackdropCase{100, -33}, BackdropCase{1999.99, -51},
-                                           BackdropCase{2000, -52}));
 
 }  // namespace
 }  // namespace Unit1

@@ -2,17 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include "game/headless.h"
+#include <string>
+
 #include "race/keys.h"
-#include "race/race_state.h"
+#include "race/race_car.h"
 
 namespace Unit1 {
 namespace {
 
 class Gearbox : public ::testing::Test {
  protected:
-  RaceState state;  // as at program start
-  HeadlessWindow form;
+  RaceCar state;  // as at program start
+  KeyAvailability keys;
 };
 
 // A click on key 3 (gear up: revolutions from the speed) or key 1 (gear
@@ -36,9 +37,9 @@ TEST_P(Shift, SetsTheGearAndTheRevolutions) {
   state.Speed = c.speed;
   ASSERT_TRUE(c.key == 1 || c.key == 3);
   if (c.key == 3)
-    state.Image11Click(form);
+    state.Image11Click(keys);
   else
-    state.Image9Click(form);
+    state.Image9Click(keys);
   EXPECT_EQ(state.Gear, c.gear_after);
   EXPECT_EQ(state.Rpm, c.rpm_after);
 }
@@ -65,35 +66,44 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Gearbox, NegativeRevolutionsLastUntilTheNextEngineRun) {
   state.Rpm = 1000;
-  state.Image11Click(form);  // neutral to first at a standstill
+  state.Image11Click(keys);  // neutral to first at a standstill
   ASSERT_EQ(state.Rpm, -2000);
   state.Throttle = kThrottleOpen;
-  state.Accel_Brake(form);  // -1870 after step 1, then cleared
+  state.Accel_Brake();  // -1870 after step 1, then cleared
   EXPECT_EQ(state.Rpm, 0);
 }
 
+// Keys 1 to 6 available, as '0' and '1'.
+std::string Available(const KeyAvailability& keys) {
+  std::string shown;
+  for (bool on : keys.available) shown += on ? '1' : '0';
+  return shown;
+}
+
 TEST_F(Gearbox, GearKeysSwitchEachOthersAvailability) {
+  keys.available = {true, true, false, true, true, true};
   state.Gear = 1;
-  form.RecordWrites(true);
-  state.Image9Click(form);  // to neutral
-  state.Image9Click(form);  // stays neutral
-  EXPECT_EQ(form.Writes(),
-            (std::vector<std::string>{"Image9 off", "Image11 on", "Image9 off", "Image11 on"}));
-  form.ClearWrites();
+  state.Image9Click(keys);  // to neutral: key 1 off, key 3 on
+  EXPECT_EQ(Available(keys), "011111");
+  keys.SetAvailable(3, false);
+  state.Image9Click(keys);  // stays neutral, and turns key 3 on again
+  EXPECT_EQ(Available(keys), "011111");
+
+  keys.available = {false, true, true, true, true, true};
   state.Gear = 4;
-  state.Image11Click(form);  // to fifth
-  state.Image11Click(form);  // to sixth
-  state.Image11Click(form);  // stays sixth
-  EXPECT_EQ(form.Writes(), (std::vector<std::string>{"Image9 on", "Image11 off", "Image9 on",
-                                                     "Image11 off", "Image9 on"}));
-  EXPECT_FALSE(state.keys.available[2]);
-  EXPECT_TRUE(state.keys.available[0]);
+  state.Image11Click(keys);  // to fifth: key 1 on
+  EXPECT_EQ(Available(keys), "111111");
+  state.Image11Click(keys);  // to sixth: key 3 off
+  EXPECT_EQ(Available(keys), "110111");
+  keys.SetAvailable(1, false);
+  state.Image11Click(keys);  // stays sixth, and turns key 1 on again
+  EXPECT_EQ(Available(keys), "110111");
 }
 
 TEST_F(Gearbox, ThrottleOpensFirstThenAlternates) {
   std::string seen;
   for (int press = 0; press < 4; ++press) {
-    state.Image10Click(form);
+    state.Image10Click();
     seen += state.Throttle;
   }
   EXPECT_EQ(seen, "U0U0");

@@ -1,11 +1,11 @@
-// The line scene, its projection and the frame that the repaint paints.
+// The line scene, its projection, the frame that the repaint paints, and the
+// road's own moves.
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "game/game.h"
-#include "game/headless.h"
+#include "road/road.h"
 #include "road/scene.h"
 
 namespace Unit1 {
@@ -14,14 +14,11 @@ namespace {
 class Scene : public ::testing::Test {
  protected:
   void SetUp() override {
-    state.FormCreate(form);
-    PaintRoad(state.frame, canvas);
+    road.InitSceneLines();
+    PaintRoad(road.Frame(road.Start_Line), canvas);
   }
-  // Repaints the road and shows the frame on the same canvas.
-  void Redraw(const TLine3D& last) {
-    state.Redraw_Road(form, last);
-    PaintRoad(state.frame, canvas);
-  }
+  // Repaints the road on the same canvas.
+  void Redraw(const TLine3D& last) { PaintRoad(road.Frame(last), canvas); }
   // Appended piece by piece: GCC 12 warns wrongly about "(" + std::string.
   static std::string Text(const std::optional<CanvasPoint>& p) {
     if (!p) return "none";
@@ -33,13 +30,11 @@ class Scene : public ::testing::Test {
     return Text(Project(line.X1, line.Y1, line.Z1)) + " to " +
            Text(Project(line.X2, line.Y2, line.Z2));
   }
-  Game state;
-  HeadlessWindow form;
+  Road road;
   RoadCanvas canvas;
 };
 
-TEST_F(Scene, FirstPaintShowsTheFrameOnce) {
-  EXPECT_EQ(form.CanvasChanges(), 1);
+TEST_F(Scene, FirstPaintLeavesThePenAndBrushOfItsLastSteps) {
   EXPECT_EQ(canvas.PenColor(), kBlack);
   EXPECT_EQ(canvas.PenStyleNow(), PenStyle::Solid);
   EXPECT_EQ(canvas.BrushColor(), kGrey);
@@ -63,15 +58,15 @@ class ProjectedEnds : public Scene, public ::testing::WithParamInterface<LaneEnd
 
 TEST_P(ProjectedEnds, MatchTheLane) {
   const LaneEnds& c = GetParam();
-  state.ShiftRoad(-50.0 * (c.lane - 1));
-  EXPECT_EQ(Ends(state.Horizon), "(-3, 68) to (131, 68)");
-  EXPECT_EQ(Ends(state.Left_Edge), c.left_edge);
-  EXPECT_EQ(Ends(state.Right_Edge), c.right_edge);
-  EXPECT_EQ(Ends(state.Centre_Line), c.centre_line);
-  const auto at_50 = Project(state.Centre_Line.X1, state.Centre_Line.Y1, 50);
+  road.ShiftRoad(-50.0 * (c.lane - 1));
+  EXPECT_EQ(Ends(road.Horizon), "(-3, 68) to (131, 68)");
+  EXPECT_EQ(Ends(road.Left_Edge), c.left_edge);
+  EXPECT_EQ(Ends(road.Right_Edge), c.right_edge);
+  EXPECT_EQ(Ends(road.Centre_Line), c.centre_line);
+  const auto at_50 = Project(road.Centre_Line.X1, road.Centre_Line.Y1, 50);
   EXPECT_EQ(Text(at_50), c.centre_first_end_at_50);
-  EXPECT_EQ(Ends(state.Finish_Line), c.finish_line);
-  EXPECT_EQ(Ends(state.Start_Line), c.start_line);
+  EXPECT_EQ(Ends(road.Finish_Line), c.finish_line);
+  EXPECT_EQ(Ends(road.Start_Line), c.start_line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -111,8 +106,8 @@ TEST_F(Scene, ALineAtOrBeyondTheEyeIsSkipped) {
   // Lane 1's centre line leaves the canvas above row 89, so below it only the
   // start line could be yellow.
   for (double depth : {520.0, 500.0, 499.999999}) {
-    state.Start_Line.Z1 = state.Start_Line.Z2 = depth;
-    Redraw(state.Start_Line);
+    road.Start_Line.Z1 = road.Start_Line.Z2 = depth;
+    Redraw(road.Start_Line);
     for (int y = 89; y < 128; ++y)
       for (int x = 0; x < 128; ++x) ASSERT_NE(canvas.Pixel(x, y), kYellow) << depth;
     EXPECT_EQ(canvas.Pixel(64, 127), kGrey) << depth;
@@ -153,7 +148,7 @@ TEST_F(Scene, CentreLineIsDottedFromItsFarEnd) {
 }
 
 TEST_F(Scene, FinishLineDrawnLastCoversItsRowButNotItsEndPixel) {
-  Redraw(state.Finish_Line);
+  Redraw(road.Finish_Line);
   for (int x = 61; x <= 87; ++x) EXPECT_EQ(canvas.Pixel(x, 68), kYellow) << x;
   EXPECT_EQ(canvas.Pixel(88, 68), kBlack);
   EXPECT_EQ(canvas.Pixel(60, 68), kBlack);
@@ -162,9 +157,10 @@ TEST_F(Scene, FinishLineDrawnLastCoversItsRowButNotItsEndPixel) {
 
 TEST_F(Scene, EveryRoadOffsetInRangeFillsGrassGrassAndRoad) {
   for (int offset = 20; offset >= -170; offset -= 5) {
-    state.FormCreate(form);
-    state.ShiftRoad(offset);
-    Redraw(state.Start_Line);
+    road = Road{};
+    road.InitSceneLines();
+    road.ShiftRoad(offset);
+    Redraw(road.Start_Line);
     SCOPED_TRACE("offset " + std::to_string(offset));
     EXPECT_EQ(canvas.Pixel(1, 70), kGreen);
     EXPECT_EQ(canvas.Pixel(127, 70), kGreen);
@@ -177,16 +173,29 @@ TEST_F(Scene, EveryRoadOffsetInRangeFillsGrassGrassAndRoad) {
 
 TEST_F(Scene, RepaintIsCompleteAndRepeatable) {
   const RoadCanvas first = canvas;
-  Redraw(state.Start_Line);
+  Redraw(road.Start_Line);
   EXPECT_EQ(canvas, first) << "the first frame equals a repaint of the unmoved scene";
 
-  state.ShiftRoad(-50);
-  state.Centre_Line.Z1 = 50;
-  Redraw(state.Finish_Line);
-  state.ShiftRoad(50);
-  state.Centre_Line.Z1 = -450;
-  Redraw(state.Start_Line);
+  road.ShiftRoad(-50);
+  road.Centre_Line.Z1 = 50;
+  Redraw(road.Finish_Line);
+  road.ShiftRoad(50);
+  road.Centre_Line.Z1 = -450;
+  Redraw(road.Start_Line);
   EXPECT_EQ(canvas, first) << "a repaint keeps a trace of the frame before it";
+}
+
+TEST(RoadMoves, StartLineAdvancesByFiveTimesTheDistance) {
+  const std::pair<double, double> steps[] = {
+      {0, 350}, {0.19, 350}, {0.2, 351}, {1, 355}, {10.5, 402}};
+  Road road;
+  road.InitSceneLines();
+  for (const auto& [dist, depth] : steps) {
+    road.Start_Line.Z1 = road.Start_Line.Z2 = 350;
+    road.AdvanceStartLine(dist);
+    EXPECT_EQ(road.Start_Line.Z1, depth) << dist;
+    EXPECT_EQ(road.Start_Line.Z2, depth) << dist;
+  }
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ bool Clickable(Car car, Decision decision, int double_click_ms) {
 int LiteralFewestTicks(double target, int length, int double_click_ms, int most_ticks) {
   const std::vector<Decision> decisions = AllDecisions(length);
   std::vector<Car> layer{Car::Started()};
-  while (!layer.front().game.Race_On) {
+  while (!layer.front().game.start.Race_On) {
     std::vector<Car> next;
     // Whole games and press times compared, bucketed by their revolutions to
     // stay quick.
@@ -71,7 +71,7 @@ int LiteralFewestTicks(double target, int length, int double_click_ms, int most_
         if (!Clickable(car, decision, double_click_ms)) continue;
         fastest::Apply(car, decision, double_click_ms);
         car.Tick();
-        auto& bucket = buckets[{car.game.Rpm, car.game.Random_Seed}];
+        auto& bucket = buckets[{car.game.car.Rpm, car.game.car.Random_Seed}];
         bool seen = false;
         for (std::size_t i : bucket)
           seen = seen || (next[i].game == car.game && next[i].pressed_at == car.pressed_at);
@@ -90,7 +90,7 @@ int LiteralFewestTicks(double target, int length, int double_click_ms, int most_
       Car car = from;
       fastest::Apply(car, decision, double_click_ms);
       car.Tick();
-      if (car.game.Dist >= target) {
+      if (car.game.car.Dist >= target) {
         best = car.race_ticks;
         return;
       }
@@ -98,7 +98,7 @@ int LiteralFewestTicks(double target, int length, int double_click_ms, int most_
     }
   };
   for (const Car& car : layer)
-    if (car.game.Dist >= target) best = best ? std::min(best, car.race_ticks) : car.race_ticks;
+    if (car.game.car.Dist >= target) best = best ? std::min(best, car.race_ticks) : car.race_ticks;
   for (const Car& car : layer) descend(car);
   return best;
 }
@@ -250,18 +250,18 @@ TEST_P(RandomPlans, ScriptsReplayInRacesimToTheSameRaceTickByTick) {
   const std::vector<TickRow> replayed = Replay(fastest::Script(plan, 2000, "a random plan"));
   std::vector<Car> race_ticks;
   for (const Car& car : trace)
-    if (car.game.Race_On) race_ticks.push_back(car);
+    if (car.game.start.Race_On) race_ticks.push_back(car);
   ASSERT_GE(replayed.size(), race_ticks.size());
   EXPECT_GE(race_ticks.size(), 60u) << "the plan keeps the race going for a while";
   for (std::size_t i = 0; i < race_ticks.size(); ++i) {
     const Unit1::Game& game = race_ticks[i].game;
     SCOPED_TRACE("race tick " + std::to_string(i + 1));
-    EXPECT_EQ(replayed[i].speed, Number(game.Speed));
-    EXPECT_EQ(replayed[i].rpm, Number(game.Rpm));
-    EXPECT_EQ(replayed[i].gear, Number(game.Gear));
-    EXPECT_EQ(replayed[i].dist, Number(game.Dist));
-    EXPECT_EQ(replayed[i].heat, std::to_string(game.Heat));
-    EXPECT_EQ(replayed[i].time, Number(game.Race_Time));
+    EXPECT_EQ(replayed[i].speed, Number(game.car.Speed));
+    EXPECT_EQ(replayed[i].rpm, Number(game.car.Rpm));
+    EXPECT_EQ(replayed[i].gear, Number(game.car.Gear));
+    EXPECT_EQ(replayed[i].dist, Number(game.car.Dist));
+    EXPECT_EQ(replayed[i].heat, std::to_string(game.car.Heat));
+    EXPECT_EQ(replayed[i].time, Number(game.start.Race_Time));
   }
 }
 
@@ -317,9 +317,9 @@ TEST_P(RandomPlans, TheBoundIsNeverAboveTheTicksTheyTake) {
   const std::vector<Car> trace = fastest::Trace(plan, 400);
   int checked = 0;
   for (const Car& car : trace) {
-    if (!car.game.Race_On || car.game.Dist < 1 || car.race_ticks % 5 != 0) continue;
-    EXPECT_LE(fastest::LowerBoundTicks(car.game.Dist), car.race_ticks)
-        << car.game.Dist << " m at race tick " << car.race_ticks;
+    if (!car.game.start.Race_On || car.game.car.Dist < 1 || car.race_ticks % 5 != 0) continue;
+    EXPECT_LE(fastest::LowerBoundTicks(car.game.car.Dist), car.race_ticks)
+        << car.game.car.Dist << " m at race tick " << car.race_ticks;
     ++checked;
   }
   EXPECT_GT(checked, 10) << "the plan moves the car";
@@ -360,8 +360,8 @@ TEST_P(Merging, StatesMergeOnlyWhenTheirFuturesAgree) {
         fastest::Apply(b, decision);
         a.Tick();
         b.Tick();
-        differ = a.game.Speed != b.game.Speed || a.game.Rpm != b.game.Rpm ||
-                 a.game.Gear != b.game.Gear || a.game.Heat != b.game.Heat ||
+        differ = a.game.car.Speed != b.game.car.Speed || a.game.car.Rpm != b.game.car.Rpm ||
+                 a.game.car.Gear != b.game.car.Gear || a.game.car.Heat != b.game.car.Heat ||
                  a.Running() != b.Running();
       }
     }
@@ -377,20 +377,25 @@ TEST_P(Merging, StatesMergeOnlyWhenTheirFuturesAgree) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, Merging,
-    ::testing::Values(
-        Change{"Speed", [](Car& car) { car.game.Speed += 1; }, false},
-        Change{"Rpm", [](Car& car) { car.game.Rpm += 100; }, false},
-        Change{"Gear", [](Car& car) { car.game.Gear = car.game.Gear == 0 ? 1 : car.game.Gear - 1; },
-               false},
-        Change{"Heat", [](Car& car) { car.game.Heat += 240; }, false},
-        Change{"Draws", [](Car& car) { car.game.Random_Below(2); }, false},
-        Change{"Throttle",
-               [](Car& car) {
-                 car.game.Throttle =
-                     car.game.Throttle == kThrottleOpen ? kThrottleClosed : kThrottleOpen;
-               },
-               false},
-        Change{"DistanceAfterTheStartLine", [](Car& car) { car.game.Dist += 5; }, true}),
+    ::testing::Values(Change{"Speed", [](Car& car) { car.game.car.Speed += 1; }, false},
+                      Change{"Rpm", [](Car& car) { car.game.car.Rpm += 100; }, false},
+                      Change{"Gear",
+                             [](Car& car) {
+                               car.game.car.Gear =
+                                   car.game.car.Gear == 0 ? 1 : car.game.car.Gear - 1;
+                             },
+                             false},
+                      Change{"Heat", [](Car& car) { car.game.car.Heat += 240; }, false},
+                      Change{"Draws", [](Car& car) { car.game.car.Random_Below(2); }, false},
+                      Change{"Throttle",
+                             [](Car& car) {
+                               car.game.car.Throttle = car.game.car.Throttle == kThrottleOpen
+                                                           ? kThrottleClosed
+                                                           : kThrottleOpen;
+                             },
+                             false},
+                      Change{"DistanceAfterTheStartLine", [](Car& car) { car.game.car.Dist += 5; },
+                             true}),
     [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
 
 TEST(DoubleClick, AKeyWaitsTheIntervalAfterItsLastPressAndNoOtherKeyDoes) {
@@ -436,11 +441,11 @@ TEST(Car, AClickOnAnUnavailableKeyChangesNothing) {
   // down.
   Car car = Car::Started();
   car.ToggleThrottle();
-  while (!car.game.Race_On) car.Tick();
+  while (!car.game.start.Race_On) car.Tick();
   for (int i = 0; i < 6; ++i) ASSERT_TRUE(car.GearUp());
   for (int i = 0; i < 60; ++i) car.Tick();
-  ASSERT_FALSE(car.game.Counting);
-  ASSERT_EQ(car.game.Gear, 6);
+  ASSERT_FALSE(car.game.start.Counting);
+  ASSERT_EQ(car.game.car.Gear, 6);
   EXPECT_TRUE(car.GearUp());
   const Car before = car;
   EXPECT_FALSE(car.GearUp());
@@ -487,7 +492,7 @@ TEST_P(RecordedRaces, TakeNoFewerTicksThanTheBound) {
   std::ostringstream csv;
   ASSERT_EQ(Unit1::RunScript(parsed.actions, "", csv,
                              [&](const Unit1::HeadlessGame& play) {
-                               if (play.game.Race_On) ++race_ticks;
+                               if (play.game().start.Race_On) ++race_ticks;
                              }),
             "");
   ASSERT_GT(race_ticks, 300);
@@ -504,8 +509,8 @@ TEST(Baseline, TheShiftRuleOpensTheThrottleAndShiftsAtTheGivenRevolutions) {
   for (std::size_t i = 0; i < plan.decisions.size(); ++i) {
     const Decision decision = plan.decisions[i];
     if (decision.length > 0) {
-      EXPECT_TRUE(car.game.Race_On);
-      EXPECT_TRUE(car.game.Gear == 0 || car.game.Rpm >= 6000) << "tick " << i;
+      EXPECT_TRUE(car.game.start.Race_On);
+      EXPECT_TRUE(car.game.car.Gear == 0 || car.game.car.Rpm >= 6000) << "tick " << i;
     }
     fastest::Apply(car, decision);
     car.Tick();

@@ -7,10 +7,11 @@
 #include <QPainter>
 
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 
-#include "game/controls.h"
+#include "game/timers.h"
 #include "race/keys.h"
 #include "road/scene.h"
 #include "tests/ui/ui_test_support.h"
@@ -22,7 +23,6 @@ using kestrel::testing::Click;
 using kestrel::testing::RunEventLoopFor;
 using kestrel::testing::RunEventLoopUntil;
 using kestrel::testing::SendMouse;
-using Unit1::Control;
 using Unit1::TForm1;
 
 QImage Grab(QWidget& widget) {
@@ -44,7 +44,7 @@ QImage Backdrop() {
 // The road of the window's game, painted apart from the window.
 Unit1::RoadCanvas RoadOf(const Unit1::TForm1& form) {
   Unit1::RoadCanvas canvas;
-  Unit1::PaintRoad(form.game.frame, canvas);
+  Unit1::PaintRoad(form.game().display.road, canvas);
   return canvas;
 }
 
@@ -60,6 +60,15 @@ class HandsetWindow : public ::testing::Test {
   }
   TForm1& form() { return program_->Form1; }
   QRgb WindowColour() { return form().palette().color(QPalette::Button).rgb(); }
+  // Shows the game's display with fields changed, as an event could leave it.
+  template <typename Field, typename Value>
+  void Show(Field Unit1::Display::*field, Value value) {
+    if (!shown_) shown_ = form().game().display;
+    (*shown_).*field = value;
+    form().Show(*shown_, Unit1::Painter::Mouse);
+  }
+
+  std::optional<Unit1::Display> shown_;
 
   std::unique_ptr<kestrel::Program> program_;
 };
@@ -178,8 +187,8 @@ class BackdropPosition : public HandsetWindow, public ::testing::WithParamInterf
     const QImage backdrop = Backdrop();
     ASSERT_EQ(backdrop.size(), QSize(170, 128));
     // Dashboard texts that cover where the panel's caption would be.
-    form().SetText(Control::Label6, "");
-    form().SetText(Control::Label7, "");
+    Show(&Unit1::Display::Label6, "");
+    Show(&Unit1::Display::Label7, "");
     const QImage shot = Grab(form());
     const QRect panel = form().Panel1.geometry();
     const QRect bar = form().ProgressBar1.geometry().translated(panel.topLeft());
@@ -200,7 +209,7 @@ TEST_F(BackdropPosition, AtStartThePanelShowsBackdropRows32To99) {
 }
 
 TEST_P(BackdropPosition, PanelShowsOnlyBackdropAroundItsControls) {
-  form().SetBackdropTop(GetParam());
+  Show(&Unit1::Display::Image18_Top, GetParam());
   ExpectPanelShowsBackdrop(GetParam());
 }
 
@@ -208,7 +217,7 @@ TEST_P(BackdropPosition, PanelShowsOnlyBackdropAroundItsControls) {
 INSTANTIATE_TEST_SUITE_P(Tops, BackdropPosition, ::testing::Values(-32, -40, -52));
 
 TEST_F(HandsetWindow, EngineMessageGrowsOverTheRoadUnderThePanel) {
-  form().SetText(Control::Label5, "Blown engine!");
+  Show(&Unit1::Display::Label5, "Blown engine!");
   EXPECT_EQ(form().Label5.geometry.left(), 54);
   const QImage shot = Grab(form());
   const QRgb red = qRgb(255, 0, 0);
@@ -306,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Labels, CellHeights, ::testing::ValuesIn(WithHeights())
 
 TEST_F(HandsetWindow, EveryRowOfTheEngineMessageShowsBelowThePanel) {
   const QImage before = Grab(form());
-  form().SetText(Control::Label5, "Blown engine!");
+  Show(&Unit1::Display::Label5, "Blown engine!");
   const QImage after = Grab(form());
   const QRegion ink = InkOf(form().Label5);
   ASSERT_FALSE(ink.isEmpty());
@@ -322,16 +331,16 @@ TEST_F(HandsetWindow, EveryRowOfTheEngineMessageShowsBelowThePanel) {
 
 TEST_F(HandsetWindow, LabelsFollowTheirTextKeepingTheLeftEdge) {
   const int narrow = form().Label7.geometry.width();
-  form().SetText(Control::Label7, "188 km/h");
+  Show(&Unit1::Display::Label7, "188 km/h");
   EXPECT_EQ(form().Label7.geometry.left(), 8);
   EXPECT_GT(form().Label7.geometry.width(), narrow);
 
-  form().SetText(Control::Label1, "123:99");
+  Show(&Unit1::Display::Label1, "123:99");
   EXPECT_EQ(form().Label1.geometry, QRect(40, 8, 49, 13));
 }
 
 TEST_F(HandsetWindow, ClockTextIsCentredInItsFixedWidth) {
-  form().SetText(Control::Label1, "1:5");
+  Show(&Unit1::Display::Label1, "1:5");
   const QImage shot = Grab(form());
   const QRect clock = form().Label1.geometry.translated(form().Panel1.pos());
   int left = clock.right(), right = clock.left();
@@ -355,8 +364,8 @@ struct HeatCase {
 class HeatBar : public HandsetWindow, public ::testing::WithParamInterface<HeatCase> {};
 
 TEST_P(HeatBar, ShowsTheNearerEndBeyondItsRange) {
-  form().SetHeatPosition(120);
-  form().SetHeatPosition(GetParam().written);
+  Show(&Unit1::Display::ProgressBar1_Position, 120);
+  Show(&Unit1::Display::ProgressBar1_Position, GetParam().written);
   EXPECT_EQ(form().ProgressBar1.value(), GetParam().shown);
 }
 
@@ -367,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(Positions, HeatBar,
 // Nothing reads the distance box: what is typed there changes nothing else
 // and stays until the next dashboard write.
 TEST_F(HandsetWindow, TypedDistanceStaysUntilTheNextDashboardWrite) {
-  const Unit1::Game before = form().game;
+  const Unit1::Game before = form().game();
   const QString speed_before = form().Label7.Text();
   form().Edit4.setFocus();
   form().Edit4.end(false);
@@ -377,9 +386,9 @@ TEST_F(HandsetWindow, TypedDistanceStaysUntilTheNextDashboardWrite) {
   }
   RunEventLoopFor(100);
   EXPECT_EQ(form().Edit4.text(), QStringLiteral("07м \U0001F3C1"));
-  EXPECT_TRUE(form().game == before) << "the game changed";
+  EXPECT_TRUE(form().game() == before) << "the game changed";
   EXPECT_EQ(form().Label7.Text(), speed_before);
-  form().SetText(Control::Edit4, "12");
+  Show(&Unit1::Display::Edit4, "12");
   EXPECT_EQ(form().Edit4.text(), QStringLiteral("12"));
 }
 
@@ -414,7 +423,7 @@ TEST_P(StartKeyButton, LightsWhileHeldAndOnlyTheLeftButtonStarts) {
   SendMouse(form(), QEvent::MouseButtonPress, GetParam().button, KeyCentre(5));
   EXPECT_EQ(form().Image14.visible, GetParam().lights);
   SendMouse(form(), QEvent::MouseButtonRelease, GetParam().button, KeyCentre(5));
-  EXPECT_FALSE(form().Image14.visible);
+  EXPECT_TRUE(RunEventLoopUntil([&] { return !form().Image14.visible; }, 1000));
   EXPECT_EQ(form().Image15.enabled, !GetParam().starts) << "key 5 is available until it starts";
   EXPECT_EQ(form().Image10.enabled, GetParam().starts) << "key 2 comes on with the start";
 }
@@ -430,8 +439,26 @@ TEST_F(HandsetWindow, PressReportedAsDoubleClickLightsTheKeyButRunsNoAction) {
   SendMouse(form(), QEvent::MouseButtonDblClick, Qt::LeftButton, KeyCentre(5));
   EXPECT_TRUE(form().Image14.visible);
   SendMouse(form(), QEvent::MouseButtonRelease, Qt::LeftButton, KeyCentre(5));
-  EXPECT_FALSE(form().Image14.visible);
+  EXPECT_TRUE(RunEventLoopUntil([&] { return !form().Image14.visible; }, 1000));
   EXPECT_TRUE(form().Image15.enabled);
+}
+
+// A click quicker than the screen still shows: the key is lit at the next
+// refresh and dark at the one after.
+TEST_F(HandsetWindow, AKeyLetGoOfBeforeARefreshIsShownLitOnce) {
+  SendMouse(form(), QEvent::MouseButtonPress, Qt::LeftButton, KeyCentre(5));
+  SendMouse(form(), QEvent::MouseButtonRelease, Qt::LeftButton, KeyCentre(5));
+  ASSERT_FALSE(form().game().display.lit[4]);
+  EXPECT_TRUE(form().Image14.visible) << "darkened before any refresh showed it";
+  form().Refresh();
+  EXPECT_TRUE(form().Image14.visible) << "darkened at the refresh that shows it";
+  form().Refresh();
+  EXPECT_FALSE(form().Image14.visible) << "still lit a refresh later";
+  // Held across refreshes, a key darkens as soon as it is let go of.
+  SendMouse(form(), QEvent::MouseButtonPress, Qt::RightButton, KeyCentre(2));
+  form().Refresh();
+  SendMouse(form(), QEvent::MouseButtonRelease, Qt::RightButton, KeyCentre(2));
+  EXPECT_FALSE(form().Image7.visible);
 }
 
 TEST_F(HandsetWindow, KeysAnswerOnlyThroughTheWindowNotThroughChildWidgets) {
@@ -512,12 +539,12 @@ TEST_F(HandsetWindow, RandomEventsLeaveNoRestingTimerWithWork) {
       const kestrel::PreciseTimer& timer = form().Timer(info.timer);
       if (!timer.Enabled() || !timer.Resting()) continue;
       ++resting_seen;
-      ASSERT_FALSE(Unit1::TimerHasWork(form().game, info.timer))
+      ASSERT_FALSE(Unit1::TimerHasWork(form().game(), info.timer))
           << info.name << " rests with work after step " << step << ", " << event;
     }
   }
   EXPECT_GT(resting_seen, 0);
-  EXPECT_TRUE(form().game.Race_On) << "the events never started a race";
+  EXPECT_TRUE(form().game().start.Race_On) << "the events never started a race";
 }
 
 }  // namespace
