@@ -6,6 +6,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -136,13 +137,16 @@ TEST(PreciseTimer, RestingTimerPassesOverItsPeriodsAndGoesOnInStep) {
   int fired = 0;
   timer.SetCallback([&] { ++fired; });
   timer.SetResting(true);
+  const auto resting_from = std::chrono::steady_clock::now();
   RunEventLoopFor(60);
+  // A loaded machine may keep the loop longer than asked.
+  const auto periods = (std::chrono::steady_clock::now() - resting_from) / kPeriod;
   EXPECT_EQ(fired, 0);
   EXPECT_TRUE(timer.Enabled());
   // Every period that fell due counts as passed over, none as missed.
   const auto rested = timer.PassedOver();
-  EXPECT_GE(rested, 60ms / kPeriod - 2);
-  EXPECT_LE(rested, 60ms / kPeriod + 2);
+  EXPECT_GE(rested, std::min<decltype(periods)>(periods, 60ms / kPeriod) - 2);
+  EXPECT_LE(rested, periods + 2);
   EXPECT_EQ(timer.MissedPeriods(), 0u);
 
   // Woken, it runs on the period it kept.
