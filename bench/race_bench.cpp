@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "game/headless.h"
+#include "game/running_game.h"
 #include "game/timers.h"
 #include "road/scene.h"
 
@@ -109,10 +110,11 @@ BENCHMARK(RaceTick);
 void SettleTimersAfterEvent(benchmark::State& run) {
   HeadlessGame play = MidRace();
   while (play.game().car.Dist < 1950) play.RunThrough(play.Now() + 60);
-  const Game game = play.game();
+  RunningGame running(play.game());
   for (auto _ : run) {
+    running.SetUp([](Game&) {});  // as after an event
     int with_work = 0;
-    for (const TimerInfo& timer : kTimers) with_work += TimerHasWork(game, timer.timer);
+    for (const TimerInfo& timer : kTimers) with_work += running.HasWork(timer.timer);
     benchmark::DoNotOptimize(with_work);
   }
   run.counters["events"] =

@@ -41,14 +41,14 @@ class Text {
   constexpr Text& operator=(std::string_view text) {
     size_ = static_cast<std::uint8_t>(std::min(text.size(), kCapacity));
     std::copy_n(text.begin(), size_, chars_.begin());
-    std::fill(chars_.begin() + size_, chars_.end(), '\0');
     return *this;
   }
   constexpr Text& operator=(const char* text) { return *this = std::string_view(text); }
 
   constexpr std::string_view View() const { return {chars_.data(), size_}; }
   std::string Str() const { return std::string(View()); }
-  constexpr bool operator==(const Text&) const = default;
+  // Only the characters count: what lies past them is left over.
+  constexpr bool operator==(const Text& other) const { return View() == other.View(); }
 
  private:
   std::array<char, kCapacity> chars_{};

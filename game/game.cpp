@@ -102,15 +102,38 @@ void Game::Timer4Timer() {
   }
 }
 
-void Game::CountdownStep() {
-  if (car.Accel_Brake()) Blown_Engine();
-  display.Label2 = NumberText(car.Rpm);
-  start.Countdown = Stored(Ext(start.Countdown) + kTwelveHundredths);
-  display.Label6 = NumberText(start.Countdown);
-  if (start.Countdown >= 4) {
-    start.Race_On = true;
-    display.keys.OnCountdownReached();
+TickSteps RaceTick(RaceCar& car, Start& start, Road& road, KeyAvailability& keys) {
+  TickSteps steps;
+  if (start.Counting) {
+    steps.counted = true;
+    steps.blew = car.Accel_Brake();
+    start.Countdown = Stored(Ext(start.Countdown) + kTwelveHundredths);
+    if (start.Countdown >= 4) {
+      start.Race_On = true;
+      keys.OnCountdownReached();
+    }
   }
+  if (!start.Race_On) return steps;
+  steps.raced = true;
+  if (road.Start_Line.Z1 >= 450 || !start.Counting) {
+    start.Counting = false;
+  } else {
+    road.AdvanceStartLine(car.Dist);
+    steps.start_line_moved = true;
+  }
+  if (car.Race()) steps.blew = true;
+  steps.backdrop_top = kBackdropTopAtStart - static_cast<int>(TruncatedInt64(Ext(car.Dist) / 100));
+  if (car.Dist > kRaceMetres) car.Dist = kRaceMetres;
+  start.Race_Time = Stored(Ext(start.Race_Time) + kSixHundredths);
+  if (car.Dist > kFinishApproachMetres) start.Finish_Near = true;
+  if (car.Dist >= kRaceMetres) {
+    car.Speed = 0;
+    car.Gear = 0;
+    car.Rpm = 0;
+    keys.OnFinish();
+    steps.finished = true;
+  }
+  return steps;
 }
 
 void Game::WriteDrivetrain() {
@@ -119,44 +142,29 @@ void Game::WriteDrivetrain() {
   display.Label2 = NumberText(car.Rpm);
 }
 
-void Game::Finish() {
-  car.Speed = 0;
-  car.Gear = 0;
-  car.Rpm = 0;
-  WriteDrivetrain();
-  display.SetTimer(TimerId::Timer4, false);
-  display.SetTimer(TimerId::Timer5, false);
-  display.keys.OnFinish();
-}
-
-void Game::RaceStep() {
-  if (road.Start_Line.Z1 >= 450 || !start.Counting) {
-    start.Counting = false;
-  } else {
-    road.AdvanceStartLine(car.Dist);
-    Redraw_Road(road.Start_Line);
+void Game::Timer5Timer() {
+  const TickSteps steps = RaceTick(car, start, road, display.keys);
+  if (steps.blew) Blown_Engine();
+  if (steps.counted) {
+    display.Label2 = NumberText(car.Rpm);
+    display.Label6 = NumberText(start.Countdown);
   }
+  if (!steps.raced) return;
+  if (steps.start_line_moved) Redraw_Road(road.Start_Line);
   display.Label6_Visible = false;
-  if (car.Race()) Blown_Engine();
-  display.Image18_Top = kBackdropTopAtStart - static_cast<int>(TruncatedInt64(Ext(car.Dist) / 100));
-  if (car.Speed == 0) display.SetTimer(TimerId::Timer4, false);
-  // Once the engine has blown the centre line stays still with everything else.
-  if (car.Speed > 0 && !car.Engine_Blown) display.SetTimer(TimerId::Timer4, true);
+  display.Image18_Top = steps.backdrop_top;
+  if (steps.finished) {
+    display.SetTimer(TimerId::Timer4, false);
+    display.SetTimer(TimerId::Timer5, false);
+  } else {
+    if (car.Speed == 0) display.SetTimer(TimerId::Timer4, false);
+    // Once the engine has blown the centre line stays still with everything else.
+    if (car.Speed > 0 && !car.Engine_Blown) display.SetTimer(TimerId::Timer4, true);
+  }
   WriteDrivetrain();
-  if (car.Dist > kRaceMetres) car.Dist = kRaceMetres;
   display.Edit4 = NumberText(car.Dist);
   display.ProgressBar1_Position = car.Heat;
-  start.Race_Time = Stored(Ext(start.Race_Time) + kSixHundredths);
   display.Label1 = ClockText(start.Race_Time);
-  if (car.Dist > kFinishApproachMetres) start.Finish_Near = true;
-  if (car.Dist >= kRaceMetres) Finish();
-}
-
-void Game::Timer5Timer() {
-  // Each step tests its flag as it begins: the tick that starts the race also
-  // runs its first race step.
-  if (start.Counting) CountdownStep();
-  if (start.Race_On) RaceStep();
 }
 
 // --- The mouse ---

@@ -25,6 +25,23 @@ struct Start {
   bool operator==(const Start&) const = default;
 };
 
+// What one race tick did, for the handset to show.
+struct TickSteps {
+  bool counted = false;           // the countdown step ran
+  bool raced = false;             // the race step ran
+  bool blew = false;              // the heat passed its limit in either
+  bool start_line_moved = false;  // toward the car, in the start-line phase
+  bool finished = false;          // the race step reached the finish
+  int backdrop_top = 0;           // as the race step's distance left it
+};
+
+// The race tick's rules on the parts they change: the countdown step, then
+// the race step, each testing its flag as it begins, so the tick that starts
+// the race also runs its first race step. What the handset shows follows
+// from these parts and the steps taken; a search that looks at no handset
+// runs this alone.
+TickSteps RaceTick(RaceCar& car, Start& start, Road& road, KeyAvailability& keys);
+
 struct Game {
   RaceCar car;
   Road road;
@@ -67,10 +84,7 @@ struct Game {
   bool operator==(const Game&) const = default;
 
  private:
-  void CountdownStep();
-  void RaceStep();
   void WriteDrivetrain();
-  void Finish();
   void StartLaneChange(bool& turned_car, int lane_step);
   void EndLaneChange(bool& turned_car);
 };

@@ -25,16 +25,6 @@ RunningGame::RunningGame() {
 
 RunningGame::RunningGame(const Game& game) : game_(game) {}
 
-void RunningGame::Run(const MouseEvent& event) {
-  game_.Mouse(event);
-  settled_ = false;
-}
-
-void RunningGame::Run(TimerId timer) {
-  RunTimer(game_, timer);
-  settled_ = false;
-}
-
 bool RunningGame::HasWork(TimerId timer) const {
   if (!settled_) {
     for (int k = 0; k < kTimerCount; ++k)

@@ -8,6 +8,7 @@
 
 #include "game/game.h"
 #include "game/keypad.h"
+#include "game/timers.h"
 
 namespace Unit1 {
 
@@ -26,8 +27,14 @@ class RunningGame {
 
   const Game& game() const { return game_; }
 
-  void Run(const MouseEvent& event);
-  void Run(TimerId timer);
+  void Run(const MouseEvent& event) {
+    game_.Mouse(event);
+    settled_ = false;
+  }
+  void Run(TimerId timer) {
+    RunTimer(game_, timer);
+    settled_ = false;
+  }
   // Sets the game up by other means than events, for tests and tools; the
   // timers are asked again afterwards, as after an event.
   template <typename Change>

@@ -13,10 +13,6 @@ void Road::InitSceneLines() {
   Start_Line.Init(-25, -20, 350, 175, -20, 350);
 }
 
-RoadFrame Road::Frame(const TLine3D& last) const {
-  return {Horizon, Left_Edge, Right_Edge, Centre_Line, last};
-}
-
 void Road::ShiftRoad(double dx) {
   // The horizon has no sideways extent that could show the move.
   for (TLine3D* line : {&Left_Edge, &Right_Edge, &Centre_Line, &Finish_Line, &Start_Line}) {

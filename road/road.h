@@ -19,7 +19,9 @@ struct Road {
   // Sets the six lines to where they lie when the window is created.
   void InitSceneLines();
   // The frame a repaint draws now; `last` is Start_Line or Finish_Line.
-  RoadFrame Frame(const TLine3D& last) const;
+  RoadFrame Frame(const TLine3D& last) const {
+    return {Horizon, Left_Edge, Right_Edge, Centre_Line, last};
+  }
 
   // Moves the road sideways under the eye by dx units.
   void ShiftRoad(double dx);

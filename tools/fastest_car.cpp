@@ -12,8 +12,10 @@ bool Reached(const Car& car, double target) {
 
 Car Car::Started() {
   Car car;
-  car.game.FormCreate();
-  car.game.Image15Click();
+  Game game;
+  game.FormCreate();
+  game.Image15Click();
+  car.game = {game.car, game.start, game.road, game.display.keys};
   return car;
 }
 
@@ -31,16 +33,16 @@ bool Car::Press(Click key, std::int64_t at) {
   const int index = static_cast<int>(key) - 1;
   pressed_at[index] = at;
   last_click_at = at;
-  if (!game.display.keys.available[index]) return false;
+  if (!game.keys.available[index]) return false;
   switch (key) {
     case Click::Down:
-      game.Image9Click();
+      game.car.Image9Click(game.keys);
       break;
     case Click::Throttle:
-      game.Image10Click();
+      game.car.Image10Click();
       break;
     case Click::Up:
-      game.Image11Click();
+      game.car.Image11Click(game.keys);
       break;
   }
   return true;
@@ -49,7 +51,7 @@ bool Car::Press(Click key, std::int64_t at) {
 void Car::Tick() {
   if (!Running()) return;
   const bool racing = game.start.Race_On || game.start.Counting;
-  game.Timer5Timer();
+  RaceTick(game.car, game.start, game.road, game.keys);
   ++ticks;
   if (racing && game.start.Race_On) ++race_ticks;
 }

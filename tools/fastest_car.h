@@ -1,6 +1,7 @@
 #pragma once
-// The car a search drives: a plain copy of the game value, moved by the
-// game's own handlers, and the plans that drive it, one decision per tick.
+// The car a search drives: the parts of the game value a race reads, moved
+// by the game's own rules, and the plans that drive it, one decision per
+// tick.
 //
 // Only the order of clicks relative to the race ticks changes the race, so a
 // plan is a list of decisions, one per tick: the clicks of keys 1, 2 and 3
@@ -24,13 +25,24 @@ inline constexpr int kClickLead = 20;
 // The keys a plan clicks, by their numbers on the keypad.
 enum class Click : std::uint8_t { Down = 1, Throttle = 2, Up = 3 };
 
+// The parts of a game that the race tick and keys 1 to 3 read and write,
+// under the game's names for them: all a search copies. What the handset
+// shows follows from them and stays out.
+struct RaceParts {
+  RaceCar car;
+  Start start;
+  Road road;
+  KeyAvailability keys;
+  bool operator==(const RaceParts&) const = default;
+};
+
 // One game on its way through a race, with the count of its race ticks and
 // when each of keys 1 to 3 was last pressed. Key 5 is clicked at millisecond
 // 0 and tick n comes at n times 60 ms. The clicks are those of a click at the
 // centre of a key, so a click on an unavailable key reaches no control and
 // does nothing.
 struct Car {
-  Game game;
+  RaceParts game;
   std::int32_t race_ticks = 0;
   std::int32_t ticks = 0;  // of the race tick's timer since key 5
   // Millisecond of the last press of key 1, 2 or 3, and of the last click

@@ -39,8 +39,8 @@ CarKey KeyOf(const Car& car, int double_click_ms) {
              {0, 0, 0},
              car.game.car.Throttle,
              car.game.start.Counting,
-             car.game.display.keys.available[0],
-             car.game.display.keys.available[2]};
+             car.game.keys.available[0],
+             car.game.keys.available[2]};
   // How long each key still waits, from the first millisecond after the tick.
   const std::int64_t free_from = std::int64_t{car.ticks} * kTickMs + 1;
   if (double_click_ms > 0)

@@ -29,7 +29,7 @@ constexpr double kDeadRpm = -500;
 
 GearKey GearKeyOf(const Car& car) {
   return {car.game.car.Gear, car.game.car.Rpm <= kDeadRpm ? kDeadRpm : car.game.car.Rpm,
-          car.game.display.keys.available[0], car.game.display.keys.available[2]};
+          car.game.keys.available[0], car.game.keys.available[2]};
 }
 
 // Every click acts: gear words by breadth, then the throttle either way (it

@@ -254,7 +254,7 @@ TEST_P(RandomPlans, ScriptsReplayInRacesimToTheSameRaceTickByTick) {
   ASSERT_GE(replayed.size(), race_ticks.size());
   EXPECT_GE(race_ticks.size(), 60u) << "the plan keeps the race going for a while";
   for (std::size_t i = 0; i < race_ticks.size(); ++i) {
-    const Unit1::Game& game = race_ticks[i].game;
+    const fastest::RaceParts& game = race_ticks[i].game;
     SCOPED_TRACE("race tick " + std::to_string(i + 1));
     EXPECT_EQ(replayed[i].speed, Number(game.car.Speed));
     EXPECT_EQ(replayed[i].rpm, Number(game.car.Rpm));
