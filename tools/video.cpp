@@ -56,10 +56,17 @@ struct Format {
 //
 // FFV1: lossless in 8-bit RGB, every frame a keyframe so any frame decodes on
 // its own, and a checksum per slice so damage is found rather than decoded.
-constexpr std::array<Format, 3> kFormats = {{
+//
+// Animated PNG: lossless in 8-bit RGB, each frame stored as the rectangle
+// that changed, which for the handset is the road and a few texts; it plays
+// in every browser as an image, looping, so a page can show a race without a
+// video player. Deflate is slow next to the video encoders, so it suits
+// short pieces at a low rate.
+constexpr std::array<Format, 4> kFormats = {{
     {".mp4", "mp4", "libx264", AV_PIX_FMT_YUV420P},
     {".webm", "webm", "libvpx-vp9", AV_PIX_FMT_YUV420P},
     {".mkv", "matroska", "ffv1", AV_PIX_FMT_0RGB32},
+    {".png", "apng", "apng", AV_PIX_FMT_RGB24},
 }};
 
 bool NeedsEvenSides(AVPixelFormat pixels) {
@@ -281,10 +288,13 @@ bool Writer::Open(const std::string& path, int width, int height, int fps) {
     av_dict_set(&options, "crf", "32", 0);
     av_dict_set(&options, "deadline", "good", 0);
     av_dict_set(&options, "cpu-used", "4", 0);
-  } else {
+  } else if (std::strcmp(format->encoder, "ffv1") == 0) {
     c.gop_size = 1;
     c.level = 3;
     av_dict_set(&options, "slicecrc", "1", 0);
+  } else {
+    // Each row predicted by the filter that suits it best: the smallest file.
+    av_dict_set(&options, "pred", "mixed", 0);
   }
   if (e.output->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   result = avcodec_open2(&c, codec, &options);
@@ -305,6 +315,8 @@ bool Writer::Open(const std::string& path, int width, int height, int fps) {
   // The index goes to the front so a browser can play while loading.
   if (std::strcmp(format->muxer, "mp4") == 0)
     av_dict_set(&muxer_options, "movflags", "+faststart", 0);
+  // An animated picture on a page plays over and over.
+  if (std::strcmp(format->muxer, "apng") == 0) av_dict_set(&muxer_options, "plays", "0", 0);
   result = avformat_write_header(e.output, &muxer_options);
   av_dict_free(&muxer_options);
   if (result < 0) return Fail(FfmpegReason(result));
@@ -321,10 +333,12 @@ bool Writer::Open(const std::string& path, int width, int height, int fps) {
         sws_getContext(c.width, c.height, AV_PIX_FMT_RGB32, c.width, c.height, format->pixels,
                        SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     if (!e.convert) return Fail("cannot set up the colour conversion");
-    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    // Source full-range RGB, destination video-range YUV; default brightness,
-    // contrast and saturation.
-    sws_setColorspaceDetails(e.convert, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    if (format->pixels == AV_PIX_FMT_YUV420P) {
+      const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+      // Source full-range RGB, destination video-range YUV; default
+      // brightness, contrast and saturation.
+      sws_setColorspaceDetails(e.convert, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    }
     if (c.width != width || c.height != height)
       e.padded.resize(static_cast<std::size_t>(c.width) * c.height);
   }
