@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "game/controls.h"
 #include "game/headless.h"
 #include "road/scene.h"
 
@@ -102,6 +103,23 @@ void RaceTick(benchmark::State& run) {
       benchmark::Counter(static_cast<double>(run.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(RaceTick);
+
+// What a window pays after every event to know which timers may rest: the
+// question asked of all five timers, on a game at speed in the finish
+// approach, where the most timers have work.
+void SettleTimersAfterEvent(benchmark::State& run) {
+  HeadlessGame play = MidRace();
+  while (play.game.Dist < 1950) play.RunThrough(play.Now() + 60);
+  const Game game = play.game;
+  for (auto _ : run) {
+    int with_work = 0;
+    for (const TimerInfo& timer : kTimers) with_work += TimerHasWork(game, timer.timer);
+    benchmark::DoNotOptimize(with_work);
+  }
+  run.counters["events"] =
+      benchmark::Counter(static_cast<double>(run.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(SettleTimersAfterEvent);
 
 }  // namespace
 

@@ -1,33 +1,6 @@
 #include "game/keypad.h"
 
-#include <string_view>
-
 namespace Unit1 {
-namespace {
-
-// Each key's handlers by their names on the handset window. Every press
-// handler lights the key's picture and every release handler darkens it;
-// the click runs the key's action.
-struct KeyHandlers {
-  std::string_view press;
-  void (Game::*click)(Window&);
-  std::string_view release;
-};
-constexpr KeyHandlers kHandlers[kKeyCount] = {
-    {"Image9MouseDown", &Game::Image9Click, "Image9MouseUp"},     // key 1, gear down
-    {"Image10MouseDown", &Game::Image10Click, "Image10MouseUp"},  // key 2, throttle
-    {"Image11MouseDown", &Game::Image11Click, "Image11MouseUp"},  // key 3, gear up
-    {"Image13MouseDown", &Game::Image13Click, "Image13MouseUp"},  // key 4, lane left
-    {"Image15MouseDown", &Game::Image15Click, "Image15MouseUp"},  // key 5, start
-    {"Image17MouseDown", &Game::Image17Click, "Image17MouseUp"},  // key 6, lane right
-};
-
-void ShowLit(Window& form, int key, bool lit) {
-  form.SetVisible(kLitPicture[key - 1], lit);
-}
-
-}  // namespace
-
 int KeyAt(int x, int y, const std::array<bool, kKeyCount>& available) {
   for (int key : kHotAreasTopFirst)
     if (available[key - 1] && kHotAreaRect[key - 1].Contains(x, y)) return key;
@@ -67,23 +40,6 @@ std::vector<KeyCall> KeypadRouter::Route(const MouseEvent& event,
   }
   if (key == 0) return {};
   return {{key, KeyHandler::Press}};
-}
-
-void RunKeyHandler(Game& game, Window& form, KeyCall call) {
-  const KeyHandlers& handlers = kHandlers[call.key - 1];
-  switch (call.handler) {
-    case KeyHandler::Press:
-      return ShowLit(form, call.key, true);
-    case KeyHandler::Click:
-      return (game.*handlers.click)(form);
-    case KeyHandler::Release:
-      return ShowLit(form, call.key, false);
-  }
-}
-
-void HandleMouse(Game& game, Window& form, KeypadRouter& router, const MouseEvent& event) {
-  for (const KeyCall& call : router.Route(event, game.keys.available))
-    RunKeyHandler(game, form, call);
 }
 
 }  // namespace Unit1

@@ -7,9 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/game.h"
 #include "race/keys.h"
-#include "race/window.h"
 
 namespace Unit1 {
 
@@ -38,27 +36,37 @@ inline constexpr std::array<KeyRect, kKeyCount> kLitPictureRect = {{
     {132, 355, 57, 37},
 }};
 
+// One of the keypad's controls: a key's lit picture or its hot area.
+struct KeypadControl {
+  enum class Part : std::uint8_t { LitPicture, HotArea };
+  int key;  // 1 to 6
+  Part part;
+};
+
 // The keypad's lit pictures and hot areas in the order the window creates
 // them, later ones on top: the stacking decides which key a press in an
 // overlap reaches.
-inline constexpr std::array<Control, 2 * kKeyCount> kKeypadBottomToTop = {
-    Control::Image7,  Control::Image8,  Control::Image10, Control::Image12,
-    Control::Image6,  Control::Image13, Control::Image9,  Control::Image14,
-    Control::Image15, Control::Image16, Control::Image17, Control::Image11};
-
-// Key 1 to 6 whose hot area or lit picture the control is; 0 for none.
-constexpr int KeyOf(Control control) {
-  for (int key = 1; key <= kKeyCount; ++key)
-    if (kHotArea[key - 1] == control || kLitPicture[key - 1] == control) return key;
-  return 0;
-}
+inline constexpr std::array<KeypadControl, 2 * kKeyCount> kKeypadBottomToTop = {{
+    {2, KeypadControl::Part::LitPicture},  // Image7
+    {3, KeypadControl::Part::LitPicture},  // Image8
+    {2, KeypadControl::Part::HotArea},     // Image10
+    {4, KeypadControl::Part::LitPicture},  // Image12
+    {1, KeypadControl::Part::LitPicture},  // Image6
+    {4, KeypadControl::Part::HotArea},     // Image13
+    {1, KeypadControl::Part::HotArea},     // Image9
+    {5, KeypadControl::Part::LitPicture},  // Image14
+    {5, KeypadControl::Part::HotArea},     // Image15
+    {6, KeypadControl::Part::LitPicture},  // Image16
+    {6, KeypadControl::Part::HotArea},     // Image17
+    {3, KeypadControl::Part::HotArea},     // Image11
+}};
 
 // The hot areas from the top of the stacking down, as key numbers.
 inline constexpr std::array<int, kKeyCount> kHotAreasTopFirst = [] {
   std::array<int, kKeyCount> keys{};
   int n = 0;
   for (auto it = kKeypadBottomToTop.rbegin(); it != kKeypadBottomToTop.rend(); ++it)
-    if (kHotArea[KeyOf(*it) - 1] == *it) keys[n++] = KeyOf(*it);
+    if (it->part == KeypadControl::Part::HotArea) keys[n++] = it->key;
   return keys;
 }();
 
@@ -102,16 +110,11 @@ class KeypadRouter {
   std::vector<KeyCall> Route(const MouseEvent& event, const std::array<bool, kKeyCount>& available);
 
   int CapturedKey() const { return captured_key_; }
+  bool operator==(const KeypadRouter&) const = default;
 
  private:
   int captured_key_ = 0;
   bool captured_by_double_click_ = false;
 };
-
-// Runs one handler of one key.
-void RunKeyHandler(Game& game, Window& form, KeyCall call);
-
-// Routes the event by the keys' availability now and runs what it calls for.
-void HandleMouse(Game& game, Window& form, KeypadRouter& router, const MouseEvent& event);
 
 }  // namespace Unit1

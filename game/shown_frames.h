@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "race/window.h"
+#include "game/display.h"
 #include "road/scene.h"
 
 namespace Unit1 {

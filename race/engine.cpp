@@ -2,17 +2,17 @@
 // evaluated in extended precision and rounded to double when stored.
 
 #include "race/numbers.h"
-#include "race/race_state.h"
+#include "race/race_car.h"
 
 namespace Unit1 {
 
-std::int32_t RaceState::Random_Below(std::int32_t n) {
+std::int32_t RaceCar::Random_Below(std::int32_t n) {
   Random_Seed = Random_Seed * 134775813u + 1u;
   const std::uint64_t product = std::uint64_t{Random_Seed} * static_cast<std::uint32_t>(n);
   return static_cast<std::int32_t>(product >> 32);
 }
 
-void RaceState::Accel_Brake(Window& form) {
+bool RaceCar::Accel_Brake() {
   if (Throttle == kThrottleOpen && Gear != 0) Rpm = Stored((Ext(Rpm) + 150) - Ext(Gear) * 10 * 2);
   if (Throttle == kThrottleOpen && Gear == 0) Rpm = Stored(Ext(Rpm) + 500);
   if (Throttle == kThrottleClosed) Rpm = Stored(Ext(Rpm) - 100);
@@ -23,49 +23,40 @@ void RaceState::Accel_Brake(Window& form) {
   if (Rpm > 9000) Heat = Heat + 3;
   if (Rpm < 9000) Heat = Heat - 3;
   if (Heat <= 0) Heat = 0;
-  if (Heat > kHeatLimit) Blown_Engine(form);
+  if (Heat <= kHeatLimit) return false;
+  Engine_Blown = true;
+  return true;
 }
 
-void RaceState::Race(Window& form) {
-  Accel_Brake(form);
+bool RaceCar::Race() {
+  const bool blew = Accel_Brake();
   if (Rpm > 0 && Gear == 0) Speed = Stored(Ext(Speed) - 1);
   if (Speed < 0) Speed = 0;
   if (Gear > 0) Speed = Stored((kSixThousandths * Ext(Gear)) * Ext(Rpm));
-  Distance(form);
-  if (Speed == 0) form.SetTimerEnabled(TimerId::Timer4, false);
-  // Once the engine has blown the centre line stays still with everything else.
-  if (Speed > 0 && !Engine_Blown) form.SetTimerEnabled(TimerId::Timer4, true);
+  Distance();
+  return blew;
 }
 
-void RaceState::Distance(Window& form) {
+void RaceCar::Distance() {
   // km/h to km per minute, metres per minute, metres per second, metres per tick.
   Dist = Stored(Ext(Speed) / 60 * 1000 / 60 * kSixHundredths + Ext(Dist));
-  form.SetBackdropTop(kBackdropTopAtStart - static_cast<int>(TruncatedInt64(Ext(Dist) / 100)));
 }
 
-void RaceState::Blown_Engine(Window& form) {
-  Engine_Blown = true;
-  form.SetText(Control::Label5, "Blown engine!");
-  for (TimerId timer :
-       {TimerId::Timer1, TimerId::Timer2, TimerId::Timer3, TimerId::Timer4, TimerId::Timer5})
-    form.SetTimerEnabled(timer, false);
-}
-
-void RaceState::Image9Click(Window& form) {
+void RaceCar::Image9Click(KeyAvailability& keys) {
   if (Gear > 0) Gear = Stored(Ext(Gear) - 1);
   Rpm = Stored((kOneTenth * Ext(Rpm)) * Ext(Gear) + Ext(Rpm));
-  keys.OnGearDown(form, Gear);
+  keys.OnGearDown(Gear);
 }
 
-void RaceState::Image10Click(Window&) {
+void RaceCar::Image10Click() {
   Throttle = Throttle == kThrottleOpen ? kThrottleClosed : kThrottleOpen;
 }
 
-void RaceState::Image11Click(Window& form) {
+void RaceCar::Image11Click(KeyAvailability& keys) {
   if (Gear < 6) Gear = Stored(Ext(Gear) + 1);
   if (Rpm <= 8000 && Rpm > 0) Rpm = Stored((Ext(Speed) * 10 + 5000) - (8000 - Ext(Rpm)));
   if (Rpm > 8000) Rpm = Stored((Ext(Speed) * 10 + 5000) + (8000 - Ext(Rpm)) * 3);
-  keys.OnGearUp(form, Gear);
+  keys.OnGearUp(Gear);
 }
 
 }  // namespace Unit1

@@ -2,42 +2,37 @@
 
 namespace Unit1 {
 
-void KeyAvailability::SetAvailable(Window& form, int key, bool on) {
-  available.at(key - 1) = on;
-  form.SetEnabled(kHotArea.at(key - 1), on);
+void KeyAvailability::OnStart() {
+  SetAvailable(2, true);
+  SetAvailable(5, false);
 }
 
-void KeyAvailability::OnStart(Window& form) {
-  SetAvailable(form, 2, true);
-  SetAvailable(form, 5, false);
+void KeyAvailability::OnCountdownReached() {
+  for (int key : {4, 6, 1, 3}) SetAvailable(key, true);
 }
 
-void KeyAvailability::OnCountdownReached(Window& form) {
-  for (int key : {4, 6, 1, 3}) SetAvailable(form, key, true);
+void KeyAvailability::OnGearDown(double gear) {
+  if (gear == 0) SetAvailable(1, false);
+  SetAvailable(3, true);
 }
 
-void KeyAvailability::OnGearDown(Window& form, double gear) {
-  if (gear == 0) SetAvailable(form, 1, false);
-  SetAvailable(form, 3, true);
+void KeyAvailability::OnGearUp(double gear) {
+  if (gear == 6) SetAvailable(3, false);
+  SetAvailable(1, true);
 }
 
-void KeyAvailability::OnGearUp(Window& form, double gear) {
-  if (gear == 6) SetAvailable(form, 3, false);
-  SetAvailable(form, 1, true);
+void KeyAvailability::OnLaneChangeStarted() {
+  SetAvailable(4, false);
+  SetAvailable(6, false);
 }
 
-void KeyAvailability::OnLaneChangeStarted(Window& form) {
-  SetAvailable(form, 4, false);
-  SetAvailable(form, 6, false);
+void KeyAvailability::OnLaneChangeNinthStep() {
+  SetAvailable(4, true);
+  SetAvailable(6, true);
 }
 
-void KeyAvailability::OnLaneChangeNinthStep(Window& form) {
-  SetAvailable(form, 4, true);
-  SetAvailable(form, 6, true);
-}
-
-void KeyAvailability::OnFinish(Window& form) {
-  for (int key : {4, 6, 2, 1, 3}) SetAvailable(form, key, false);
+void KeyAvailability::OnFinish() {
+  for (int key : {4, 6, 2, 1, 3}) SetAvailable(key, false);
 }
 
 }  // namespace Unit1

@@ -5,45 +5,37 @@
 
 #include <array>
 
-#include "race/window.h"
-
 namespace Unit1 {
 
 inline constexpr int kKeyCount = 6;
-
-// Index 0 is key 1. A key is available while its hot area is enabled.
-inline constexpr std::array<Control, kKeyCount> kHotArea = {Control::Image9,  Control::Image10,
-                                                            Control::Image11, Control::Image13,
-                                                            Control::Image15, Control::Image17};
-inline constexpr std::array<Control, kKeyCount> kLitPicture = {Control::Image6,  Control::Image7,
-                                                               Control::Image8,  Control::Image12,
-                                                               Control::Image14, Control::Image16};
 
 // As the handset window is created: only the start key.
 inline constexpr std::array<bool, kKeyCount> kAvailableAtCreation = {false, false, false,
                                                                      false, true,  false};
 
+// Index 0 is key 1. A key is available while its hot area (Image9, Image10,
+// Image11, Image13, Image15, Image17) is enabled.
 struct KeyAvailability {
-  // The keypad's mouse routing reads this, so the game never asks the window.
   std::array<bool, kKeyCount> available = kAvailableAtCreation;
 
+  bool operator[](int key) const { return available.at(key - 1); }
   // Key 1 to 6.
-  void SetAvailable(Window& form, int key, bool on);
+  void SetAvailable(int key, bool on) { available.at(key - 1) = on; }
 
   // Key 5 clicked: key 2 on, then key 5 off.
-  void OnStart(Window& form);
+  void OnStart();
   // Countdown step with Countdown at 4 or more: keys 4, 6, 1 and 3 on.
-  void OnCountdownReached(Window& form);
+  void OnCountdownReached();
   // Key 1 clicked: key 1 off if the gear is now neutral; key 3 on every time.
-  void OnGearDown(Window& form, double gear);
+  void OnGearDown(double gear);
   // Key 3 clicked: key 3 off if the gear is now sixth; key 1 on every time.
-  void OnGearUp(Window& form, double gear);
+  void OnGearUp(double gear);
   // Key 4 or 6 clicked and a lane change begins: keys 4 and 6 off.
-  void OnLaneChangeStarted(Window& form);
+  void OnLaneChangeStarted();
   // The ninth step of a lane change: keys 4 and 6 on.
-  void OnLaneChangeNinthStep(Window& form);
+  void OnLaneChangeNinthStep();
   // The race step that reaches the finish: keys 4, 6, 2, 1 and 3 off.
-  void OnFinish(Window& form);
+  void OnFinish();
 
   bool operator==(const KeyAvailability&) const = default;
 };

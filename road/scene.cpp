@@ -3,7 +3,6 @@
 #include <limits>
 
 #include "race/numbers.h"
-#include "race/window.h"
 
 namespace Unit1 {
 namespace {

@@ -9,6 +9,11 @@
 
 namespace Unit1 {
 
+// The handset window's client area, in pixels. The repaint's white fill is
+// a rectangle of this size, which the canvas clips.
+inline constexpr int kFormClientWidth = 206;
+inline constexpr int kFormClientHeight = 503;
+
 // A segment in scene space: x to the right, y up, z toward the viewer.
 struct TLine3D {
   double X1 = 0, Y1 = 0, Z1 = 0, X2 = 0, Y2 = 0, Z2 = 0;

@@ -68,8 +68,9 @@ std::string ReplayedClock(const std::string& script, double target, std::string&
   std::string clock;
   std::ostringstream csv;
   failure = Unit1::RunScript(parsed.actions, "", csv, [&](const Unit1::HeadlessGame& play) {
-    if (clock.empty() && play.game.Race_On && play.game.Dist >= target)
-      clock = play.form.Text(Unit1::Control::Label1);
+    const Unit1::Game& game = play.game();
+    if (clock.empty() && game.start.Race_On && game.car.Dist >= target)
+      clock = game.display.Label1.Str();
   });
   return failure.empty() ? clock : "";
 }

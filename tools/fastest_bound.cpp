@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "race/race_state.h"
+#include "race/race_car.h"
 
 namespace Unit1::fastest {
 
@@ -85,7 +85,7 @@ class Draws {
  public:
   int At(std::size_t k, int n) {
     while (seeds_.size() <= k) {
-      RaceState state;
+      RaceCar state;
       state.Random_Seed = seeds_.empty() ? 0 : seeds_.back();
       state.Random_Below(1);
       seeds_.push_back(state.Random_Seed);

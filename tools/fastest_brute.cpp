@@ -50,7 +50,7 @@ std::int32_t BruteForce(double target, int word_length, int double_click_ms, std
           return car.race_ticks;
         }
         if (!car.Running()) continue;
-        std::vector<Seen>& bucket = next[car.game.Dist];
+        std::vector<Seen>& bucket = next[car.game.car.Dist];
         bool seen = false;
         for (const Seen& other : bucket) seen = seen || other.Same(car, double_click_ms);
         if (!seen) bucket.push_back({car});
@@ -71,10 +71,10 @@ Plan ShiftAt(double rpm, double target, std::int32_t max_ticks) {
   bool opened = false;
   while (car.Running() && !Reached(car, target) && car.race_ticks < max_ticks) {
     Decision decision;
-    if (car.game.Race_On && !opened) {
+    if (car.game.start.Race_On && !opened) {
       decision = Decision::Of(true, 1, 1);
       opened = true;
-    } else if (car.game.Race_On && car.game.Gear < 6 && car.game.Rpm >= rpm) {
+    } else if (car.game.start.Race_On && car.game.car.Gear < 6 && car.game.car.Rpm >= rpm) {
       decision = Decision::Of(false, 1, 1);
     }
     plan.decisions.push_back(decision);

@@ -7,14 +7,13 @@
 namespace Unit1::fastest {
 
 bool Reached(const Car& car, double target) {
-  return car.game.Race_On && car.game.Dist >= target;
+  return car.game.start.Race_On && car.game.car.Dist >= target;
 }
 
 Car Car::Started() {
   Car car;
-  NoWindow no_window;
-  car.game.FormCreate(no_window);
-  car.game.Image15Click(no_window);
+  car.game.FormCreate();
+  car.game.Image15Click();
   return car;
 }
 
@@ -32,17 +31,16 @@ bool Car::Press(Click key, std::int64_t at) {
   const int index = static_cast<int>(key) - 1;
   pressed_at[index] = at;
   last_click_at = at;
-  if (!game.keys.available[index]) return false;
-  NoWindow no_window;
+  if (!game.display.keys.available[index]) return false;
   switch (key) {
     case Click::Down:
-      game.Image9Click(no_window);
+      game.Image9Click();
       break;
     case Click::Throttle:
-      game.Image10Click(no_window);
+      game.Image10Click();
       break;
     case Click::Up:
-      game.Image11Click(no_window);
+      game.Image11Click();
       break;
   }
   return true;
@@ -50,11 +48,10 @@ bool Car::Press(Click key, std::int64_t at) {
 
 void Car::Tick() {
   if (!Running()) return;
-  const bool racing = game.Race_On || game.Counting;
-  NoWindow no_window;
-  game.Timer5Timer(no_window);
+  const bool racing = game.start.Race_On || game.start.Counting;
+  game.Timer5Timer();
   ++ticks;
-  if (racing && game.Race_On) ++race_ticks;
+  if (racing && game.start.Race_On) ++race_ticks;
 }
 
 Decision Decision::Of(bool toggle, int length, std::uint32_t word) {
@@ -82,7 +79,7 @@ Outcome Play(const Plan& plan, double target) {
     if (!car.Running()) break;
   }
   outcome.race_ticks = car.race_ticks;
-  outcome.race_time = car.game.Race_Time;
+  outcome.race_time = car.game.start.Race_Time;
   outcome.car = car;
   return outcome;
 }

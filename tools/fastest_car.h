@@ -59,8 +59,8 @@ struct Car {
   // One event of the race tick's timer; none once the engine has blown or
   // the race has ended, as the timer is stopped then.
   void Tick();
-  bool Finished() const { return game.Race_On && game.Dist >= kRaceMetres; }
-  bool Running() const { return !game.Engine_Blown && !Finished(); }
+  bool Finished() const { return game.start.Race_On && game.car.Dist >= kRaceMetres; }
+  bool Running() const { return !game.car.Engine_Blown && !Finished(); }
 };
 
 bool Reached(const Car& car, double target);

@@ -52,14 +52,14 @@ std::string Script(const Plan& plan, double target, const std::string& summary,
     }
     car.Tick();
     const bool gears = Touches(decision, Click::Down) || Touches(decision, Click::Up);
-    if (decision.length > 0 && car.game.Race_On && (gears || before.game.Race_On)) {
+    if (decision.length > 0 && car.game.start.Race_On && (gears || before.game.start.Race_On)) {
       out << "# tick " << car.race_ticks << ": " << WordText(decision) << " -> "
-          << GearName(Stored(Ext(before.game.Gear))) << " to " << GearName(car.game.Gear) << ", "
-          << NumberText(car.game.Rpm) << " rpm, " << NumberText(car.game.Speed) << " km/h, heat "
-          << car.game.Heat << ", " << NumberText(car.game.Dist) << " m\n";
+          << GearName(Stored(Ext(before.game.car.Gear))) << " to " << GearName(car.game.car.Gear)
+          << ", " << NumberText(car.game.car.Rpm) << " rpm, " << NumberText(car.game.car.Speed)
+          << " km/h, heat " << car.game.car.Heat << ", " << NumberText(car.game.car.Dist) << " m\n";
     } else if (decision.length > 0) {
-      out << "# countdown: throttle " << (car.game.Throttle == kThrottleOpen ? "open" : "closed")
-          << '\n';
+      out << "# countdown: throttle "
+          << (car.game.car.Throttle == kThrottleOpen ? "open" : "closed") << '\n';
     }
     out << clicks.str();
     if (Reached(car, target) || !car.Running()) break;

@@ -29,18 +29,18 @@ struct CarKey {
 };
 
 CarKey KeyOf(const Car& car, int double_click_ms) {
-  CarKey key{car.game.Gear,
-             car.game.Rpm,
-             car.game.Speed,
-             car.game.Start_Line.Z1,
-             car.game.Counting ? car.game.Dist : 0.0,
-             car.game.Heat,
-             car.game.Random_Seed,
+  CarKey key{car.game.car.Gear,
+             car.game.car.Rpm,
+             car.game.car.Speed,
+             car.game.road.Start_Line.Z1,
+             car.game.start.Counting ? car.game.car.Dist : 0.0,
+             car.game.car.Heat,
+             car.game.car.Random_Seed,
              {0, 0, 0},
-             car.game.Throttle,
-             car.game.Counting,
-             car.game.keys.available[0],
-             car.game.keys.available[2]};
+             car.game.car.Throttle,
+             car.game.start.Counting,
+             car.game.display.keys.available[0],
+             car.game.display.keys.available[2]};
   // How long each key still waits, from the first millisecond after the tick.
   const std::int64_t free_from = std::int64_t{car.ticks} * kTickMs + 1;
   if (double_click_ms > 0)
@@ -87,14 +87,14 @@ using Layer = std::unordered_map<CarKey, Node, CarKeyHash>;
 
 void Keep(Layer& layer, const CarKey& key, const Node& node) {
   auto [it, inserted] = layer.try_emplace(key, node);
-  if (!inserted && node.car.game.Dist > it->second.car.game.Dist) it->second = node;
+  if (!inserted && node.car.game.car.Dist > it->second.car.game.car.Dist) it->second = node;
 }
 
 // Race ticks still needed if the car kept its speed: the beam's order.
 double Estimate(const Car& car, double target) {
-  const double left = std::max(0.0, target - car.game.Dist);
-  if (car.game.Speed <= 0) return 1e9 + left;
-  return left / (car.game.Speed / 60);
+  const double left = std::max(0.0, target - car.game.car.Dist);
+  if (car.game.car.Speed <= 0) return 1e9 + left;
+  return left / (car.game.car.Speed / 60);
 }
 
 struct PassResult {
@@ -187,18 +187,18 @@ void Beam::Select(std::vector<Node>& next, std::size_t width) const {
   const std::size_t by_speed = keep / 2;
   std::partial_sort(next.begin(), next.begin() + by_speed, next.end(),
                     [](const Node& a, const Node& b) {
-                      if (a.car.game.Speed != b.car.game.Speed)
-                        return a.car.game.Speed > b.car.game.Speed;
-                      return a.car.game.Dist > b.car.game.Dist;
+                      if (a.car.game.car.Speed != b.car.game.car.Speed)
+                        return a.car.game.car.Speed > b.car.game.car.Speed;
+                      return a.car.game.car.Dist > b.car.game.car.Dist;
                     });
   std::partial_sort(next.begin() + by_speed, next.begin() + keep, next.end(),
                     [this](const Node& a, const Node& b) {
                       const double ea = Estimate(a.car, options_.target);
                       const double eb = Estimate(b.car, options_.target);
                       if (ea != eb) return ea < eb;
-                      if (a.car.game.Heat != b.car.game.Heat)
-                        return a.car.game.Heat < b.car.game.Heat;
-                      return a.car.game.Rpm > b.car.game.Rpm;
+                      if (a.car.game.car.Heat != b.car.game.car.Heat)
+                        return a.car.game.car.Heat < b.car.game.car.Heat;
+                      return a.car.game.car.Rpm > b.car.game.car.Rpm;
                     });
   next.resize(keep);
 }
@@ -218,7 +218,7 @@ PassResult Beam::Run(int width, std::int32_t best_ticks, bool first) {
     const Node* finisher = nullptr;
     for (const Node& node : next)
       if (Reached(node.car, options_.target) &&
-          (!finisher || node.car.game.Dist > finisher->car.game.Dist))
+          (!finisher || node.car.game.car.Dist > finisher->car.game.car.Dist))
         finisher = &node;
     if (finisher) {
       result.finished = true;
@@ -227,7 +227,7 @@ PassResult Beam::Run(int width, std::int32_t best_ticks, bool first) {
       return result;
     }
     if (next.empty()) return result;
-    if (best_ticks > 0 && next.front().car.game.Race_On &&
+    if (best_ticks > 0 && next.front().car.game.start.Race_On &&
         next.front().car.race_ticks + 1 >= best_ticks)
       return result;
     if (next.size() > static_cast<std::size_t>(width)) result.exhaustive = false;

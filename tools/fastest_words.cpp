@@ -28,8 +28,8 @@ struct GearKeyHash {
 constexpr double kDeadRpm = -500;
 
 GearKey GearKeyOf(const Car& car) {
-  return {car.game.Gear, car.game.Rpm <= kDeadRpm ? kDeadRpm : car.game.Rpm,
-          car.game.keys.available[0], car.game.keys.available[2]};
+  return {car.game.car.Gear, car.game.car.Rpm <= kDeadRpm ? kDeadRpm : car.game.car.Rpm,
+          car.game.display.keys.available[0], car.game.display.keys.available[2]};
 }
 
 // Every click acts: gear words by breadth, then the throttle either way (it
@@ -37,7 +37,7 @@ GearKey GearKeyOf(const Car& car) {
 bool FreeMoves(const Car& car, const WordRules& rules, std::vector<std::pair<Car, Decision>>& out) {
   std::vector<std::pair<Car, Decision>> words{{car, Decision{}}};
   bool complete = true;
-  if (car.game.Race_On) {
+  if (car.game.start.Race_On) {
     std::unordered_set<GearKey, GearKeyHash> seen;
     seen.insert(GearKeyOf(car));
     std::size_t begin = 0;
@@ -47,7 +47,7 @@ bool FreeMoves(const Car& car, const WordRules& rules, std::vector<std::pair<Car
         for (Click key : {Click::Down, Click::Up}) {
           Car next = words[i].first;
           // A gear down in neutral changes no number.
-          if (key == Click::Down && next.game.Gear == 0) continue;
+          if (key == Click::Down && next.game.car.Gear == 0) continue;
           if (!next.Press(key)) continue;
           if (!seen.insert(GearKeyOf(next)).second) continue;
           if (level == rules.max_length || seen.size() > rules.budget) {
@@ -76,7 +76,7 @@ bool FreeMoves(const Car& car, const WordRules& rules, std::vector<std::pair<Car
     for (int i = 0; i < word.length; ++i) decision.Push(word.At(i));
     out.push_back({toggled, decision});
     // From the untouched throttle two clicks close it, which is not the same.
-    if (geared.game.Throttle != kThrottleUntouched || !toggled.ToggleThrottle()) continue;
+    if (geared.game.car.Throttle != kThrottleUntouched || !toggled.ToggleThrottle()) continue;
     decision = Decision{};
     decision.Push(Click::Throttle);
     decision.Push(Click::Throttle);
@@ -97,8 +97,8 @@ void SpacedMoves(const Car& car, int double_click_ms, int gear_clicks, Decision 
     const std::int64_t at = car.ClickTime(key, double_click_ms);
     if ((used & bit) || at < 0) continue;
     if (key != Click::Throttle && gear_clicks == 0) continue;
-    if (key != Click::Throttle && !car.game.Race_On) continue;
-    if (key == Click::Down && car.game.Gear == 0) continue;
+    if (key != Click::Throttle && !car.game.start.Race_On) continue;
+    if (key == Click::Down && car.game.car.Gear == 0) continue;
     Car next = car;
     if (!next.Press(key, at)) continue;
     Decision longer = word;

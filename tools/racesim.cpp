@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "game/timers.h"
 #include "tools/handset_replay.h"
 #include "tools/plot.h"
 #include "tools/race_video.h"
@@ -79,15 +80,16 @@ struct TelemetryRecorder {
   std::string last_clock;
 
   void AfterTick(const Unit1::HeadlessGame& play) {
-    const Unit1::Game& game = play.game;
+    const Unit1::Game& game = play.game();
+    const Unit1::RaceCar& car = game.car;
     const double ms = static_cast<double>(play.Now());
-    if (game.Race_On && !started) {
+    if (game.start.Race_On && !started) {
       start_ms = ms - Unit1::Info(Unit1::TimerId::Timer5).interval_ms;
       started = true;
     }
-    if (game.Race_On) last_clock = play.form.Text(Unit1::Control::Label1);
+    if (game.start.Race_On) last_clock = game.display.Label1.Str();
     tick_ms.push_back(ms);
-    telemetry.samples.push_back({0, game.Speed, game.Rpm, game.Gear, game.Dist, game.Heat});
+    telemetry.samples.push_back({0, car.Speed, car.Rpm, car.Gear, car.Dist, car.Heat});
   }
 
   // Race time runs on from the countdown at the virtual clock's pace, so the

@@ -119,45 +119,45 @@ std::string CsvText(const std::string& text) {
 }
 
 std::string CsvRow(const HeadlessGame& run) {
-  const HeadlessWindow& form = run.form;
-  const Game& game = run.game;
-  std::string keys, timers, cars;
-  for (Control hot_area : kHotArea) keys += Flag(form.Enabled(hot_area));
-  for (int k = 0; k < kTimerCount; ++k) timers += Flag(form.TimerEnabled(static_cast<TimerId>(k)));
-  for (Control car : {Control::Image2, Control::Image3, Control::Image4})
-    cars += Flag(form.Visible(car));
+  const Game& game = run.game();
+  const Display& shown = game.display;
+  std::string keys, timers;
+  for (int key = 1; key <= kKeyCount; ++key) keys += Flag(shown.keys[key]);
+  for (bool on : shown.timers) timers += Flag(on);
+  const std::string cars = std::string(Flag(shown.Image2_Visible)) + Flag(shown.Image3_Visible) +
+                           Flag(shown.Image4_Visible);
   const std::string fields[] = {
-      std::to_string(form.now),
-      Flag(game.Counting),
-      Flag(game.Race_On),
-      Flag(game.Finish_Near),
-      Double(game.Countdown),
-      Double(game.Speed),
-      Double(game.Gear),
-      Double(game.Rpm),
-      Double(game.Dist),
-      std::to_string(game.Heat),
-      Double(game.Race_Time),
-      ThrottleText(game.Throttle),
-      std::to_string(game.Lane),
-      std::to_string(game.Lane_Shift),
-      CsvText(form.Text(Control::Label1)),
-      CsvText(form.Text(Control::Label2)),
-      CsvText(form.Text(Control::Label5)),
-      CsvText(form.Text(Control::Label6)),
-      Flag(form.Visible(Control::Label6)),
-      CsvText(form.Text(Control::Label7)),
-      CsvText(form.Text(Control::Label8)),
-      CsvText(form.Text(Control::Edit4)),
-      std::to_string(form.HeatPosition()),
-      std::to_string(form.BackdropTop()),
+      std::to_string(run.Now()),
+      Flag(game.start.Counting),
+      Flag(game.start.Race_On),
+      Flag(game.start.Finish_Near),
+      Double(game.start.Countdown),
+      Double(game.car.Speed),
+      Double(game.car.Gear),
+      Double(game.car.Rpm),
+      Double(game.car.Dist),
+      std::to_string(game.car.Heat),
+      Double(game.start.Race_Time),
+      ThrottleText(game.car.Throttle),
+      std::to_string(game.road.Lane),
+      std::to_string(game.road.Lane_Shift),
+      CsvText(shown.Label1.Str()),
+      CsvText(shown.Label2.Str()),
+      CsvText(shown.Label5.Str()),
+      CsvText(shown.Label6.Str()),
+      Flag(shown.Label6_Visible),
+      CsvText(shown.Label7.Str()),
+      CsvText(shown.Label8.Str()),
+      CsvText(shown.Edit4.Str()),
+      std::to_string(shown.ProgressBar1_Position),
+      std::to_string(shown.Image18_Top),
       keys,
       timers,
       cars,
-      Double(game.Start_Line.Z1),
-      Double(game.Finish_Line.Z1),
-      Double(game.Centre_Line.Z1),
-      Double(game.Left_Edge.X1),
+      Double(game.road.Start_Line.Z1),
+      Double(game.road.Finish_Line.Z1),
+      Double(game.road.Centre_Line.Z1),
+      Double(game.road.Left_Edge.X1),
   };
   std::string row;
   for (const std::string& field : fields) {

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "assets/pictures.h"
-#include "game/controls.h"
+#include "game/timers.h"
 #include "road/scene.h"
 #include "ui/fonts.h"
 #include "ui/form2.h"
@@ -37,11 +37,10 @@ QImage Picture(const char* resource) {
   return kestrel::LoadTransparentPicture(QString::fromLatin1(resource));
 }
 
-void PlaceImage(GraphicImage& image, QRect geometry, QImage picture, Control control) {
+void PlaceImage(GraphicImage& image, QRect geometry, QImage picture, bool visible = true) {
   image.geometry = geometry;
   image.picture = std::move(picture);
-  image.visible = Info(control).visible;
-  image.enabled = Info(control).enabled;
+  image.visible = visible;
 }
 
 void PlaceLabel(GraphicLabel& label, QPoint at, QFont font, QColor colour, QString text) {
@@ -51,14 +50,29 @@ void PlaceLabel(GraphicLabel& label, QPoint at, QFont font, QColor colour, QStri
   label.SetText(text);
 }
 
-QString StartText(Control control) {
-  const std::string_view text = Info(control).text;
-  return QString::fromUtf8(text.data(), qsizetype(text.size()));
+QString ToQString(const Text& text) {
+  const std::string_view view = text.View();
+  return QString::fromUtf8(view.data(), qsizetype(view.size()));
 }
+
+// What every control shows as the window is created.
+const Display kCreated;
 
 }  // namespace
 
-TForm1::TForm1(QWidget* parent)
+TForm1::TForm1(QWidget* parent) : TForm1(false, parent) {
+  for (const TimerInfo& timer : kTimers)
+    Timer(timer.timer).SetCallback([this, id = timer.timer] { RunEvent(PainterOf(id), id); });
+  Show(game().display, Painter::FormCreate);
+  for (const TimerInfo& timer : kTimers) Timer(timer.timer).SetResting(!game_.HasWork(timer.timer));
+  // The window first shows with the first frame, not a refresh later.
+  frame_timer_.stop();
+  Refresh();
+}
+
+TForm1::TForm1(Replay, QWidget* parent) : TForm1(true, parent) {}
+
+TForm1::TForm1(bool replay, QWidget* parent)
     : QWidget(parent),
       Timer1(std::chrono::milliseconds(Info(TimerId::Timer1).interval_ms), this),
       Timer2(std::chrono::milliseconds(Info(TimerId::Timer2).interval_ms), this),
@@ -68,7 +82,8 @@ TForm1::TForm1(QWidget* parent)
       Edit4(this),
       Button1(this),
       Panel1(QStringLiteral("Panel1"), this),
-      ProgressBar1(&Panel1) {
+      ProgressBar1(&Panel1),
+      replay_(replay) {
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("Kestrel's JavaGame"));
@@ -80,28 +95,15 @@ TForm1::TForm1(QWidget* parent)
 
   frame_timer_.setSingleShot(true);
   frame_timer_.setInterval(kFramePeriodMs);
-  QObject::connect(&frame_timer_, &QTimer::timeout, this, [this] { RepaintNow(); });
+  QObject::connect(&frame_timer_, &QTimer::timeout, this, [this] { Refresh(); });
 
   CreateControls();
-  RunEvent(Painter::FormCreate, [this] { game.FormCreate(*this); });
-  // The window first shows with the first frame, not a refresh later.
-  frame_timer_.stop();
-  RepaintNow();
+  for (const TimerInfo& timer : kTimers) Timer(timer.timer).SetEnabled(false);
 }
 
 TForm1::~TForm1() = default;
 
 void TForm1::CreateControls() {
-  for (const auto& [control, graphic] : std::initializer_list<std::pair<Control, GraphicControl*>>{
-           {Control::Image2, &Image2},   {Control::Image3, &Image3},   {Control::Image4, &Image4},
-           {Control::Image6, &Image6},   {Control::Image7, &Image7},   {Control::Image8, &Image8},
-           {Control::Image12, &Image12}, {Control::Image14, &Image14}, {Control::Image16, &Image16},
-           {Control::Image9, &Image9},   {Control::Image10, &Image10}, {Control::Image11, &Image11},
-           {Control::Image13, &Image13}, {Control::Image15, &Image15}, {Control::Image17, &Image17},
-           {Control::Label1, &Label1},   {Control::Label2, &Label2},   {Control::Label5, &Label5},
-           {Control::Label6, &Label6},   {Control::Label7, &Label7},   {Control::Label8, &Label8}})
-    graphic_[static_cast<int>(control)] = graphic;
-
   Image5.geometry = {0, 0, 209, 481};
   Image5.picture = Picture(kestrel::pictures::kHandset);
   layer_.Add(Image5);
@@ -118,32 +120,36 @@ void TForm1::CreateControls() {
              QString::fromUtf8("Расстояние (м)"));
   layer_.Add(Label4);
 
-  PlaceLabel(Label5, {54, 176}, kestrel::HeavySansFont(13), kDashRed, StartText(Control::Label5));
+  PlaceLabel(Label5, {54, 176}, kestrel::HeavySansFont(13), kDashRed, ToQString(kCreated.Label5));
   layer_.Add(Label5);
 
   const QRect car{72, 192, 64, 40};
-  PlaceImage(Image4, car, Picture(kestrel::pictures::kCarRight), Control::Image4);
+  PlaceImage(Image4, car, Picture(kestrel::pictures::kCarRight), kCreated.Image4_Visible);
   layer_.Add(Image4);
-  PlaceImage(Image3, car, Picture(kestrel::pictures::kCarLeft), Control::Image3);
+  PlaceImage(Image3, car, Picture(kestrel::pictures::kCarLeft), kCreated.Image3_Visible);
   layer_.Add(Image3);
-  PlaceImage(Image2, car, Picture(kestrel::pictures::kCarStraight), Control::Image2);
+  PlaceImage(Image2, car, Picture(kestrel::pictures::kCarStraight), kCreated.Image2_Visible);
   layer_.Add(Image2);
 
-  for (Control control : kKeypadBottomToTop) {
-    auto& image = static_cast<GraphicImage&>(*Graphic(control));
-    const int key = KeyOf(control);
-    if (control == kHotArea[key - 1])
-      PlaceImage(image, ToQRect(kHotAreaRect[key - 1]), QImage(), control);
-    else
-      PlaceImage(image, ToQRect(kLitPictureRect[key - 1]), Picture(kestrel::pictures::LitKey(key)),
-                 control);
-    layer_.Add(image);
+  for (const KeypadControl& control : kKeypadBottomToTop) {
+    const int key = control.key;
+    if (control.part == KeypadControl::Part::HotArea) {
+      GraphicImage& hot_area = HotArea(key);
+      PlaceImage(hot_area, ToQRect(kHotAreaRect[key - 1]), QImage());
+      hot_area.enabled = kCreated.keys[key];
+      layer_.Add(hot_area);
+    } else {
+      GraphicImage& lit = LitPicture(key);
+      PlaceImage(lit, ToQRect(kLitPictureRect[key - 1]), Picture(kestrel::pictures::LitKey(key)),
+                 kCreated.lit[key - 1]);
+      layer_.Add(lit);
+    }
   }
 
   Panel1.setGeometry(40, 112, 128, 68);
 
   Edit4.setGeometry(88, 480, 49, 21);
-  Edit4.setText(StartText(Control::Edit4));
+  Edit4.setText(ToQString(kCreated.Edit4));
   Button1.setGeometry(144, 480, 57, 17);
   Button1.setText(QStringLiteral("About"));
   Button1.setFocusPolicy(Qt::StrongFocus);
@@ -151,49 +157,39 @@ void TForm1::CreateControls() {
   setTabOrder(&Edit4, &Button1);
 
   // The dashboard.
-  Image18.geometry = {0, kBackdropTopAtStart, 137, 137};
+  Image18.geometry = {0, kCreated.Image18_Top, 137, 137};
   Image18.picture = kestrel::LoadJpegPicture(QString::fromLatin1(kestrel::pictures::kBackdrop));
   Panel1.layer.Add(Image18);
   const auto dashboard = [&](GraphicLabel& label, QPoint at, int height, QColor colour,
-                             Control control) {
-    PlaceLabel(label, at, kestrel::SansFont(height, true), colour, StartText(control));
+                             const Text& text) {
+    PlaceLabel(label, at, kestrel::SansFont(height, true), colour, ToQString(text));
     Panel1.layer.Add(label);
   };
-  dashboard(Label8, {9, 8}, 16, kDashRed, Control::Label8);
-  dashboard(Label7, {8, 25}, 15, kDashYellow, Control::Label7);
-  dashboard(Label2, {8, 43}, 13, kDashRed, Control::Label2);
+  dashboard(Label8, {9, 8}, 16, kDashRed, kCreated.Label8);
+  dashboard(Label7, {8, 25}, 15, kDashYellow, kCreated.Label7);
+  dashboard(Label2, {8, 43}, 13, kDashRed, kCreated.Label2);
   Label1.auto_size = false;
   Label1.alignment = Qt::AlignHCenter;
   Label1.geometry = {40, 8, 49, 13};
-  dashboard(Label1, {40, 8}, 11, kDashYellow, Control::Label1);
-  dashboard(Label6, {59, 37}, 19, kDashYellow, Control::Label6);
+  dashboard(Label1, {40, 8}, 11, kDashYellow, kCreated.Label1);
+  dashboard(Label6, {59, 37}, 19, kDashYellow, kCreated.Label6);
 
   ProgressBar1.setGeometry(103, 10, 17, 49);
   ProgressBar1.setOrientation(Qt::Vertical);
   ProgressBar1.setRange(0, kHeatLimit);
-  ProgressBar1.setValue(kHeatPositionAtStart);
+  ProgressBar1.setValue(kCreated.ProgressBar1_Position);
   ProgressBar1.setTextVisible(false);
   ProgressBar1.setAttribute(Qt::WA_TransparentForMouseEvents);
   ProgressBar1.setStyleSheet(QStringLiteral(
       "QProgressBar { border: 1px solid palette(dark); background: palette(button); }"
       "QProgressBar::chunk { background: palette(highlight); height: 5px; margin: 1px; }"));
-
-  for (const TimerInfo& timer : kTimers)
-    Timer(timer.timer).SetCallback([this, id = timer.timer] {
-      RunEvent(PainterOf(id), [&] { RunTimer(game, *this, id); });
-    });
 }
 
 template <typename Event>
-void TForm1::RunEvent(Painter painter, Event event) {
-  painter_ = painter;
-  event();
-  SettleTimers();
-}
-
-void TForm1::SettleTimers() {
-  for (const TimerInfo& timer : kTimers)
-    Timer(timer.timer).SetResting(!TimerHasWork(game, timer.timer));
+void TForm1::RunEvent(Painter painter, const Event& event) {
+  game_.Run(event);
+  Show(game().display, painter);
+  for (const TimerInfo& timer : kTimers) Timer(timer.timer).SetResting(!game_.HasWork(timer.timer));
 }
 
 void TForm1::Button1Click() {
@@ -206,60 +202,81 @@ kestrel::PreciseTimer& TForm1::Timer(TimerId timer) {
   return this->*kTimerMember[static_cast<int>(timer)];
 }
 
-void TForm1::SetText(Control control, std::string_view text) {
-  const QString qtext = QString::fromUtf8(text.data(), qsizetype(text.size()));
-  if (control == Control::Edit4) {
-    Edit4.setText(qtext);
-    return;
+GraphicImage& TForm1::LitPicture(int key) {
+  static constexpr GraphicImage TForm1::*kLit[kKeyCount] = {&TForm1::Image6,  &TForm1::Image7,
+                                                            &TForm1::Image8,  &TForm1::Image12,
+                                                            &TForm1::Image14, &TForm1::Image16};
+  return this->*kLit[key - 1];
+}
+
+GraphicImage& TForm1::HotArea(int key) {
+  static constexpr GraphicImage TForm1::*kHot[kKeyCount] = {&TForm1::Image9,  &TForm1::Image10,
+                                                            &TForm1::Image11, &TForm1::Image13,
+                                                            &TForm1::Image15, &TForm1::Image17};
+  return this->*kHot[key - 1];
+}
+
+void TForm1::Show(const Display& display, Painter painter) {
+  ShowText(Label1, true, display.Label1);
+  ShowText(Label2, true, display.Label2);
+  ShowText(Label5, false, display.Label5);
+  ShowText(Label6, true, display.Label6);
+  ShowText(Label7, true, display.Label7);
+  ShowText(Label8, true, display.Label8);
+  if (const QString edit = ToQString(display.Edit4); Edit4.text() != edit) Edit4.setText(edit);
+  ShowVisible(Label6, display.Label6_Visible);
+  ShowVisible(Image2, display.Image2_Visible);
+  ShowVisible(Image3, display.Image3_Visible);
+  ShowVisible(Image4, display.Image4_Visible);
+  for (int key = 1; key <= kKeyCount; ++key) {
+    ShowLit(key, display.lit[key - 1]);
+    // A hot area has no picture: its enabled state shows nowhere.
+    HotArea(key).enabled = display.keys[key];
   }
-  auto* label = dynamic_cast<GraphicLabel*>(Graphic(control));
-  if (!label || label->Text() == qtext) return;
-  const QRect before = label->geometry;
-  label->SetText(qtext);
-  QWidget& container = Info(control).on_panel ? static_cast<QWidget&>(Panel1) : *this;
-  RepaintLater(container, before.united(label->geometry));
-}
-
-void TForm1::SetVisible(Control control, bool visible) {
-  if (control == Control::Edit4) {
-    Edit4.setVisible(visible);
-    return;
+  if (Image18.geometry.top() != display.Image18_Top) {
+    const QRect before = Image18.geometry;
+    Image18.geometry.moveTop(display.Image18_Top);
+    RepaintLater(Panel1, before.united(Image18.geometry));
   }
-  kestrel::GraphicControl* graphic = Graphic(control);
-  if (!graphic || graphic->visible == visible) return;
-  graphic->visible = visible;
-  QWidget& container = Info(control).on_panel ? static_cast<QWidget&>(Panel1) : *this;
-  RepaintLater(container, graphic->geometry);
-}
-
-void TForm1::SetEnabled(Control control, bool enabled) {
-  if (control == Control::Edit4) {
-    Edit4.setEnabled(enabled);
-    return;
-  }
-  // A hot area has no picture: its enabled state shows nowhere.
-  if (kestrel::GraphicControl* graphic = Graphic(control)) graphic->enabled = enabled;
-}
-
-void TForm1::SetTimerEnabled(TimerId timer, bool enabled) {
-  Timer(timer).SetEnabled(enabled);
-}
-
-void TForm1::SetBackdropTop(int top) {
-  if (Image18.geometry.top() == top) return;
-  const QRect before = Image18.geometry;
-  Image18.geometry.moveTop(top);
-  RepaintLater(Panel1, before.united(Image18.geometry));
-}
-
-void TForm1::SetHeatPosition(int position) {
   // QProgressBar ignores a value outside its range; the bar shows the nearer end.
-  ProgressBar1.setValue(std::clamp(position, ProgressBar1.minimum(), ProgressBar1.maximum()));
+  ProgressBar1.setValue(
+      std::clamp(display.ProgressBar1_Position, ProgressBar1.minimum(), ProgressBar1.maximum()));
+  if (display.road_paints != road_paints_seen_) {
+    road_paints_seen_ = display.road_paints;
+    shown_frames_.Painted(painter, display.road);
+    if (!frame_timer_.isActive()) frame_timer_.start();
+  }
+  if (!replay_)
+    for (const TimerInfo& timer : kTimers)
+      Timer(timer.timer).SetEnabled(display.TimerOn(timer.timer));
 }
 
-void TForm1::RoadCanvasChanged() {
-  shown_frames_.Painted(painter_, game.frame);
-  if (!frame_timer_.isActive()) frame_timer_.start();
+void TForm1::ShowText(GraphicLabel& label, bool on_panel, const Text& text) {
+  const QString qtext = ToQString(text);
+  if (label.Text() == qtext) return;
+  const QRect before = label.geometry;
+  label.SetText(qtext);
+  RepaintLater(on_panel ? static_cast<QWidget&>(Panel1) : *this, before.united(label.geometry));
+}
+
+void TForm1::ShowVisible(GraphicControl& control, bool visible) {
+  if (control.visible == visible) return;
+  control.visible = visible;
+  RepaintLater(&control == &Label6 ? static_cast<QWidget&>(Panel1) : *this, control.geometry);
+}
+
+void TForm1::ShowLit(int key, bool lit) {
+  const int k = key - 1;
+  GraphicImage& picture = LitPicture(key);
+  if (lit) {
+    dark_pending_[k] = false;
+    if (picture.visible) return;
+    lit_unshown_[k] = true;
+  } else if (picture.visible && lit_unshown_[k]) {
+    dark_pending_[k] = true;
+    return;
+  }
+  ShowVisible(picture, lit);
 }
 
 void TForm1::RepaintLater(QWidget& container, const QRect& area) {
@@ -267,7 +284,16 @@ void TForm1::RepaintLater(QWidget& container, const QRect& area) {
   if (!frame_timer_.isActive()) frame_timer_.start();
 }
 
-void TForm1::RepaintNow() {
+void TForm1::Refresh() {
+  // Keys lit since the last refresh have now been shown: those already let
+  // go of darken at this one.
+  for (int key = 1; key <= kKeyCount; ++key) {
+    if (dark_pending_[key - 1] && !lit_unshown_[key - 1]) {
+      dark_pending_[key - 1] = false;
+      ShowVisible(LitPicture(key), false);
+    }
+    lit_unshown_[key - 1] = false;
+  }
   if (std::optional<RoadFrame> frame = shown_frames_.Refresh()) {
     road_on_screen_ = *frame;
     road_stale_ = true;
@@ -279,6 +305,9 @@ void TForm1::RepaintNow() {
   if (!pending_panel_.isEmpty()) Panel1.update(pending_panel_);
   pending_window_ = {};
   pending_panel_ = {};
+  if (std::find(dark_pending_.begin(), dark_pending_.end(), true) != dark_pending_.end() &&
+      !frame_timer_.isActive())
+    frame_timer_.start();
 }
 
 void TForm1::paintEvent(QPaintEvent* event) {
@@ -294,6 +323,7 @@ void TForm1::paintEvent(QPaintEvent* event) {
 }
 
 void TForm1::ForwardMouse(QMouseEvent* event, MouseEvent::Kind kind) {
+  if (replay_) return;
   MouseButton button;
   switch (event->button()) {
     case Qt::LeftButton:
@@ -309,9 +339,7 @@ void TForm1::ForwardMouse(QMouseEvent* event, MouseEvent::Kind kind) {
       return;
   }
   const QPoint at = event->position().toPoint();
-  RunEvent(Painter::Mouse, [&] {
-    HandleMouse(game, *this, router_, {kind, button, at.x(), at.y()});
-  });
+  RunEvent(Painter::Mouse, MouseEvent{kind, button, at.x(), at.y()});
 }
 
 void TForm1::mousePressEvent(QMouseEvent* event) {

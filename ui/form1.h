@@ -1,8 +1,8 @@
 #pragma once
 // The handset window: the handset picture with the road view on its screen,
 // the dashboard, the keypad's hot areas, the distance box and the About
-// button. It owns the five timers and forwards their events and every mouse
-// event of its client area into the game core.
+// button. It owns the five timers and passes their events and every mouse
+// event of its client area to its game, then shows the game's display.
 
 #include <QLineEdit>
 #include <QProgressBar>
@@ -12,8 +12,8 @@
 #include <QWidget>
 
 #include "game/keypad.h"
+#include "game/running_game.h"
 #include "game/shown_frames.h"
-#include "race/window.h"
 #include "ui/graphic_controls.h"
 #include "ui/precise_timer.h"
 
@@ -23,34 +23,33 @@ class TForm2;
 
 namespace Unit1 {
 
-class TForm1 : public QWidget, public Window {
+class TForm1 : public QWidget {
  public:
   // Creates every control, then runs FormCreate.
   explicit TForm1(QWidget* parent = nullptr);
+  // A window that replays a game run elsewhere: it runs no game and no
+  // timer, takes no clicks, and shows what it is handed.
+  struct Replay {};
+  explicit TForm1(Replay, QWidget* parent = nullptr);
   ~TForm1() override;
 
   // The About button shows this window.
   void SetAboutWindow(Unit2::TForm2* about) { about_window_ = about; }
   void Button1Click();
 
-  // Window
-  void SetText(Control control, std::string_view text) override;
-  void SetVisible(Control control, bool visible) override;
-  void SetEnabled(Control control, bool enabled) override;
-  void SetTimerEnabled(TimerId timer, bool enabled) override;
-  void SetBackdropTop(int top) override;
-  void SetHeatPosition(int position) override;
-  void RoadCanvasChanged() override;
+  // The one game of this window, created with it; only its events change it.
+  const Game& game() const { return game_.game(); }
+
+  // Shows the display as an event of `painter` left it, repainting at the
+  // next display refresh only what changed.
+  void Show(const Display& display, Painter painter);
+  // A display refresh, as the window's own frame timer runs it: the road
+  // frame whose turn it is and every pending repaint go to the screen.
+  void Refresh();
 
   kestrel::PreciseTimer& Timer(TimerId timer);
-  // Puts to rest each timer whose next event would find nothing to do, and
-  // wakes the others. The window does it after every event it passes to the
-  // game; whatever else changes `game` must do it too.
-  void SettleTimers();
   // Frames of the road view shown so far.
   int RoadFramesPainted() const { return road_frames_painted_; }
-  // The one game of this window, created with it.
-  Game game;
 
   // The controls, in the order the window declares them.
   kestrel::GraphicImage Image1;
@@ -96,24 +95,28 @@ class TForm1 : public QWidget, public Window {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  TForm1(bool replay, QWidget* parent);
   void CreateControls();
-  kestrel::GraphicControl* Graphic(Control control) { return graphic_[int(control)]; }
+  // Runs one event of the game, shows the display it leaves and lets each
+  // timer rest or wake.
+  template <typename Event>
+  void RunEvent(Painter painter, const Event& event);
+  void ShowText(kestrel::GraphicLabel& label, bool on_panel, const Text& text);
+  void ShowVisible(kestrel::GraphicControl& control, bool visible);
+  void ShowLit(int key, bool lit);
   // Repaints are gathered and shown at most once per display frame: the
   // road canvas alone changes up to two thousand times a second.
   void RepaintLater(QWidget& container, const QRect& area);
-  void RepaintNow();
   void ForwardMouse(QMouseEvent* event, MouseEvent::Kind kind);
-  // Runs one event of the game, noting whose frames it paints.
-  template <typename Event>
-  void RunEvent(Painter painter, Event event);
+  kestrel::GraphicImage& LitPicture(int key);
+  kestrel::GraphicImage& HotArea(int key);
 
-  KeypadRouter router_;
-  // The graphic control behind each control the game writes to; none for Edit4.
-  std::array<kestrel::GraphicControl*, kControlCount> graphic_{};
+  const bool replay_ = false;
+  RunningGame game_;
   // The road canvas is painted only when a refresh shows a new frame, from
   // the frame whose turn it is.
   ShownFrames shown_frames_;
-  Painter painter_ = Painter::FormCreate;
+  std::uint32_t road_paints_seen_ = 0;
   RoadFrame road_on_screen_;
   RoadCanvas road_canvas_;
   bool road_stale_ = true;
@@ -123,6 +126,10 @@ class TForm1 : public QWidget, public Window {
   QRegion pending_panel_;
   QTimer frame_timer_;
   int road_frames_painted_ = 0;
+  // A key lit and darkened again between two refreshes would never show:
+  // it stays lit until a refresh has shown it, and darkens at the next.
+  std::array<bool, kKeyCount> lit_unshown_{};
+  std::array<bool, kKeyCount> dark_pending_{};
 };
 
 // A left press and release at the centre of key 1 to 6, sent to the window as

@@ -1,0 +1,98 @@
+#pragma once
+// What the handset shows, as a plain value inside the game. The rules write
+// it; the window shows it after each event and never holds any other state
+// of the game. Each field is named after the control it is shown in.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "race/keys.h"
+#include "road/scene.h"
+
+namespace Unit1 {
+
+// Top edge of the backdrop Image18 inside the dashboard panel before the car
+// has moved; it rises one pixel per 100 m.
+inline constexpr int kBackdropTopAtStart = -32;
+
+// The five timers, by their names on the handset window.
+enum class TimerId : std::uint8_t {
+  Timer1,  // 5 ms: one step of a slide to the left
+  Timer2,  // 5 ms: one step of a slide to the right
+  Timer3,  // 1 ms: the finish line approaching over the last 100 m
+  Timer4,  // 1 ms: the centre line's dots streaming past
+  Timer5,  // 60 ms: the race tick
+};
+inline constexpr int kTimerCount = 5;
+
+// A caption, kept in the value itself so that copying a game never
+// allocates. The longest the game writes is a 64-bit number with " km/h".
+class Text {
+ public:
+  static constexpr std::size_t kCapacity = 31;
+
+  constexpr Text() = default;
+  // Implicit: a text is written wherever a string is.
+  constexpr Text(std::string_view text) { *this = text; }
+  constexpr Text(const char* text) : Text(std::string_view(text)) {}
+  constexpr Text& operator=(std::string_view text) {
+    size_ = static_cast<std::uint8_t>(std::min(text.size(), kCapacity));
+    std::copy_n(text.begin(), size_, chars_.begin());
+    std::fill(chars_.begin() + size_, chars_.end(), '\0');
+    return *this;
+  }
+  constexpr Text& operator=(const char* text) { return *this = std::string_view(text); }
+
+  constexpr std::string_view View() const { return {chars_.data(), size_}; }
+  std::string Str() const { return std::string(View()); }
+  constexpr bool operator==(const Text&) const = default;
+
+ private:
+  std::array<char, kCapacity> chars_{};
+  std::uint8_t size_ = 0;
+};
+
+struct Display {
+  // Texts of the dashboard panel Panel1, the window and the distance box.
+  Text Label1 = "0:0";     // race clock, seconds:hundredths
+  Text Label2 = "0";       // revolutions
+  Text Label5;             // the engine's message, over the road
+  Text Label6 = "0";       // countdown
+  Text Label7 = "0 km/h";  // speed
+  Text Label8 = "0";       // gear
+  Text Edit4 = "0";        // distance box, metres
+  bool Label6_Visible = true;
+
+  // Car pictures over the road: straight, turned left, turned right.
+  bool Image2_Visible = true;
+  bool Image3_Visible = false;
+  bool Image4_Visible = false;
+
+  // Keys 1 to 6 shown lit while pressed: Image6, Image7, Image8, Image12,
+  // Image14 and Image16 visible.
+  std::array<bool, kKeyCount> lit{};
+  // Keys 1 to 6 available: their hot areas Image9, Image10, Image11,
+  // Image13, Image15 and Image17 enabled.
+  KeyAvailability keys;
+
+  // Timer1 to Timer5 switched on. Switching on a stopped timer starts its
+  // period from that moment; switching on a running one changes nothing.
+  std::array<bool, kTimerCount> timers = {true, true, true, true, true};
+
+  int Image18_Top = kBackdropTopAtStart;  // the backdrop behind the dashboard
+  int ProgressBar1_Position = 0;          // heat, as written; the bar limits it
+
+  // The road canvas Image1: the latest frame, and how many frames have been
+  // painted, which tells a new paint of the same lines from none.
+  RoadFrame road;
+  std::uint32_t road_paints = 0;
+
+  bool TimerOn(TimerId timer) const { return timers[static_cast<int>(timer)]; }
+  void SetTimer(TimerId timer, bool on) { timers[static_cast<int>(timer)] = on; }
+  bool operator==(const Display&) const = default;
+};
+
+}  // namespace Unit1
