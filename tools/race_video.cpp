@@ -1,19 +1,11 @@
 #include "tools/race_video.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
-#include <filesystem>
 
 namespace Unit1 {
 
-int RefreshesPerFrame(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".png" ? 3 : 1;
-}
-
-std::int64_t FrameCount(std::int64_t end_ms, int refreshes_per_frame) {
+std::int64_t FrameCount(std::int64_t end_ms) {
   // Every whole second holds 60 refreshes; within the rest r, refresh n lies
   // before it while (2000 n + 60) / 120 < r, that is while 2000 n < 120 r - 60.
   if (end_ms <= 0) return 1;
@@ -21,23 +13,19 @@ std::int64_t FrameCount(std::int64_t end_ms, int refreshes_per_frame) {
   const std::int64_t refreshes =
       end_ms / 1000 * kRefreshesPerSecond +
       (rest == 0 ? 0 : (2 * kRefreshesPerSecond * rest - 60 + 1999) / 2000);
-  return std::max<std::int64_t>(1, (refreshes + refreshes_per_frame - 1) / refreshes_per_frame);
+  return std::max<std::int64_t>(1, refreshes);
 }
 
-VideoSampler::VideoSampler(Screen& screen, video::Writer& writer, int refreshes_per_frame,
-                           std::int64_t end_ms, ProgressLine& progress, std::string name)
+VideoSampler::VideoSampler(Screen& screen, video::Writer& writer, std::int64_t end_ms,
+                           ProgressLine& progress, std::string name)
     : screen_(screen),
       writer_(writer),
-      refreshes_per_frame_(refreshes_per_frame),
       end_ms_(end_ms),
       progress_(progress),
       name_(std::move(name)) {}
 
 std::string VideoSampler::Look(HeadlessGame& /*play*/, std::int64_t n) {
-  // Every refresh runs, kept or not: which road frame a refresh shows
-  // depends on the refreshes before it.
   screen_.Refresh();
-  if (n % refreshes_per_frame_ != 0) return "";
   const Screen::Picture shot = screen_.Shot();
   if (!writer_.AddFrame(shot.pixels, shot.stride_bytes)) return writer_.error();
   ++frames_;

@@ -9,10 +9,9 @@
 // E, so it lasts E / 1000 s rounded up to a whole frame; a script that ends
 // at 0 gives the first picture alone.
 //
-// The videos keep every refresh. The animated picture (.png) keeps every
-// third, 20 frames a second of 50 ms each: a third of the size, a delay
-// every browser shows as it is, and the finish line still flickers, as the
-// frames it alternates with fall on alternate refreshes and three is odd.
+// Every format keeps every refresh, the animated picture (.png) too: a race
+// of 20 s takes about 1 MB there, as only what changed is stored, and at a
+// lower rate the finish line's flicker would be lost or slowed.
 
 #include <cstddef>
 #include <cstdint>
@@ -33,13 +32,9 @@ constexpr std::int64_t RefreshMoment(std::int64_t n) {
          (2 * 1000 * (n % kRefreshesPerSecond) + kRefreshesPerSecond) / (2 * kRefreshesPerSecond);
 }
 
-// Refreshes per frame of the file at `path`: 3 for the animated picture, 1
-// for the videos.
-int RefreshesPerFrame(const std::string& path);
-
-// Frames of a file that keeps every `refreshes_per_frame`-th refresh of a
-// script ending at `end_ms`: those before the end, at least one.
-std::int64_t FrameCount(std::int64_t end_ms, int refreshes_per_frame);
+// Frames of the video of a script ending at `end_ms`: a refresh before the
+// end each, at least one.
+std::int64_t FrameCount(std::int64_t end_ms);
 
 // Whatever shows the game: the handset window, or a stand-in in tests.
 class Screen {
@@ -64,8 +59,8 @@ class Screen {
 // says how far it has got on `progress`.
 class VideoSampler : public Sampler {
  public:
-  VideoSampler(Screen& screen, video::Writer& writer, int refreshes_per_frame, std::int64_t end_ms,
-               ProgressLine& progress, std::string name);
+  VideoSampler(Screen& screen, video::Writer& writer, std::int64_t end_ms, ProgressLine& progress,
+               std::string name);
 
   void Start(HeadlessGame& play) override { screen_.Start(play); }
   std::int64_t Moment(std::int64_t n) const override { return RefreshMoment(n); }
@@ -79,7 +74,6 @@ class VideoSampler : public Sampler {
  private:
   Screen& screen_;
   video::Writer& writer_;
-  int refreshes_per_frame_;
   std::int64_t end_ms_;
   ProgressLine& progress_;
   std::string name_;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,9 +42,9 @@ int Help() {
                   "after every race tick as CSV. SCRIPT may be - for standard input.\n"
                   "  --snap-dir DIR   the writable folder that 'snap' actions write to\n"
                   "  --plot FILE.png  also draws the race against race time as a PNG\n"
-                  "  --video FILE     also writes the race as the handset window shows it:\n"
-                  "                   .mp4, .webm or lossless .mkv at 60 frames a second,\n"
-                  "                   or an animated .png at 20\n"
+                  "  --video FILE     also writes the race as the handset window shows it,\n"
+                  "                   60 frames a second: .mp4, .webm, lossless .mkv, or\n"
+                  "                   .png, a lossless animated picture\n"
                   "  --watch          also plays the race in the handset window at real pace\n";
   return out.Finish("racesim") ? 0 : 1;
 }
@@ -207,11 +208,13 @@ int main(int argc, char** argv) {
   // folder is told at once; it appears at its path only once it is whole.
   Unit1::video::Writer writer;
   if (filming && !writer.Open(video_path, Unit1::kFormClientWidth, Unit1::kFormClientHeight,
-                              Unit1::kRefreshesPerSecond / Unit1::RefreshesPerFrame(video_path))) {
+                              Unit1::kRefreshesPerSecond)) {
     std::cerr << "racesim: " << writer.error() << '\n';
     return kInputError;
   }
-  if (watching && !Unit1::PrepareToWatch()) return 1;
+  std::unique_ptr<Unit1::WindowSystem> window_system;
+  if (filming) window_system = Unit1::WindowSystem::Offscreen();
+  if (watching && !(window_system = Unit1::WindowSystem::OnDesktop())) return 1;
 #endif
   std::function<void(const Unit1::HeadlessGame&)> after_tick;
 #ifdef KESTREL_HAVE_PLOT
@@ -224,9 +227,8 @@ int main(int argc, char** argv) {
 #ifdef KESTREL_HAVE_HANDSET
   bool closed_early = false;
   if (filming)
-    failure = Unit1::RecordHandsetVideo(script.actions, snap_dir, writer,
-                                        std::filesystem::path(video_path).filename().string(),
-                                        out.stream(), after_tick);
+    failure = Unit1::RecordHandsetVideo(script.actions, snap_dir, writer, video_path, out.stream(),
+                                        after_tick);
   else if (watching)
     failure = Unit1::WatchHandset(script.actions, snap_dir, out.stream(), after_tick, closed_early);
   else

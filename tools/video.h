@@ -8,8 +8,8 @@
 //   .mp4   H.264 (libx264), yuv420p, index at the front: plays in browsers and phones;
 //   .webm  VP9 (libvpx-vp9), yuv420p;
 //   .mkv   FFV1 in 8-bit RGB: lossless, a decoded frame equals the frame given;
-//   .png   animated PNG in 8-bit RGB, looping: lossless as well, and shown by
-//          browsers as a moving picture.
+//   .png   animated PNG in 8-bit RGB (and an alpha channel, always opaque),
+//          looping: lossless as well, and shown by browsers as a moving picture.
 //
 // 4:2:0 stores colour for each 2 x 2 block, so the H.264 and VP9 pictures have
 // even sides. An odd side is padded, never scaled: the last row (or column)

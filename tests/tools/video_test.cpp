@@ -267,11 +267,44 @@ INSTANTIATE_TEST_SUITE_P(
                                  504, false, true},
                       FormatCase{".webm", kHandsetWidth, kHandsetHeight, 60, "vp9", "yuv420p", 206,
                                  504, false, true},
-                      FormatCase{".png", kHandsetWidth, kHandsetHeight, 20, "apng", "rgb24", 206,
+                      FormatCase{".png", kHandsetWidth, kHandsetHeight, 20, "apng", "rgba", 206,
                                  503, true, false},
                       // Odd on both sides, another rate, an extension in capitals.
                       FormatCase{".MP4", 205, 503, 25, "h264", "yuv420p", 206, 504, false, true},
                       FormatCase{".mkv", 205, 77, 30, "ffv1", "bgr0", 205, 77, true, true}));
+
+// The top byte of a pixel is no alpha: a caller that leaves it 0 gets the
+// same opaque picture, not a transparent one.
+class VideoTopByte : public VideoTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(VideoTopByte, IsNotKept) {
+  const fs::path path = dir_ / (std::string("race") + GetParam());
+  std::vector<Picture> pictures;
+  {
+    Writer writer;
+    ASSERT_TRUE(writer.Open(path, 40, 30, 60)) << writer.error();
+    for (int i = 0; i < 3; ++i) {
+      Picture picture = TestPicture(i, 40, 30);
+      pictures.push_back(picture);
+      for (std::uint32_t& pixel : picture.pixels) pixel &= 0x00FFFFFFu;
+      ASSERT_TRUE(writer.AddFrame(picture.pixels.data(), picture.StrideBytes())) << writer.error();
+    }
+    ASSERT_TRUE(writer.Finish()) << writer.error();
+  }
+  const Decoded decoded = Decode(path, 60);
+  ASSERT_EQ(decoded.error, "");
+  ASSERT_EQ(decoded.frames.size(), pictures.size());
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    int different = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x)
+        different += decoded.frames[i][y * 40 + x] != pictures[i].At(x, y);
+    EXPECT_EQ(different, 0) << "frame " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lossless, VideoTopByte, ::testing::Values(".png", ".mkv"),
+                         [](const auto& info) { return std::string(info.param + 1); });
 
 // A picture on a page has no play button: the animated PNG plays for ever,
 // and says how many frames it has (its acTL chunk: frames, then plays, 0 for
