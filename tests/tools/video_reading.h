@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -29,12 +30,15 @@ using command_test::ReadFile;
 // The file as FFmpeg's decoders give it back, in 0xFFRRGGBB.
 struct Decoded {
   int width = 0, height = 0;
-  std::vector<std::vector<std::uint32_t>> frames;  // width * height each
+  std::vector<std::vector<std::uint32_t>> frames;  // width * height each, or empty if not kept
   std::vector<std::int64_t> frame_numbers;         // timestamps in 1/fps
   std::string error;
 };
 
-inline Decoded Decode(const fs::path& path, int fps) {
+// `keep`, when given, says which frames, counted from 0, to keep the pixels
+// of; a long video does not fit in memory.
+inline Decoded Decode(const fs::path& path, int fps,
+                      const std::function<bool(std::size_t)>& keep = {}) {
   Decoded decoded;
   AVFormatContext* input = nullptr;
   if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0)
@@ -59,6 +63,12 @@ inline Decoded Decode(const fs::path& path, int fps) {
     while (avcodec_receive_frame(context, frame) == 0) {
       decoded.width = frame->width;
       decoded.height = frame->height;
+      decoded.frame_numbers.push_back(
+          av_rescale_q(frame->best_effort_timestamp, time_base, AVRational{1, fps}));
+      if (keep && !keep(decoded.frames.size())) {
+        decoded.frames.emplace_back();
+        continue;
+      }
       std::vector<std::uint32_t> rgb(static_cast<std::size_t>(frame->width) * frame->height);
       if (frame->format == AV_PIX_FMT_0RGB32) {
         for (int y = 0; y < frame->height; ++y)
@@ -79,8 +89,6 @@ inline Decoded Decode(const fs::path& path, int fps) {
         sws_scale(convert, frame->data, frame->linesize, 0, frame->height, planes, strides);
       }
       decoded.frames.push_back(std::move(rgb));
-      decoded.frame_numbers.push_back(
-          av_rescale_q(frame->best_effort_timestamp, time_base, AVRational{1, fps}));
     }
   };
   while (av_read_frame(input, packet) >= 0) {
