@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -212,6 +213,9 @@ int main(int argc, char** argv) {
     std::cerr << "racesim: " << writer.error() << '\n';
     return kInputError;
   }
+  // A limit on file size is a full disk to the writer: a failed write with
+  // its message, not the end of the process.
+  if (filming) std::signal(SIGXFSZ, SIG_IGN);
   std::unique_ptr<Unit1::WindowSystem> window_system;
   if (filming) window_system = Unit1::WindowSystem::Offscreen();
   if (watching && !(window_system = Unit1::WindowSystem::OnDesktop())) return 1;
