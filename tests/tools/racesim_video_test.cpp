@@ -36,7 +36,7 @@ std::size_t LineCount(const std::string& text) {
   return lines;
 }
 
-// Qt's note on a session without XDG_RUNTIME_DIR says nothing of racesim's;
+// Qt's note that XDG_RUNTIME_DIR is not set says nothing of racesim's;
 // the rest of standard error is racesim's own.
 std::string RacesimsOwn(const std::string& err) {
   std::string own;
