@@ -36,15 +36,20 @@ std::string VideoSampler::Look(HeadlessGame& /*play*/, std::int64_t n) {
   return "";
 }
 
-std::string VideoSampler::Finish() {
-  // A script that ends at once still has its first picture.
-  if (frames_ == 0) {
+void VideoSampler::Start(HeadlessGame& play) {
+  screen_.Start(play);
+  // A script that ends at once has no moment before its end, and still its
+  // first picture, taken while the game is there.
+  if (end_ms_ <= 0) {
     screen_.Refresh();
     const Screen::Picture shot = screen_.Shot();
-    if (!writer_.AddFrame(shot.pixels, shot.stride_bytes)) return writer_.error();
-    ++frames_;
+    if (writer_.AddFrame(shot.pixels, shot.stride_bytes)) ++frames_;
   }
+}
+
+std::string VideoSampler::Finish() {
   progress_.Clear();
+  // A frame that failed has left the writer failing with its reason.
   return writer_.Finish() ? "" : writer_.error();
 }
 

@@ -7,7 +7,7 @@
 // the game after every event of that millisecond: the script's clicks, then
 // the timers. A file of a script that ends at E ms holds the refreshes before
 // E, so it lasts E / 1000 s rounded up to a whole frame; a script that ends
-// at 0 gives the first picture alone.
+// at 0 gives the picture as the program starts.
 //
 // Every format keeps every refresh, the animated picture (.png) too: a race
 // of 20 s takes about 1 MB there, as only what changed is stored, and at a
@@ -62,7 +62,7 @@ class VideoSampler : public Sampler {
   VideoSampler(Screen& screen, video::Writer& writer, std::int64_t end_ms, ProgressLine& progress,
                std::string name);
 
-  void Start(HeadlessGame& play) override { screen_.Start(play); }
+  void Start(HeadlessGame& play) override;
   std::int64_t Moment(std::int64_t n) const override { return RefreshMoment(n); }
   std::string Look(HeadlessGame& play, std::int64_t n) override;
 

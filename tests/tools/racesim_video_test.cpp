@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -184,7 +183,9 @@ TEST_F(RacesimVideo, ShowsItsProgressOnATerminalOnly) {
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.out.find("\rracesim: race.mp4: 0.0 of 1.5 s"), std::string::npos) << run.out;
   // The line is wiped at the end.
-  EXPECT_TRUE(std::regex_search(run.out, std::regex("\r {31}\r$"))) << run.out;
+  const std::size_t wiped = run.out.rfind('\r', run.out.size() - 2);
+  ASSERT_NE(wiped, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(wiped), "\r" + std::string(31, ' ') + "\r") << run.out;
   EXPECT_TRUE(fs::exists(video));
 }
 
