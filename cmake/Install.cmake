@@ -86,8 +86,9 @@ shows a handset; on its screen a race is seen from behind your car as a
 perspective wireframe road, with a dashboard over a city skyline. It is played
 with the mouse, by clicking six keys of the handset's keypad.
 .
-Also contains racesim, which replays a scripted race without a window and
-prints the game's state after every race tick as CSV, and fastest, which
+Also contains racesim, which replays a scripted race on a virtual clock and
+prints the game's state after every race tick as CSV, and can film it as the
+handset shows it or play it in the handset window, and fastest, which
 searches for the quickest race and prints it as a racesim script.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -5,24 +5,30 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/timers.h"
+#include "tools/handset_replay.h"
 #include "tools/plot.h"
+#include "tools/race_video.h"
 #include "tools/replay.h"
 #include "tools/standard_output.h"
+#include "tools/video.h"
 
 namespace {
 
 constexpr int kInputError = 2;
-constexpr const char* kUsage = "usage: racesim [--snap-dir DIR] [--plot FILE.png] SCRIPT";
+constexpr const char* kUsage =
+    "usage: racesim [--snap-dir DIR] [--plot FILE.png] [--video FILE | --watch] SCRIPT";
 
 int Usage(const std::string& problem) {
   std::cerr << "racesim: " << problem << "; " << kUsage << '\n';
@@ -36,7 +42,11 @@ int Help() {
                   "Replays a scripted race on the virtual clock and prints the game's state\n"
                   "after every race tick as CSV. SCRIPT may be - for standard input.\n"
                   "  --snap-dir DIR   the writable folder that 'snap' actions write to\n"
-                  "  --plot FILE.png  also draws the race against race time as a PNG\n";
+                  "  --plot FILE.png  also draws the race against race time as a PNG\n"
+                  "  --video FILE     also writes the race as the handset window shows it,\n"
+                  "                   60 frames a second: .mp4, .webm, lossless .mkv, or\n"
+                  "                   .png, a lossless animated picture\n"
+                  "  --watch          also plays the race in the handset window at real pace\n";
   return out.Finish("racesim") ? 0 : 1;
 }
 
@@ -120,23 +130,26 @@ struct TelemetryRecorder {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string snap_dir, script_path, plot_path;
-  bool snapping = false, plotting = false, scripted = false;
+  std::string snap_dir, script_path, plot_path, video_path;
+  bool snapping = false, plotting = false, scripted = false, filming = false, watching = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help") return Help();
   }
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--snap-dir" || arg == "--plot") {
-      bool& given = arg == "--plot" ? plotting : snapping;
-      std::string& value = arg == "--plot" ? plot_path : snap_dir;
+    if (arg == "--snap-dir" || arg == "--plot" || arg == "--video") {
+      bool& given = arg == "--plot" ? plotting : arg == "--video" ? filming : snapping;
+      std::string& value = arg == "--plot" ? plot_path : arg == "--video" ? video_path : snap_dir;
+      const std::string what = arg == "--snap-dir" ? "a folder" : "a file";
       if (given) return Usage(arg + " given twice");
-      if (i + 1 == argc) return Usage(arg + " needs " + (arg == "--plot" ? "a file" : "a folder"));
+      if (i + 1 == argc) return Usage(arg + " needs " + what);
       value = argv[++i];
       given = true;
-      if (value.empty())
-        return Usage(arg + " needs " + (arg == "--plot" ? "a file" : "a folder") + ", not ''");
+      if (value.empty()) return Usage(arg + " needs " + what + ", not ''");
+    } else if (arg == "--watch") {
+      if (watching) return Usage(arg + " given twice");
+      watching = true;
     } else if (!scripted && (arg == "-" || arg.rfind("-", 0) != 0)) {
       script_path = arg;
       scripted = true;
@@ -147,6 +160,14 @@ int main(int argc, char** argv) {
     }
   }
   if (!scripted) return Usage("no script");
+  if (filming && watching) return Usage("--video and --watch do not go together");
+#ifndef KESTREL_HAVE_HANDSET
+  if (filming || watching) {
+    std::cerr << "racesim: " << (filming ? "--video" : "--watch")
+              << " is not available: this racesim was built without the Qt frontend\n";
+    return kInputError;
+  }
+#endif
 
   if (plotting) {
 #ifndef KESTREL_HAVE_PLOT
@@ -182,6 +203,23 @@ int main(int argc, char** argv) {
               << script.error->message << '\n';
     return kInputError;
   }
+
+#ifdef KESTREL_HAVE_HANDSET
+  // The file is opened before the race runs, so that a wrong extension or
+  // folder is told at once; it appears at its path only once it is whole.
+  Unit1::video::Writer writer;
+  if (filming && !writer.Open(video_path, Unit1::kFormClientWidth, Unit1::kFormClientHeight,
+                              Unit1::kRefreshesPerSecond)) {
+    std::cerr << "racesim: " << writer.error() << '\n';
+    return kInputError;
+  }
+  // A limit on file size is a full disk to the writer: a failed write with
+  // its message, not the end of the process.
+  if (filming) std::signal(SIGXFSZ, SIG_IGN);
+  std::unique_ptr<Unit1::WindowSystem> window_system;
+  if (filming) window_system = Unit1::WindowSystem::Offscreen();
+  if (watching && !(window_system = Unit1::WindowSystem::OnDesktop())) return 1;
+#endif
   std::function<void(const Unit1::HeadlessGame&)> after_tick;
 #ifdef KESTREL_HAVE_PLOT
   TelemetryRecorder recorder;
@@ -189,12 +227,25 @@ int main(int argc, char** argv) {
     after_tick = [&recorder](const Unit1::HeadlessGame& play) { recorder.AfterTick(play); };
 #endif
   Unit1::StandardOutput out;
-  const std::string failure = Unit1::RunScript(script.actions, snap_dir, out.stream(), after_tick);
+  std::string failure;
+#ifdef KESTREL_HAVE_HANDSET
+  bool closed_early = false;
+  if (filming)
+    failure = Unit1::RecordHandsetVideo(script.actions, snap_dir, writer, video_path, out.stream(),
+                                        after_tick);
+  else if (watching)
+    failure = Unit1::WatchHandset(script.actions, snap_dir, out.stream(), after_tick, closed_early);
+  else
+#endif
+    failure = Unit1::RunScript(script.actions, snap_dir, out.stream(), after_tick);
   if (!out.Finish("racesim")) return 1;
   if (!failure.empty()) {
     std::cerr << "racesim: " << failure << '\n';
     return 1;
   }
+#ifdef KESTREL_HAVE_HANDSET
+  if (closed_early) std::cerr << "racesim: the window was closed before the script's end\n";
+#endif
 #ifdef KESTREL_HAVE_PLOT
   // The plot shows what the race got through, also when the script stops
   // before the finish.

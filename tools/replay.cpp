@@ -212,13 +212,26 @@ std::string CsvHeader() {
 
 namespace {
 
-// Plays the actions on `play`, writing the snapshots; the rows go out from
-// its timer events.
+// Plays the actions on `play`, writing the snapshots and showing `sampler`
+// its moments; the rows go out from its timer events.
 std::string PlayActions(const std::vector<ScriptAction>& actions, const std::string& snap_dir,
-                        HeadlessGame& play, std::ostream& out) {
+                        HeadlessGame& play, std::ostream& out, Sampler* sampler) {
+  std::int64_t sample = 0;
+  // Looks at every moment before `ms`, or at `ms` itself too when `through`.
+  const auto look_until = [&](std::int64_t ms, bool through) -> std::string {
+    if (!sampler) return "";
+    for (std::int64_t at; (at = sampler->Moment(sample)) < ms || (through && at == ms);) {
+      play.RunThrough(at);
+      if (std::string failure = sampler->Look(play, sample); !failure.empty()) return failure;
+      ++sample;
+    }
+    return "";
+  };
+  if (sampler) sampler->Start(play);
   std::vector<const ScriptAction*> snaps;  // those waiting for the end of their millisecond
   for (std::size_t i = 0; i < actions.size(); ++i) {
     const ScriptAction& action = actions[i];
+    if (std::string failure = look_until(action.ms, false); !failure.empty()) return failure;
     play.AdvanceTo(action.ms);
     if (action.kind == ScriptAction::Kind::Key) play.ClickKey(action.key);
     if (action.kind == ScriptAction::Kind::Mouse)
@@ -234,6 +247,9 @@ std::string PlayActions(const std::vector<ScriptAction>& actions, const std::str
         return "line " + std::to_string(snap->line) + ": cannot write " + path;
     }
     snaps.clear();
+    // The script ends at its end: a moment there is after it.
+    if (action.kind != ScriptAction::Kind::End)
+      if (std::string failure = look_until(action.ms, true); !failure.empty()) return failure;
   }
   out.flush();
   return out ? "" : "cannot write the rows";
@@ -242,8 +258,8 @@ std::string PlayActions(const std::vector<ScriptAction>& actions, const std::str
 }  // namespace
 
 std::string RunScript(const std::vector<ScriptAction>& actions, const std::string& snap_dir,
-                      std::ostream& out,
-                      const std::function<void(const HeadlessGame&)>& after_tick) {
+                      std::ostream& out, const std::function<void(const HeadlessGame&)>& after_tick,
+                      Sampler* sampler) {
   HeadlessGame play;
   out << CsvHeader() << '\n';
   // A long script would go on writing into a full disk for hours: stop at the
@@ -256,7 +272,7 @@ std::string RunScript(const std::vector<ScriptAction>& actions, const std::strin
     if (after_tick) after_tick(play);
   };
   try {
-    return PlayActions(actions, snap_dir, play, out);
+    return PlayActions(actions, snap_dir, play, out, sampler);
   } catch (const RowsNotWritten&) {
     return "cannot write the rows";
   }

@@ -40,13 +40,30 @@ ParsedScript ParseScript(std::istream& in, bool can_snap);
 // The CSV header, without the line end.
 std::string CsvHeader();
 
+// Looks at a replay at moments of the virtual clock: a video's frames, a
+// window's refreshes. Moment n is at millisecond Moment(n), n = 0, 1, 2, ...,
+// increasing; Look sees the game once every event of that millisecond has
+// run (the script's clicks, then the timers), for every moment before the
+// script's end.
+class Sampler {
+ public:
+  virtual ~Sampler() = default;
+  // Once, on the fresh game, before the script's first action.
+  virtual void Start(HeadlessGame& /*play*/) {}
+  virtual std::int64_t Moment(std::int64_t n) const = 0;
+  // Returns an empty string, or what went wrong, which stops the run.
+  virtual std::string Look(HeadlessGame& play, std::int64_t n) = 0;
+};
+
 // Plays the script from a fresh start of the program, writing the header and
 // one row per Timer5 event to `out` and the snapshots to `snap_dir`, and
-// shows `after_tick`, when given, the game after each of those events.
-// Returns an empty string, or what went wrong while running: a snapshot or
-// a row that could not be written, where the run stops.
+// shows `after_tick`, when given, the game after each of those events, and
+// `sampler`, when given, the game at its moments. Returns an empty string, or
+// what went wrong while running: a snapshot, a row or a sample that could not
+// be written, where the run stops.
 std::string RunScript(const std::vector<ScriptAction>& actions, const std::string& snap_dir,
                       std::ostream& out,
-                      const std::function<void(const HeadlessGame&)>& after_tick = {});
+                      const std::function<void(const HeadlessGame&)>& after_tick = {},
+                      Sampler* sampler = nullptr);
 
 }  // namespace Unit1

@@ -56,10 +56,19 @@ struct Format {
 //
 // FFV1: lossless in 8-bit RGB, every frame a keyframe so any frame decodes on
 // its own, and a checksum per slice so damage is found rather than decoded.
-constexpr std::array<Format, 3> kFormats = {{
+//
+// Animated PNG: lossless, 8-bit RGB with an alpha channel that the picture
+// itself keeps opaque: the encoder stores each frame as the rectangle that
+// changed, its unchanged pixels transparent over the frame before, which for
+// the handset leaves little but the road and a few texts (a race of 20 s at
+// 60 frames a second takes about 1 MB; without alpha, every changed
+// rectangle is stored whole, five times as much). It plays in every browser
+// as an image, looping, so a page can show a race without a video player.
+constexpr std::array<Format, 4> kFormats = {{
     {".mp4", "mp4", "libx264", AV_PIX_FMT_YUV420P},
     {".webm", "webm", "libvpx-vp9", AV_PIX_FMT_YUV420P},
     {".mkv", "matroska", "ffv1", AV_PIX_FMT_0RGB32},
+    {".png", "apng", "apng", AV_PIX_FMT_RGBA},
 }};
 
 bool NeedsEvenSides(AVPixelFormat pixels) {
@@ -281,7 +290,7 @@ bool Writer::Open(const std::string& path, int width, int height, int fps) {
     av_dict_set(&options, "crf", "32", 0);
     av_dict_set(&options, "deadline", "good", 0);
     av_dict_set(&options, "cpu-used", "4", 0);
-  } else {
+  } else if (std::strcmp(format->encoder, "ffv1") == 0) {
     c.gop_size = 1;
     c.level = 3;
     av_dict_set(&options, "slicecrc", "1", 0);
@@ -305,6 +314,8 @@ bool Writer::Open(const std::string& path, int width, int height, int fps) {
   // The index goes to the front so a browser can play while loading.
   if (std::strcmp(format->muxer, "mp4") == 0)
     av_dict_set(&muxer_options, "movflags", "+faststart", 0);
+  // An animated picture on a page plays over and over.
+  if (std::strcmp(format->muxer, "apng") == 0) av_dict_set(&muxer_options, "plays", "0", 0);
   result = avformat_write_header(e.output, &muxer_options);
   av_dict_free(&muxer_options);
   if (result < 0) return Fail(FfmpegReason(result));
@@ -317,14 +328,18 @@ bool Writer::Open(const std::string& path, int width, int height, int fps) {
   if (result < 0) return Fail(FfmpegReason(result));
 
   if (format->pixels != AV_PIX_FMT_0RGB32) {
+    // The top byte is no alpha: read as such, a caller's 0 would make the
+    // animated picture transparent.
     e.convert =
-        sws_getContext(c.width, c.height, AV_PIX_FMT_RGB32, c.width, c.height, format->pixels,
+        sws_getContext(c.width, c.height, AV_PIX_FMT_0RGB32, c.width, c.height, format->pixels,
                        SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     if (!e.convert) return Fail("cannot set up the colour conversion");
-    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    // Source full-range RGB, destination video-range YUV; default brightness,
-    // contrast and saturation.
-    sws_setColorspaceDetails(e.convert, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    if (format->pixels == AV_PIX_FMT_YUV420P) {
+      const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+      // Source full-range RGB, destination video-range YUV; default
+      // brightness, contrast and saturation.
+      sws_setColorspaceDetails(e.convert, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    }
     if (c.width != width || c.height != height)
       e.padded.resize(static_cast<std::size_t>(c.width) * c.height);
   }

@@ -7,12 +7,14 @@
 // The container and codec follow the file's extension:
 //   .mp4   H.264 (libx264), yuv420p, index at the front: plays in browsers and phones;
 //   .webm  VP9 (libvpx-vp9), yuv420p;
-//   .mkv   FFV1 in 8-bit RGB: lossless, a decoded frame equals the frame given.
+//   .mkv   FFV1 in 8-bit RGB: lossless, a decoded frame equals the frame given;
+//   .png   animated PNG in 8-bit RGB (and an alpha channel, always opaque),
+//          looping: lossless as well, and shown by browsers as a moving picture.
 //
 // 4:2:0 stores colour for each 2 x 2 block, so the H.264 and VP9 pictures have
 // even sides. An odd side is padded, never scaled: the last row (or column)
 // is written once more, so the handset's 206 x 503 becomes 206 x 504 with
-// every pixel of the picture where it was. FFV1 keeps the exact size.
+// every pixel of the picture where it was. FFV1 and PNG keep the exact size.
 //
 // Frames have timestamps 0, 1, 2, ... in units of 1/fps at a constant rate;
 // a file of n frames lasts n / fps seconds.
@@ -67,7 +69,7 @@ class Writer {
   int stored_width_ = 0, stored_height_ = 0;
 };
 
-// The extensions Open knows, as a reader would list them: ".mp4, .webm, .mkv".
+// The extensions Open knows, as a reader would list them: ".mp4, .webm, .mkv, .png".
 std::string KnownExtensions();
 
 }  // namespace Unit1::video

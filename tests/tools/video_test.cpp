@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "tests/tools/command_test.h"
+#include "tests/tools/video_reading.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -39,6 +40,9 @@ namespace {
 namespace fs = std::filesystem;
 using command_test::ReadFile;
 using Unit1::video::Writer;
+using video_reading::Decode;
+using video_reading::Decoded;
+using video_reading::Probe;
 
 // The handset window's size.
 constexpr int kHandsetWidth = 206;
@@ -88,96 +92,6 @@ Picture TestPicture(int frame, int width, int height, bool noise = true) {
   for (int x = 0; x < width; ++x) set(x, height - 1, Rgb(192, 0, 0));
   for (int y = 0; y < height; ++y) set(width - 1, y, Rgb(192, 0, 192));
   return picture;
-}
-
-// The file as FFmpeg's decoders give it back, in 0xFFRRGGBB.
-struct Decoded {
-  int width = 0, height = 0;
-  std::vector<std::vector<std::uint32_t>> frames;  // width * height each
-  std::vector<std::int64_t> frame_numbers;         // timestamps in 1/fps
-  std::string error;
-};
-
-Decoded Decode(const fs::path& path, int fps) {
-  Decoded decoded;
-  AVFormatContext* input = nullptr;
-  if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0)
-    return decoded.error = "cannot open", decoded;
-  std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> close_input(&input,
-                                                                             avformat_close_input);
-  if (avformat_find_stream_info(input, nullptr) < 0) return decoded.error = "no info", decoded;
-  const AVCodec* codec = nullptr;
-  const int index = av_find_best_stream(input, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-  if (index < 0) return decoded.error = "no video stream", decoded;
-  AVCodecContext* context = avcodec_alloc_context3(codec);
-  std::unique_ptr<AVCodecContext*, void (*)(AVCodecContext**)> free_context(&context,
-                                                                            avcodec_free_context);
-  avcodec_parameters_to_context(context, input->streams[index]->codecpar);
-  context->thread_count = 1;
-  if (avcodec_open2(context, codec, nullptr) < 0) return decoded.error = "no decoder", decoded;
-  AVPacket* packet = av_packet_alloc();
-  AVFrame* frame = av_frame_alloc();
-  SwsContext* convert = nullptr;
-  const AVRational time_base = input->streams[index]->time_base;
-  auto take_frames = [&] {
-    while (avcodec_receive_frame(context, frame) == 0) {
-      decoded.width = frame->width;
-      decoded.height = frame->height;
-      std::vector<std::uint32_t> rgb(static_cast<std::size_t>(frame->width) * frame->height);
-      if (frame->format == AV_PIX_FMT_0RGB32) {
-        for (int y = 0; y < frame->height; ++y)
-          for (int x = 0; x < frame->width; ++x) {
-            std::uint32_t pixel;
-            std::memcpy(&pixel, frame->data[0] + y * frame->linesize[0] + 4 * x, 4);
-            rgb[static_cast<std::size_t>(y) * frame->width + x] = pixel | 0xFF000000u;
-          }
-      } else {
-        convert = sws_getCachedContext(convert, frame->width, frame->height,
-                                       static_cast<AVPixelFormat>(frame->format), frame->width,
-                                       frame->height, AV_PIX_FMT_RGB32,
-                                       SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-        sws_setColorspaceDetails(convert, bt709, 0, bt709, 1, 0, 1 << 16, 1 << 16);
-        std::uint8_t* planes[1] = {reinterpret_cast<std::uint8_t*>(rgb.data())};
-        const int strides[1] = {frame->width * 4};
-        sws_scale(convert, frame->data, frame->linesize, 0, frame->height, planes, strides);
-      }
-      decoded.frames.push_back(std::move(rgb));
-      decoded.frame_numbers.push_back(
-          av_rescale_q(frame->best_effort_timestamp, time_base, AVRational{1, fps}));
-    }
-  };
-  while (av_read_frame(input, packet) >= 0) {
-    if (packet->stream_index == index) avcodec_send_packet(context, packet);
-    av_packet_unref(packet);
-    take_frames();
-  }
-  avcodec_send_packet(context, nullptr);
-  take_frames();
-  sws_freeContext(convert);
-  av_frame_free(&frame);
-  av_packet_free(&packet);
-  return decoded;
-}
-
-// What ffprobe says about the file's video stream, after counting its frames.
-std::map<std::string, std::string> Probe(const fs::path& path) {
-  const fs::path out = path.string() + ".probe";
-  const std::string command = std::string(FFPROBE_PATH) +
-                              " -v error -count_frames -select_streams v:0 -show_entries"
-                              " stream=codec_name,pix_fmt,width,height,r_frame_rate,"
-                              "avg_frame_rate,nb_read_frames,start_time:format=duration"
-                              " -of default=noprint_wrappers=1 '" +
-                              path.string() + "' >'" + out.string() + "' 2>&1";
-  std::map<std::string, std::string> values;
-  if (std::system(command.c_str()) != 0) return values;
-  std::istringstream lines(ReadFile(out));
-  for (std::string line; std::getline(lines, line);) {
-    const auto equals = line.find('=');
-    if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
-  }
-  fs::remove(out);
-  return values;
 }
 
 // Mean difference per channel over the pixels of a decoded frame that lie in
@@ -255,6 +169,7 @@ struct FormatCase {
   const char* pixel_format;
   int stored_width, stored_height;
   bool lossless;
+  bool container_duration;  // the container keeps the start and length of the stream
 };
 
 std::ostream& operator<<(std::ostream& out, const FormatCase& c) {
@@ -293,8 +208,13 @@ TEST_P(VideoFormat, ReadsBackAsWritten) {
   EXPECT_EQ(probe["avg_frame_rate"], std::to_string(c.fps) + "/1");
   EXPECT_EQ(probe["nb_read_frames"], std::to_string(kFrames));
   // Matroska counts time in milliseconds.
-  EXPECT_NEAR(std::stod(probe["start_time"]), 0.0, 1e-3);
-  EXPECT_NEAR(std::stod(probe["duration"]), static_cast<double>(kFrames) / c.fps, 1.5e-3);
+  const double seconds = static_cast<double>(kFrames) / c.fps;
+  if (c.container_duration) {
+    EXPECT_NEAR(std::stod(probe["start_time"]), 0.0, 1e-3);
+    EXPECT_NEAR(std::stod(probe["duration"]), seconds, 1.5e-3);
+  }
+  EXPECT_NEAR(std::stod(probe["packets_start"]), 0.0, 1e-3);
+  EXPECT_NEAR(std::stod(probe["packets_end"]), seconds, 1.5e-3);
 
   const Decoded decoded = Decode(path, c.fps);
   ASSERT_EQ(decoded.error, "");
@@ -341,13 +261,75 @@ TEST_P(VideoFormat, ReadsBackAsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(
     Formats, VideoFormat,
-    ::testing::Values(
-        FormatCase{".mkv", kHandsetWidth, kHandsetHeight, 60, "ffv1", "bgr0", 206, 503, true},
-        FormatCase{".mp4", kHandsetWidth, kHandsetHeight, 60, "h264", "yuv420p", 206, 504, false},
-        FormatCase{".webm", kHandsetWidth, kHandsetHeight, 60, "vp9", "yuv420p", 206, 504, false},
-        // Odd on both sides, another rate, an extension in capitals.
-        FormatCase{".MP4", 205, 503, 25, "h264", "yuv420p", 206, 504, false},
-        FormatCase{".mkv", 205, 77, 30, "ffv1", "bgr0", 205, 77, true}));
+    ::testing::Values(FormatCase{".mkv", kHandsetWidth, kHandsetHeight, 60, "ffv1", "bgr0", 206,
+                                 503, true, true},
+                      FormatCase{".mp4", kHandsetWidth, kHandsetHeight, 60, "h264", "yuv420p", 206,
+                                 504, false, true},
+                      FormatCase{".webm", kHandsetWidth, kHandsetHeight, 60, "vp9", "yuv420p", 206,
+                                 504, false, true},
+                      FormatCase{".png", kHandsetWidth, kHandsetHeight, 20, "apng", "rgba", 206,
+                                 503, true, false},
+                      // Odd on both sides, another rate, an extension in capitals.
+                      FormatCase{".MP4", 205, 503, 25, "h264", "yuv420p", 206, 504, false, true},
+                      FormatCase{".mkv", 205, 77, 30, "ffv1", "bgr0", 205, 77, true, true}));
+
+// The top byte of a pixel is no alpha: a caller that leaves it 0 gets the
+// same opaque picture, not a transparent one.
+class VideoTopByte : public VideoTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(VideoTopByte, IsNotKept) {
+  const fs::path path = dir_ / (std::string("race") + GetParam());
+  std::vector<Picture> pictures;
+  {
+    Writer writer;
+    ASSERT_TRUE(writer.Open(path, 40, 30, 60)) << writer.error();
+    for (int i = 0; i < 3; ++i) {
+      Picture picture = TestPicture(i, 40, 30);
+      pictures.push_back(picture);
+      for (std::uint32_t& pixel : picture.pixels) pixel &= 0x00FFFFFFu;
+      ASSERT_TRUE(writer.AddFrame(picture.pixels.data(), picture.StrideBytes())) << writer.error();
+    }
+    ASSERT_TRUE(writer.Finish()) << writer.error();
+  }
+  const Decoded decoded = Decode(path, 60);
+  ASSERT_EQ(decoded.error, "");
+  ASSERT_EQ(decoded.frames.size(), pictures.size());
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    int different = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x)
+        different += decoded.frames[i][y * 40 + x] != pictures[i].At(x, y);
+    EXPECT_EQ(different, 0) << "frame " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lossless, VideoTopByte, ::testing::Values(".png", ".mkv"),
+                         [](const auto& info) { return std::string(info.param + 1); });
+
+// A picture on a page has no play button: the animated PNG plays for ever,
+// and says how many frames it has (its acTL chunk: frames, then plays, 0 for
+// no end, both big-endian).
+TEST_F(VideoTest, TheAnimatedPictureLoops) {
+  const fs::path path = dir_ / "race.png";
+  Writer writer;
+  ASSERT_TRUE(writer.Open(path, 33, 21, 20)) << writer.error();
+  for (int i = 0; i < 7; ++i) {
+    const Picture picture = TestPicture(i, 33, 21, false);
+    ASSERT_TRUE(writer.AddFrame(picture.pixels.data(), picture.StrideBytes())) << writer.error();
+  }
+  ASSERT_TRUE(writer.Finish()) << writer.error();
+  const std::string bytes = ReadFile(path);
+  const std::size_t chunk = bytes.find("acTL");
+  ASSERT_NE(chunk, std::string::npos);
+  ASSERT_LT(bytes.find("acTL"), bytes.find("IDAT")) << "animation control comes first";
+  auto big_endian = [&](std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+    return value;
+  };
+  EXPECT_EQ(big_endian(chunk + 4), 7u);
+  EXPECT_EQ(big_endian(chunk + 8), 0u);
+}
 
 // ---- Nothing half written ---------------------------------------------------
 
@@ -563,7 +545,7 @@ TEST_P(VideoFullDisk, FailsWithTheSystemsReasonAndLeavesTheEarlierFile) {
   EXPECT_EQ(ReadFile(path), kEarlier);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, VideoFullDisk, ::testing::Values(".mp4", ".webm", ".mkv"),
+INSTANTIATE_TEST_SUITE_P(Formats, VideoFullDisk, ::testing::Values(".mp4", ".webm", ".mkv", ".png"),
                          [](const auto& info) { return std::string(info.param + 1); });
 
 }  // namespace
