@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "game/keypad.h"
 #include "tools/replay.h"
 
 namespace {
@@ -429,6 +431,123 @@ TEST(DoubleClick, PlansWithAKeyTwiceWithinTheIntervalAreNotPlayable) {
   ASSERT_TRUE(found.finished);
   EXPECT_TRUE(fastest::PlayableWith(found.plan, 400));
 }
+
+// The platform's double-click detection as measured under Qt: a left press
+// is the second of a double-click when it comes within the interval of the
+// press before it and within Qt's double-click distance of it
+// (QStyleHints::mouseDoubleClickDistance, 5 px by default), and the press
+// before it was not itself a double-click's second. The script's clicks are
+// rewritten as the window receives them: a doubled press as a `dblclick`
+// (lit, no action) and its release.
+struct Platform {
+  std::string script;
+  int doubled = 0;
+};
+
+Platform AsThePlatformSeesIt(const std::string& script, int interval) {
+  constexpr int kDistance = 5;
+  Platform seen;
+  std::istringstream lines(script);
+  bool have_last = false, last_doubled = false;
+  std::int64_t last_at = 0;
+  int last_x = 0, last_y = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::int64_t at = 0;
+    std::string verb;
+    int x = 0, y = 0;
+    if (line.empty() || line[0] == '#' || !(words >> at >> verb) || verb == "end") {
+      seen.script += line + '\n';
+      continue;
+    }
+    if (verb == "key") {
+      int key = 0;
+      words >> key;
+      const Unit1::Point centre = Unit1::KeyCentre(key);
+      x = centre.x;
+      y = centre.y;
+    } else {
+      EXPECT_EQ(verb, "click") << line;
+      words >> x >> y;
+    }
+    const bool doubled = have_last && !last_doubled && at - last_at <= interval &&
+                         std::abs(x - last_x) <= kDistance && std::abs(y - last_y) <= kDistance;
+    const std::string point = std::to_string(x) + ' ' + std::to_string(y);
+    if (doubled) {
+      seen.script += std::to_string(at) + " dblclick " + point + '\n';
+      seen.script += std::to_string(at) + " release " + point + '\n';
+      ++seen.doubled;
+    } else {
+      seen.script += std::to_string(at) + " click " + point + '\n';
+    }
+    have_last = true;
+    last_doubled = doubled;
+    last_at = at;
+    last_x = x;
+    last_y = y;
+  }
+  return seen;
+}
+
+class PointerScripts : public ::testing::TestWithParam<int> {};
+
+// The fast race clicks keys twice and more in a row between ticks and on
+// ticks in a row. Written for a real pointer, the platform doubles none of
+// its clicks: racesim replays what the window would receive to the very same
+// race, tick by tick, as the plan itself.
+TEST_P(PointerScripts, ThePlatformDoublesNoClickAndTheRaceIsTheSame) {
+  const int interval = GetParam();
+  const std::string script = fastest::Script(FastPlan(), 400, "for a pointer", interval);
+  const Platform seen = AsThePlatformSeesIt(script, interval);
+  EXPECT_EQ(seen.doubled, 0);
+  const std::vector<TickRow> replayed = Replay(seen.script);
+  std::vector<Car> race_ticks;
+  for (const Car& car : fastest::Trace(FastPlan(), 400))
+    if (car.game.Race_On) race_ticks.push_back(car);
+  ASSERT_GE(replayed.size(), race_ticks.size());
+  for (std::size_t i = 0; i < race_ticks.size(); ++i) {
+    SCOPED_TRACE("race tick " + std::to_string(i + 1));
+    EXPECT_EQ(replayed[i].rpm, Number(race_ticks[i].game.Rpm));
+    EXPECT_EQ(replayed[i].gear, Number(race_ticks[i].game.Gear));
+    EXPECT_EQ(replayed[i].dist, Number(race_ticks[i].game.Dist));
+    EXPECT_EQ(replayed[i].time, Number(race_ticks[i].game.Race_Time));
+  }
+  const std::size_t last = race_ticks.size() - 1;
+  EXPECT_EQ(replayed[last].clock, Replay(script)[last].clock);
+}
+
+// The model is not blind: the same race clicked at the keys' centres loses
+// clicks to double-clicks and is another race.
+TEST_P(PointerScripts, ClicksAtTheCentresAloneAreDoubled) {
+  const int interval = GetParam();
+  const Platform seen =
+      AsThePlatformSeesIt(fastest::Script(FastPlan(), 400, "centres", 0), interval);
+  EXPECT_GT(seen.doubled, 0);
+  const std::vector<TickRow> replayed = Replay(seen.script);
+  std::vector<Car> race_ticks;
+  for (const Car& car : fastest::Trace(FastPlan(), 400))
+    if (car.game.Race_On) race_ticks.push_back(car);
+  bool differ = replayed.size() < race_ticks.size();
+  for (std::size_t i = 0; !differ && i < race_ticks.size(); ++i)
+    differ = replayed[i].dist != Number(race_ticks[i].game.Dist);
+  EXPECT_TRUE(differ);
+}
+
+// The second point is on the same key whatever else is available, and far
+// enough from the centre that the platform never pairs the two.
+TEST(PointerPoints, AreOnTheirKeyAndApartFromItsCentre) {
+  std::array<bool, Unit1::kKeyCount> all;
+  all.fill(true);
+  for (fastest::Click key : {fastest::Click::Down, fastest::Click::Throttle, fastest::Click::Up}) {
+    const fastest::ClickPoint centre = fastest::KeyPoint(key, false);
+    const fastest::ClickPoint second = fastest::KeyPoint(key, true);
+    EXPECT_EQ(Unit1::KeyAt(second.x, second.y, all), static_cast<int>(key));
+    EXPECT_EQ(Unit1::KeyAt(centre.x, centre.y, all), static_cast<int>(key));
+    EXPECT_GT(std::abs(second.x - centre.x) + std::abs(second.y - centre.y), 10);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Intervals, PointerScripts, ::testing::Values(100, 400, 1000));
 
 TEST(Car, AClickOnAnUnavailableKeyChangesNothing) {
   // Sixth gear after the start line: the start line's last tick made key 3
