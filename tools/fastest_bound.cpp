@@ -67,6 +67,25 @@ int SpeedStep(double v) {
   return std::min(kSpeedSteps - 1, static_cast<int>(v / kSpeedStep));
 }
 
+// While the start line is in view, states are kept by their kind without
+// neutral's speed steps and by speed in finer steps, each with the least
+// distance and depth of the start line any car in it can have.
+constexpr int kBaseKinds = kNeutral + 2;
+constexpr double kStartStep = 2;
+constexpr int kStartSteps = 60;
+constexpr int kStartCells = kBaseKinds * kStartSteps;
+
+int StartStep(double v) {
+  return std::min(kStartSteps - 1, static_cast<int>(v / kStartStep));
+}
+
+// `kind` is one of the kinds without speed steps: a gear kind, kNeutral or
+// kStill.
+int StartCell(int kind, int step) {
+  const int base = kind < kNeutral ? kind : kind == kNeutral ? kNeutral : kNeutral + 1;
+  return base * kStartSteps + step;
+}
+
 // Revolutions in gear g from which a gear up at the speed they give leaves
 // -500 or less.
 double LockedFrom(int gear) {
@@ -88,6 +107,24 @@ struct Reach {
     v = std::max(v, nv);
     r = std::max(r, nr);
     dist = std::max(dist, nd);
+  }
+};
+
+struct AtStart {
+  bool live = false;
+  double v = 0, r = 0, dist = 0;
+  double least_dist = 0;
+  int least_z = 0;
+  void Merge(double nv, double nr, double nd, double nl, int nz) {
+    if (!live) {
+      *this = {true, nv, nr, nd, nl, nz};
+      return;
+    }
+    v = std::max(v, nv);
+    r = std::max(r, nr);
+    dist = std::max(dist, nd);
+    least_dist = std::min(least_dist, nl);
+    least_z = std::min(least_z, nz);
   }
 };
 
@@ -197,70 +234,121 @@ void Tick(int gear, double top, std::size_t k, int runs, Draws& draws, Ends& end
 
 }  // namespace
 
-std::int32_t LowerBoundTicks(double target) {
-  Draws draws;
-  // [phase][draws used][kind]; phase 1 while the start line is in view.
-  using Layer = std::vector<std::vector<std::array<Reach, kKinds>>>;
-  Layer now(2);
-  now[1].resize(71);
-  for (auto& kinds : now[1]) {
-    kinds[kNeutral] = {true, 0, 17500, 0};
-    kinds[kStill] = {true, 0, 0, 0};
+// States by draws used and kind, each cell made once and cleared after use.
+template <class Cell, int kCells>
+class Cells {
+ public:
+  Cell& At(std::size_t draws, int cell) {
+    while (rows_.size() <= draws) rows_.emplace_back();
+    Cell& at = rows_[draws][cell];
+    if (!at.live) live_.push_back({static_cast<std::uint32_t>(draws), cell});
+    return at;
   }
-  double fastest = 0;  // of every state so far
+  template <class Visit>
+  void ForEach(Visit&& visit) const {
+    for (const auto& [draws, cell] : live_) visit(std::size_t{draws}, cell, rows_[draws][cell]);
+  }
+  void Clear() {
+    for (const auto& [draws, cell] : live_) rows_[draws][cell] = Cell{};
+    live_.clear();
+  }
+
+ private:
+  std::vector<std::array<Cell, kCells>> rows_;
+  std::vector<std::pair<std::uint32_t, int>> live_;
+};
+
+std::int32_t LowerBoundTicks(double target) {
+  const std::vector<double> furthest = Furthest(target);
+  return furthest.back() >= target ? static_cast<std::int32_t>(furthest.size() - 1) : 0;
+}
+
+std::vector<double> Furthest(double target) {
+  std::vector<double> furthest{0, 0};
+  Draws draws;
+  // After the start line, and while it is in view.
+  Cells<Reach, kKinds> now, next;
+  Cells<AtStart, kStartCells> start, next_start;
+  // The first race tick: the start line stays at 350 while the car stands.
+  for (std::size_t k = 0; k <= 70; ++k) {
+    start.At(k, StartCell(kNeutral, 0)) = {true, 0, 17500, 0, 0, 350};
+    start.At(k, StartCell(kStill, 0)) = {true, 0, 0, 0, 0, 350};
+  }
   Ends ends;
   for (std::int32_t tick = 2; tick < 100000; ++tick) {
-    Layer next(2);
-    for (auto& row : next) row.resize(now[1].size() + 4);
-    for (int phase = 0; phase < 2; ++phase) {
-      const int runs = phase == 1 ? 2 : 1;
-      for (std::size_t k = 0; k < now[phase].size(); ++k) {
-        for (int kind = 0; kind < kKinds; ++kind) {
-          const Reach& from = now[phase][k][kind];
-          if (!from.live) continue;
-          auto emit = [&](int to_kind, std::size_t used, double v, double r) {
-            const double dist = from.dist + v / 60 * kSlack;
-            fastest = std::max(fastest, v);
-            for (int to_phase = 0; to_phase <= phase; ++to_phase) {
-              const double capped =
-                  to_phase == 1 ? std::min(dist, 20 + 2 * fastest / 60 * kSlack) : dist;
-              next[to_phase][used][to_kind].Merge(v, r, capped);
-            }
-          };
-          int gear = 0;
-          bool locked = false;
-          if (kind < kNeutral) {
-            gear = kind % kLocked + 1;
-            locked = kind >= kLocked;
+    double most = 0;
+    // Every state one tick on from a car of this kind, at most `v` km/h and
+    // `r` rpm: `emit` gets its kind, draws used, speed and revolutions.
+    auto successors = [&](int kind, double v, double r, std::size_t k, int runs, auto&& emit) {
+      int gear = 0;
+      bool locked = false;
+      if (kind < kNeutral) {
+        gear = kind % kLocked + 1;
+        locked = kind >= kLocked;
+      }
+      const std::array<double, 7> most = Walk(gear, r, v, locked);
+      for (int g = 0; g <= 6; ++g) {
+        if (most[g] == kNone) continue;
+        Tick(g, most[g], k, runs, draws, ends);
+        for (const RunEnd& end : ends) {
+          const std::size_t used = k + end.draws;
+          if (g == 0) {
+            if (end.draws == 0) emit(kStill, used, v, 0.0);
+            emit(kNeutral, used, std::max(0.0, v - 1), end.rpm);
+            continue;
           }
-          const std::array<double, 7> most = Walk(gear, from.r, from.v, locked);
-          for (int g = 0; g <= 6; ++g) {
-            if (most[g] == kNone) continue;
-            Tick(g, most[g], k, runs, draws, ends);
-            for (const RunEnd& end : ends) {
-              const std::size_t used = k + end.draws;
-              if (g == 0) {
-                if (end.draws == 0) emit(kStill + SpeedStep(from.v), used, from.v, 0);
-                const double v = std::max(0.0, from.v - 1);
-                emit(kNeutral + SpeedStep(v), used, v, end.rpm);
-                continue;
-              }
-              const double free_rpm = std::min(end.rpm, LockedFrom(g));
-              emit(g - 1, used, 0.006 * g * free_rpm * kSlack, free_rpm);
-              if (end.rpm >= LockedFrom(g))
-                emit(kLocked + g - 1, used, 0.006 * g * end.rpm * kSlack, end.rpm);
-            }
-          }
+          const double free_rpm = std::min(end.rpm, LockedFrom(g));
+          emit(g - 1, used, 0.006 * g * free_rpm * kSlack, free_rpm);
+          if (end.rpm >= LockedFrom(g))
+            emit(kLocked + g - 1, used, 0.006 * g * end.rpm * kSlack, end.rpm);
         }
       }
-    }
-    for (const auto& row : next)
-      for (const auto& kinds : row)
-        for (const Reach& reach : kinds)
-          if (reach.live && reach.dist >= target) return tick;
-    now = std::move(next);
+    };
+    auto after_start = [&](int kind, std::size_t used, double v, double r, double dist) {
+      if (kind >= kNeutral) kind += SpeedStep(v);
+      next.At(used, kind).Merge(v, r, dist);
+      most = std::max(most, dist);
+    };
+    now.ForEach([&](std::size_t k, int kind, const Reach& from) {
+      const int base = kind < kNeutral ? kind : kind < kStill ? kNeutral : kStill;
+      successors(base, from.v, from.r, k, 1, [&](int to, std::size_t used, double v, double r) {
+        after_start(to, used, v, r, from.dist + v / 60 * kSlack);
+      });
+    });
+    start.ForEach([&](std::size_t k, int cell, const AtStart& from) {
+      // The tick runs the engine twice. Its race step moves the line by
+      // five times the distance before it, unless it finds it at 450,
+      // which ends the start.
+      const bool may_stay = from.least_z < 450;
+      const int z = from.least_z + static_cast<int>(5 * from.least_dist * (1 - 1e-9));
+      const int base = cell / kStartSteps;
+      successors(base < kNeutral    ? base
+                 : base == kNeutral ? kNeutral
+                                    : kStill,
+                 from.v, from.r, k, 2, [&](int to, std::size_t used, double v, double r) {
+                   after_start(to, used, v, r, from.dist + v / 60 * kSlack);
+                   if (!may_stay) return;
+                   // The car is at some speed up to v: one cell per speed
+                   // step, each sure of its step's lowest speed.
+                   for (int step = 0; step <= StartStep(v); ++step) {
+                     const double low = step * kStartStep;
+                     const double high = step == StartStep(v) ? v : (step + 1) * kStartStep;
+                     const double rpm =
+                         to < kNeutral ? std::min(r, Up(high / (0.006 * (to % kLocked + 1)))) : r;
+                     next_start.At(used, StartCell(to, step))
+                         .Merge(high, rpm, from.dist + high / 60 * kSlack,
+                                from.least_dist + low / 60 * (1 - 1e-9), z);
+                   }
+                 });
+    });
+    furthest.push_back(most);
+    if (most >= target) break;
+    std::swap(now, next);
+    std::swap(start, next_start);
+    next.Clear();
+    next_start.Clear();
   }
-  return 0;
+  return furthest;
 }
 
 }  // namespace Unit1::fastest

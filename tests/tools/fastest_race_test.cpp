@@ -219,6 +219,14 @@ std::vector<TickRow> Replay(const std::string& script) {
   return ticks;
 }
 
+// The bound for any distance of the full race, from one run of it.
+std::int32_t BoundFor(double dist) {
+  static const std::vector<double> furthest = fastest::Furthest(2000);
+  for (std::size_t tick = 0; tick < furthest.size(); ++tick)
+    if (furthest[tick] >= dist) return static_cast<std::int32_t>(tick);
+  return 0;
+}
+
 std::string Number(double value) {
   char text[40];
   std::snprintf(text, sizeof text, "%.17g", value);
@@ -320,7 +328,7 @@ TEST_P(RandomPlans, TheBoundIsNeverAboveTheTicksTheyTake) {
   int checked = 0;
   for (const Car& car : trace) {
     if (!car.game.Race_On || car.game.Dist < 1 || car.race_ticks % 5 != 0) continue;
-    EXPECT_LE(fastest::LowerBoundTicks(car.game.Dist), car.race_ticks)
+    EXPECT_LE(BoundFor(car.game.Dist), car.race_ticks)
         << car.game.Dist << " m at race tick " << car.race_ticks;
     ++checked;
   }
@@ -577,6 +585,7 @@ TEST_P(Targets, TheBoundIsNeverAboveARaceFound) {
   const double target = GetParam();
   const std::int32_t bound = fastest::LowerBoundTicks(target);
   ASSERT_GT(bound, 0);
+  EXPECT_EQ(bound, BoundFor(target)) << "the same relaxation, stopped sooner";
   const fastest::Baseline baseline = fastest::BestShiftRule(target);
   ASSERT_TRUE(baseline.outcome.finished);
   EXPECT_LE(bound, baseline.outcome.race_ticks);
@@ -610,7 +619,7 @@ TEST_P(RecordedRaces, TakeNoFewerTicksThanTheBound) {
                              }),
             "");
   ASSERT_GT(race_ticks, 300);
-  EXPECT_LE(fastest::LowerBoundTicks(2000), race_ticks);
+  EXPECT_LE(BoundFor(2000), race_ticks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Docs, RecordedRaces,
