@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -178,8 +179,20 @@ int main(int argc, char** argv) {
   // it is the answer when none turns up. It makes one gear click at a time.
   const bool rule_allowed = baseline.outcome.finished && options.word_length >= 1;
   options.max_ticks = baseline.outcome.finished ? baseline.outcome.race_ticks : kMostRaceTicks;
+  // The bound takes at most a third of the time given, and is weaker if cut.
+  const auto bound_until = began + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                       std::chrono::duration<double>(options.seconds / 3));
+  const fastest::Relaxed relaxed = fastest::Relax(
+      options.target, [&] { return std::chrono::steady_clock::now() > bound_until; });
+  // Its top speed holds for the ticks it worked out, so only for all when it
+  // reached the target.
+  if (relaxed.furthest.back() >= options.target) options.top_speed = relaxed.top_speed;
+  // The bound's time comes out of the time given.
+  options.seconds = std::max(
+      1.0, options.seconds -
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
   const fastest::Found found = fastest::FindFastest(options);
-  const std::int32_t bound = fastest::LowerBoundTicks(options.target);
+  const std::int32_t bound = relaxed.Bound();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   if (terminal) std::fprintf(stderr, "\r%70s\r", "");

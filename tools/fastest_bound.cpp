@@ -259,12 +259,20 @@ class Cells {
 };
 
 std::int32_t LowerBoundTicks(double target) {
-  const std::vector<double> furthest = Furthest(target);
+  const std::vector<double> furthest = Relax(target).furthest;
   return furthest.back() >= target ? static_cast<std::int32_t>(furthest.size() - 1) : 0;
 }
 
-std::vector<double> Furthest(double target) {
-  std::vector<double> furthest{0, 0};
+std::int32_t Relaxed::Bound() const {
+  const std::int32_t last = static_cast<std::int32_t>(furthest.size() - 1);
+  return furthest.back() >= target ? last : last + 1;
+}
+
+Relaxed Relax(double target, const std::function<bool()>& stop) {
+  Relaxed relaxed;
+  relaxed.target = target;
+  std::vector<double>& furthest = relaxed.furthest;
+  furthest = {0, 0};
   Draws draws;
   // After the start line, and while it is in view.
   Cells<Reach, kKinds> now, next;
@@ -308,6 +316,7 @@ std::vector<double> Furthest(double target) {
       if (kind >= kNeutral) kind += SpeedStep(v);
       next.At(used, kind).Merge(v, r, dist);
       most = std::max(most, dist);
+      relaxed.top_speed = std::max(relaxed.top_speed, v);
     };
     now.ForEach([&](std::size_t k, int kind, const Reach& from) {
       const int base = kind < kNeutral ? kind : kind < kStill ? kNeutral : kStill;
@@ -342,13 +351,13 @@ std::vector<double> Furthest(double target) {
                  });
     });
     furthest.push_back(most);
-    if (most >= target) break;
+    if (most >= target || (stop && stop())) break;
     std::swap(now, next);
     std::swap(start, next_start);
     next.Clear();
     next_start.Clear();
   }
-  return furthest;
+  return relaxed;
 }
 
 }  // namespace Unit1::fastest

@@ -158,6 +158,8 @@ TEST_P(KnownRaces, LimitTheSearchToFasterOnes) {
   options.word_length = race.word_length;
   options.double_click_ms = 0;
   options.seconds = 3600;
+  // States that cannot finish in time even at the bound's top speed go.
+  options.top_speed = fastest::Relax(race.target).top_speed;
   options.max_ticks = fewest + 1;
   const fastest::Found faster = fastest::FindFastest(options);
   ASSERT_TRUE(faster.finished);
@@ -219,9 +221,15 @@ std::vector<TickRow> Replay(const std::string& script) {
   return ticks;
 }
 
-// The bound for any distance of the full race, from one run of it.
+// The relaxation of the full race, worked out once.
+const fastest::Relaxed& FullRace() {
+  static const fastest::Relaxed relaxed = fastest::Relax(2000);
+  return relaxed;
+}
+
+// The bound for any distance of the full race.
 std::int32_t BoundFor(double dist) {
-  static const std::vector<double> furthest = fastest::Furthest(2000);
+  const std::vector<double>& furthest = FullRace().furthest;
   for (std::size_t tick = 0; tick < furthest.size(); ++tick)
     if (furthest[tick] >= dist) return static_cast<std::int32_t>(tick);
   return 0;
@@ -330,6 +338,7 @@ TEST_P(RandomPlans, TheBoundIsNeverAboveTheTicksTheyTake) {
     if (!car.game.Race_On || car.game.Dist < 1 || car.race_ticks % 5 != 0) continue;
     EXPECT_LE(BoundFor(car.game.Dist), car.race_ticks)
         << car.game.Dist << " m at race tick " << car.race_ticks;
+    EXPECT_LE(car.game.Speed, FullRace().top_speed) << "at race tick " << car.race_ticks;
     ++checked;
   }
   EXPECT_GT(checked, 10) << "the plan moves the car";
@@ -602,6 +611,19 @@ TEST_P(Targets, TheBoundIsNeverAboveARaceFound) {
 
 INSTANTIATE_TEST_SUITE_P(Distances, Targets, ::testing::Values(1.0, 10.0, 100.0, 400.0));
 
+// Cut short, the relaxation still bounds: every race needs more ticks than
+// it worked out without reaching the target.
+TEST(Relaxation, CutShortGivesASmallerBoundThatStillHolds) {
+  int ticks = 0;
+  const fastest::Relaxed cut = fastest::Relax(2000, [&ticks] { return ++ticks == 50; });
+  EXPECT_EQ(cut.furthest.size(), 52u) << "ticks 0 and 1, then fifty";
+  EXPECT_LT(cut.furthest.back(), 2000);
+  EXPECT_EQ(cut.Bound(), 52);
+  EXPECT_LE(cut.Bound(), BoundFor(2000));
+  for (std::size_t tick = 0; tick < cut.furthest.size(); ++tick)
+    EXPECT_EQ(cut.furthest[tick], FullRace().furthest[tick]) << "tick " << tick;
+}
+
 class RecordedRaces : public ::testing::TestWithParam<const char*> {};
 
 // The fastest races on record, replayed as racesim plays them, take no fewer
@@ -612,14 +634,17 @@ TEST_P(RecordedRaces, TakeNoFewerTicksThanTheBound) {
   const Unit1::ParsedScript parsed = Unit1::ParseScript(file, false);
   ASSERT_FALSE(parsed.error.has_value());
   int race_ticks = 0;
+  double fastest = 0;
   std::ostringstream csv;
   ASSERT_EQ(Unit1::RunScript(parsed.actions, "", csv,
                              [&](const Unit1::HeadlessGame& play) {
                                if (play.game.Race_On) ++race_ticks;
+                               fastest = std::max(fastest, play.game.Speed);
                              }),
             "");
   ASSERT_GT(race_ticks, 300);
   EXPECT_LE(BoundFor(2000), race_ticks);
+  EXPECT_LE(fastest, FullRace().top_speed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Docs, RecordedRaces,
