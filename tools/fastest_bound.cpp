@@ -238,9 +238,15 @@ void Tick(int gear, double top, std::size_t k, int runs, Draws& draws, Ends& end
 template <class Cell, int kCells>
 class Cells {
  public:
-  Cell& At(std::size_t draws, int cell) {
+  Cell& At(std::size_t draws, int cell) { return At(Row(draws), draws, cell); }
+  // The row of `draws`, for several cells of it in a row (no other row may
+  // be made meanwhile).
+  std::array<Cell, kCells>& Row(std::size_t draws) {
     while (rows_.size() <= draws) rows_.emplace_back();
-    Cell& at = rows_[draws][cell];
+    return rows_[draws];
+  }
+  Cell& At(std::array<Cell, kCells>& row, std::size_t draws, int cell) {
+    Cell& at = row[cell];
     if (!at.live) live_.push_back({static_cast<std::uint32_t>(draws), cell});
     return at;
   }
@@ -339,12 +345,15 @@ Relaxed Relax(double target, const std::function<bool()>& stop) {
                    if (!may_stay) return;
                    // The car is at some speed up to v: one cell per speed
                    // step, each sure of its step's lowest speed.
-                   for (int step = 0; step <= StartStep(v); ++step) {
+                   auto& row = next_start.Row(used);
+                   const int top = StartStep(v);
+                   const int first = StartCell(to, 0);
+                   const double per_rpm = to < kNeutral ? 1 / (0.006 * (to % kLocked + 1)) : 0;
+                   for (int step = 0; step <= top; ++step) {
                      const double low = step * kStartStep;
-                     const double high = step == StartStep(v) ? v : (step + 1) * kStartStep;
-                     const double rpm =
-                         to < kNeutral ? std::min(r, Up(high / (0.006 * (to % kLocked + 1)))) : r;
-                     next_start.At(used, StartCell(to, step))
+                     const double high = step == top ? v : (step + 1) * kStartStep;
+                     const double rpm = to < kNeutral ? std::min(r, Up(high * per_rpm)) : r;
+                     next_start.At(row, used, first + step)
                          .Merge(high, rpm, from.dist + high / 60 * kSlack,
                                 from.least_dist + low / 60 * (1 - 1e-9), z);
                    }
