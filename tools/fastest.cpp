@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -39,13 +40,15 @@ int Help() {
                << "\n"
                   "Searches for the quickest race and prints it as a racesim script; the\n"
                   "summary goes to standard error.\n"
-                  "  --seconds N   time to spend looking, 1 to 3600 (default 90)\n"
+                  "  --seconds N   time to spend, 1 to 3600 (default 90), a third of it at\n"
+                  "                most on the lower bound\n"
                   "  --distance M  metres to cover, 1 to 2000 (default 2000)\n"
                   "  --clicks K    gear clicks between two ticks, at most, 0 to 32 (default 10)\n"
                   "  --double-click MS\n"
                   "                the window's double-click interval, 0 to 10000 (default 400):\n"
-                  "                no key is clicked twice within it, so a real pointer plays\n"
-                  "                the race; 0 lets every click act\n"
+                  "                two clicks in a row on one key within it go to points\n"
+                  "                20 px apart, so a real pointer plays the race; 0 clicks\n"
+                  "                every key at its centre\n"
                   "  --baseline    print the best shift-up rule's script instead\n";
   return out.Finish("fastest") ? 0 : 1;
 }
@@ -89,6 +92,9 @@ bool ReplaysTo(const std::string& script, double target, const std::string& cloc
 
 int main(int argc, char** argv) {
   fastest::Options options;
+  // The search lets every click act; the script places the clicks so that
+  // the platform doubles none of them.
+  int double_click_ms = fastest::kDefaultDoubleClickMs;
   bool baseline_only = false;
   for (int i = 1; i < argc; ++i)
     if (std::string(argv[i]) == "--help") return Help();
@@ -120,7 +126,7 @@ int main(int argc, char** argv) {
       if (!ParseNumber(argv[++i], 0, 10000, ms) || ms != std::trunc(ms))
         return Usage("--double-click takes whole milliseconds from 0 to 10000, not '" +
                      std::string(argv[i]) + "'");
-      options.double_click_ms = static_cast<int>(ms);
+      double_click_ms = static_cast<int>(ms);
     } else {
       return Usage("unknown argument '" + arg + "'");
     }
@@ -143,8 +149,8 @@ int main(int argc, char** argv) {
   }
 
   const auto began = std::chrono::steady_clock::now();
-  const fastest::Baseline baseline =
-      fastest::BestShiftRule(options.target, options.double_click_ms);
+  options.double_click_ms = 0;
+  const fastest::Baseline baseline = fastest::BestShiftRule(options.target);
   std::ostringstream rule;
   if (baseline.outcome.finished)
     rule << "single rule \"shift up at R rpm\": R = " << baseline.rpm << ", "
@@ -162,7 +168,7 @@ int main(int argc, char** argv) {
     text << "The best " << rule.str() << " to " << options.target << " m.\n" << rule_strategy;
     const std::string summary = text.str();
     const std::string script =
-        fastest::Script(baseline.plan, options.target, summary, options.double_click_ms);
+        fastest::Script(baseline.plan, options.target, summary, double_click_ms);
     const std::string clock = Unit1::ClockText(baseline.outcome.race_time);
     if (!ReplaysTo(script, options.target, clock)) return 1;
     Unit1::StandardOutput out;
@@ -175,8 +181,20 @@ int main(int argc, char** argv) {
   // it is the answer when none turns up. It makes one gear click at a time.
   const bool rule_allowed = baseline.outcome.finished && options.word_length >= 1;
   options.max_ticks = baseline.outcome.finished ? baseline.outcome.race_ticks : kMostRaceTicks;
+  // The bound takes at most a third of the time given, and is weaker if cut.
+  const auto bound_until = began + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                       std::chrono::duration<double>(options.seconds / 3));
+  const fastest::Relaxed relaxed = fastest::Relax(
+      options.target, [&] { return std::chrono::steady_clock::now() > bound_until; });
+  // Its top speed holds for the ticks it worked out, so only for all when it
+  // reached the target.
+  if (relaxed.furthest.back() >= options.target) options.top_speed = relaxed.top_speed;
+  // The bound's time comes out of the time given.
+  options.seconds = std::max(
+      1.0, options.seconds -
+               std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
   const fastest::Found found = fastest::FindFastest(options);
-  const std::int32_t bound = fastest::LowerBoundTicks(options.target);
+  const std::int32_t bound = relaxed.Bound();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   if (terminal) std::fprintf(stderr, "\r%70s\r", "");
@@ -206,17 +224,14 @@ int main(int argc, char** argv) {
           << (race_ticks == bound ? std::string("the race found is the fastest")
                                   : "gap " + std::to_string(race_ticks - bound) + " ticks")
           << ".\n";
-  summary << (options.double_click_ms > 0
-                  ? "No key is clicked twice within " + std::to_string(options.double_click_ms) +
-                        " ms, so a real pointer plays it.\n"
+  summary << (double_click_ms > 0
+                  ? "A click on the key clicked just before, within " +
+                        std::to_string(double_click_ms) +
+                        " ms, goes to a point 20 px from\nthe last, so no press is a double-click "
+                        "and a real pointer plays the race.\n"
                   : std::string("Every click acts, also those a real pointer would double.\n"));
   if (!found.finished) {
     summary << rule_strategy;
-  } else if (options.double_click_ms >= 2 * fastest::kTickMs) {
-    summary << "Strategy: with each key clicked at most once in the interval, words of\n"
-               "clicks are out of reach. Climb the gears on the throttle one click at a\n"
-               "time; on a long race the heat limit then sets the pace, held off by\n"
-               "closing and opening the throttle.";
   } else {
     summary << "Strategy: ride the throttle up through the low gears, trading revolutions\n"
                "for gears with words of clicks. Once the car is fast, a gear up adds\n"
@@ -229,8 +244,7 @@ int main(int argc, char** argv) {
                "coasts in neutral to the finish.";
   }
 
-  const std::string script =
-      fastest::Script(plan, options.target, summary.str(), options.double_click_ms);
+  const std::string script = fastest::Script(plan, options.target, summary.str(), double_click_ms);
   if (!ReplaysTo(script, options.target, clock)) return 1;
   Unit1::StandardOutput out;
   out.stream() << script;

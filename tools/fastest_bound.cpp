@@ -2,32 +2,29 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "race/race_car.h"
 
 namespace Unit1::fastest {
 
-// The relaxation. Write v for the speed after a tick, and U for
-// max(10 v + 5000, Rpm / P(Gear)), where P(g) is the product of the gear-down
-// factors from sixth to g: P(6) = 1, P(5) = 1.5, P(4) = 2.1, P(3) = 2.73,
-// P(2) = 3.276, P(1) = P(0) = 3.6036.
+// The relaxation. Every race is followed by a few numbers after each tick
+// that are never below the race's own: its speed v, its distance, and the
+// largest revolutions R it can have in the gear it is in.
 //
-// * Clicks between two ticks: a gear up never leaves more than
-//   10 Speed + 5000 revolutions (both of its formulas stay below that, and it
-//   leaves values of 0 or less alone), and a gear down from h to g multiplies
-//   by P(g) / P(h). So however many clicks come before a tick, the
-//   revolutions in gear g are at most P(g) U.
-// * Locked: above 8000 a gear up gives 10 Speed + 29000 - 3 Rpm, so once a
-//   tick leaves revolutions r in gear g with 3 r >= 10 v + 29500, which in
-//   gear is r >= 29500 / (3 - 0.06 g), every gear up throws them to -500 or
-//   less, where nothing brings them back above 0 before the tick. The only
-//   positive revolutions left are r P(h) / P(g) in gears h below g. Such a
-//   state is kept as locked, with its gear and revolutions; every other state
-//   after a tick in gear is free, with v below 0.006 g times that threshold.
-// * Dead: a neutral tick that ends at 0 rpm leaves nothing but 0 rpm to any
-//   click, so the next tick can only open the throttle in neutral (the speed
-//   falls by 1) or find next to nothing in gear.
+// * Clicks between two ticks, at the tick's speed v: of all revolutions r up
+//   to R, a gear up leaves at most min(R, 8000) + 10 v - 3000 (r + 10 v - 3000
+//   up to 8000, 10 v + 29000 - 3 r above, 0 or less left alone), and a gear
+//   down into gear g multiplies by 1 + 0.1 g. Walking these rules to their
+//   fixed point gives, for each gear, the most revolutions any word of clicks
+//   can leave there: at low speed every gear up costs up to 3000 - 10 v.
+// * Locked: once a tick leaves revolutions r in gear g with
+//   3 r >= 10 v + 29500, which in gear is r >= 29500 / (3 - 0.06 g), every
+//   gear up throws them to -500 or less, where nothing brings them back above
+//   0 before the tick; in gears h below g the walk leaves r P(h) / P(g), where
+//   P(g) is the product of the gear-down factors from sixth to g. Such a state
+//   is kept apart as locked.
 // * A run of the engine rules adds at most 500 in neutral and 150 - 20 g in
 //   gear g. Above 10000 the first pull-back takes 100 times the next draw of
 //   Random_Below(10), above 11000 after it the second 100 times the next
@@ -37,27 +34,57 @@ namespace Unit1::fastest {
 //   pull-back meets: a run that uses none ends at 10000 or less, one that uses
 //   one at 11000 or less; every value below these is let through as well.
 // * In gear the new speed is 0.006 g times the revolutions; in neutral the
-//   speed keeps its value at 0 rpm and falls by 1 otherwise.
+//   speed keeps its value at 0 rpm and falls by 1 otherwise. Any neutral tick
+//   that uses no draw may end at 0 rpm.
 // * While the start line is in view the tick runs the engine twice. That
 //   needs the start line short of 450, so the distance two ticks earlier
 //   below 20 m: the distance of such a tick is capped accordingly.
 // * Heat is left out: a race may run hot as long as it likes.
-// The first race tick always ends at speed 0 in neutral, with U 5000 (its 35
-// runs of the engine leave at most 17500 rpm) and up to 70 draws used. The
-// bound keeps, per phase, draws used and kind of state (free, dead, locked in
-// each gear), the largest (v, U or locked revolutions, distance) any race
-// could reach: every step above is monotone in them, so the largest values
-// bound every race.
+// The first race tick always ends at speed 0 in neutral, with at most 17500
+// rpm (its 35 runs of the engine add at most 500 each) and up to 70 draws
+// used. The bound keeps, per phase, draws used and kind of state (gear,
+// locked or not, and in neutral the speed to within 10 km/h), the largest
+// (v, R, distance) any race could reach: every step above is monotone in
+// them, so the largest values bound every race.
 
 namespace {
 
 constexpr double kSlack = 1 + 1e-9;  // rounding of each stored result
 constexpr double kProduct[7] = {3.6036, 3.6036, 3.276, 2.73, 2.1, 1.5, 1};
+constexpr double kNone = -1e300;  // no revolutions reach the gear
 
-// Kinds of state after a tick: free, dead, or locked in gear 1 to 6.
-constexpr int kFree = 0;
-constexpr int kDead = 7;
-constexpr int kKinds = 8;
+// Kinds of state after a tick: free in gear 1 to 6, locked in gear 1 to 6,
+// then neutral turning and neutral at 0 rpm, each by speed in steps of
+// kSpeedStep.
+constexpr int kLocked = 6;
+constexpr int kNeutral = 12;
+constexpr double kSpeedStep = 10;
+constexpr int kSpeedSteps = 64;
+constexpr int kStill = kNeutral + kSpeedSteps;
+constexpr int kKinds = kStill + kSpeedSteps;
+
+int SpeedStep(double v) {
+  return std::min(kSpeedSteps - 1, static_cast<int>(v / kSpeedStep));
+}
+
+// While the start line is in view, states are kept by their kind without
+// neutral's speed steps and by speed in finer steps, each with the least
+// distance and depth of the start line any car in it can have.
+constexpr int kBaseKinds = kNeutral + 2;
+constexpr double kStartStep = 2;
+constexpr int kStartSteps = 60;
+constexpr int kStartCells = kBaseKinds * kStartSteps;
+
+int StartStep(double v) {
+  return std::min(kStartSteps - 1, static_cast<int>(v / kStartStep));
+}
+
+// `kind` is one of the kinds without speed steps: a gear kind, kNeutral or
+// kStill.
+int StartCell(int kind, int step) {
+  const int base = kind < kNeutral ? kind : kind == kNeutral ? kNeutral : kNeutral + 1;
+  return base * kStartSteps + step;
+}
 
 // Revolutions in gear g from which a gear up at the speed they give leaves
 // -500 or less.
@@ -65,19 +92,84 @@ double LockedFrom(int gear) {
   return 29500 / (3 - 0.06 * gear);
 }
 
+double Up(double x) {
+  return x + std::abs(x) * (kSlack - 1);
+}
+
 struct Reach {
   bool live = false;
-  double v = 0, x = 0, dist = 0;  // x: U when free, the revolutions when locked
-  void Merge(double nv, double nx, double nd) {
+  double v = 0, r = 0, dist = 0;
+  void Merge(double nv, double nr, double nd) {
     if (!live) {
-      *this = {true, nv, nx, nd};
+      *this = {true, nv, nr, nd};
       return;
     }
     v = std::max(v, nv);
-    x = std::max(x, nx);
+    r = std::max(r, nr);
     dist = std::max(dist, nd);
   }
 };
+
+struct AtStart {
+  bool live = false;
+  double v = 0, r = 0, dist = 0;
+  double least_dist = 0;
+  int least_z = 0;
+  void Merge(double nv, double nr, double nd, double nl, int nz) {
+    if (!live) {
+      *this = {true, nv, nr, nd, nl, nz};
+      return;
+    }
+    v = std::max(v, nv);
+    r = std::max(r, nr);
+    dist = std::max(dist, nd);
+    least_dist = std::min(least_dist, nl);
+    least_z = std::min(least_z, nz);
+  }
+};
+
+// The most revolutions any word of clicks at speed `v` leaves in each gear,
+// from at most `top` in `gear`; kNone where none reach.
+std::array<double, 7> Walk(int gear, double top, double v, bool locked) {
+  std::array<double, 7> most;
+  most.fill(kNone);
+  if (locked) {
+    for (int g = 0; g <= 6; ++g)
+      most[g] = g <= gear ? Up(top * kProduct[g] / kProduct[gear]) : -500;
+    return most;
+  }
+  most[gear] = top;
+  // Every gear as high as it can go: P(g) times the most a gear up or the
+  // start can leave in sixth's terms.
+  std::array<double, 7> cap;
+  for (int g = 0; g <= 6; ++g)
+    cap[g] = Up(kProduct[g] * std::max(10 * v + 5000, top / kProduct[gear]) * kSlack);
+  bool changed = true;
+  for (int round = 0; round < 400 && changed; ++round) {
+    changed = false;
+    for (int g = 0; g <= 6; ++g) {
+      const double r = most[g];
+      if (r == kNone) continue;
+      const int up_to = std::min(g + 1, 6);
+      const double up =
+          std::min(cap[up_to], r > 0 ? Up(std::max(std::min(r, 8000.0) + 10 * v - 3000, 0.0)) : r);
+      if (up > most[up_to]) {
+        most[up_to] = up;
+        changed = true;
+      }
+      if (g == 0) continue;
+      const double down = std::min(cap[g - 1], Up(r * (1 + 0.1 * (g - 1))));
+      if (down > most[g - 1]) {
+        most[g - 1] = down;
+        changed = true;
+      }
+    }
+  }
+  if (changed)
+    for (int g = 0; g <= 6; ++g)
+      if (most[g] != kNone) most[g] = cap[g];
+  return most;
+}
 
 // Random_Below(n) at each place of the fixed sequence, from 0: the top bits
 // of the product of n with the generator's state after k + 1 steps.
@@ -102,119 +194,179 @@ struct RunEnd {
   std::size_t draws;
 };
 
+// At most four ends of one run, sixteen of two.
+struct Ends {
+  std::array<RunEnd, 16> at;
+  int size = 0;
+  void Push(RunEnd end) { at[size++] = end; }
+  const RunEnd* begin() const { return at.data(); }
+  const RunEnd* end() const { return at.data() + size; }
+};
+
 // The largest revolutions one run of the engine rules can leave from at most
 // `top` before it, per number of draws used, from draw `k` on.
-void Run(int gear, double top, std::size_t k, Draws& draws, std::vector<RunEnd>& out) {
-  out.clear();
-  const double before = top * kSlack + (gear == 0 ? 500 : 150 - 20 * gear);
-  out.push_back({std::min(before, 10000.0), 0});
-  if (gear == 6 && before > 8500) out.push_back({8500, 1});
+void Run(int gear, double top, std::size_t k, Draws& draws, Ends& out) {
+  out.size = 0;
+  const double before = std::max(0.0, top) * kSlack + (gear == 0 ? 500 : 150 - 20 * gear);
+  out.Push({std::min(before, 10000.0), 0});
+  if (gear == 6 && before > 8500) out.Push({8500, 1});
   if (before > 10000) {
     const double first = before - 100 * draws.At(k, 10);
-    out.push_back({std::min(first, 11000.0), 1});
-    if (first > 11000) out.push_back({first - 100 * draws.At(k + 1, 20), 2});
+    out.Push({std::min(first, 11000.0), 1});
+    if (first > 11000) out.Push({first - 100 * draws.At(k + 1, 20), 2});
   }
 }
 
 // The runs of one tick, one or two, from at most `top`.
-std::vector<RunEnd> Tick(int gear, double top, std::size_t k, int runs, Draws& draws) {
-  std::vector<RunEnd> ends, one, two;
+void Tick(int gear, double top, std::size_t k, int runs, Draws& draws, Ends& ends) {
+  Ends one, two;
+  ends.size = 0;
   Run(gear, top, k, draws, one);
   for (const RunEnd& first : one) {
     if (runs == 1) {
-      ends.push_back(first);
+      ends.Push(first);
       continue;
     }
     Run(gear, first.rpm, k + first.draws, draws, two);
-    for (const RunEnd& second : two) ends.push_back({second.rpm, first.draws + second.draws});
+    for (const RunEnd& second : two) ends.Push({second.rpm, first.draws + second.draws});
   }
-  return ends;
 }
 
 }  // namespace
 
+// States by draws used and kind, each cell made once and cleared after use.
+template <class Cell, int kCells>
+class Cells {
+ public:
+  Cell& At(std::size_t draws, int cell) { return At(Row(draws), draws, cell); }
+  // The row of `draws`, for several cells of it in a row (no other row may
+  // be made meanwhile).
+  std::array<Cell, kCells>& Row(std::size_t draws) {
+    while (rows_.size() <= draws) rows_.emplace_back();
+    return rows_[draws];
+  }
+  Cell& At(std::array<Cell, kCells>& row, std::size_t draws, int cell) {
+    Cell& at = row[cell];
+    if (!at.live) live_.push_back({static_cast<std::uint32_t>(draws), cell});
+    return at;
+  }
+  template <class Visit>
+  void ForEach(Visit&& visit) const {
+    for (const auto& [draws, cell] : live_) visit(std::size_t{draws}, cell, rows_[draws][cell]);
+  }
+  void Clear() {
+    for (const auto& [draws, cell] : live_) rows_[draws][cell] = Cell{};
+    live_.clear();
+  }
+
+ private:
+  std::vector<std::array<Cell, kCells>> rows_;
+  std::vector<std::pair<std::uint32_t, int>> live_;
+};
+
 std::int32_t LowerBoundTicks(double target) {
+  const std::vector<double> furthest = Relax(target).furthest;
+  return furthest.back() >= target ? static_cast<std::int32_t>(furthest.size() - 1) : 0;
+}
+
+std::int32_t Relaxed::Bound() const {
+  const std::int32_t last = static_cast<std::int32_t>(furthest.size() - 1);
+  return furthest.back() >= target ? last : last + 1;
+}
+
+Relaxed Relax(double target, const std::function<bool()>& stop) {
+  Relaxed relaxed;
+  relaxed.target = target;
+  std::vector<double>& furthest = relaxed.furthest;
+  furthest = {0, 0};
   Draws draws;
-  // [phase][draws used][kind]; phase 1 while the start line is in view.
-  using Layer = std::vector<std::vector<std::array<Reach, kKinds>>>;
-  Layer now(2);
-  now[1].resize(71);
-  for (auto& kinds : now[1]) kinds[kFree] = {true, 0, 5000, 0};
-  double fastest = 0;  // of every state so far
+  // After the start line, and while it is in view.
+  Cells<Reach, kKinds> now, next;
+  Cells<AtStart, kStartCells> start, next_start;
+  // The first race tick: the start line stays at 350 while the car stands.
+  for (std::size_t k = 0; k <= 70; ++k) {
+    start.At(k, StartCell(kNeutral, 0)) = {true, 0, 17500, 0, 0, 350};
+    start.At(k, StartCell(kStill, 0)) = {true, 0, 0, 0, 0, 350};
+  }
+  Ends ends;
   for (std::int32_t tick = 2; tick < 100000; ++tick) {
-    Layer next(2);
-    for (auto& row : next) row.resize(now[1].size() + 4);
-    for (int phase = 0; phase < 2; ++phase) {
-      const int runs = phase == 1 ? 2 : 1;
-      for (std::size_t k = 0; k < now[phase].size(); ++k) {
-        for (int kind = 0; kind < kKinds; ++kind) {
-          const Reach& from = now[phase][k][kind];
-          if (!from.live) continue;
-          auto emit = [&](int to_kind, std::size_t used, double v, double x) {
-            const double dist = from.dist + v / 60 * kSlack;
-            fastest = std::max(fastest, v);
-            for (int to_phase = 0; to_phase <= phase; ++to_phase) {
-              const double capped =
-                  to_phase == 1 ? std::min(dist, 20 + 2 * fastest / 60 * kSlack) : dist;
-              next[to_phase][used][to_kind].Merge(v, x, capped);
-            }
-          };
-          // A tick in gear g ending at most at `rpm`: free below the lock,
-          // locked from it.
-          auto in_gear = [&](int gear, std::size_t used, double rpm) {
-            const double v = 0.006 * gear * rpm * kSlack;
-            const double free_rpm = std::min(rpm, LockedFrom(gear));
-            const double free_v = 0.006 * gear * free_rpm * kSlack;
-            emit(kFree, used, free_v,
-                 std::max(10 * free_v + 5000, free_rpm / kProduct[gear]) * kSlack);
-            if (rpm >= LockedFrom(gear)) emit(gear, used, v, rpm);
-          };
-          // A neutral tick ending above 0 rpm, kept free.
-          auto neutral = [&](std::size_t used, double rpm) {
-            const double v = std::max(0.0, from.v - 1);
-            emit(kFree, used, v, std::max(10 * v + 5000, rpm / kProduct[0]) * kSlack);
-          };
-          if (kind == kFree) {
-            for (int gear = 0; gear <= 6; ++gear) {
-              for (const RunEnd& end : Tick(gear, kProduct[gear] * from.x, k, runs, draws)) {
-                if (gear > 0) {
-                  in_gear(gear, k + end.draws, end.rpm);
-                  continue;
-                }
-                if (end.draws == 0) emit(kDead, k, from.v, 5000);
-                neutral(k + end.draws, end.rpm);
-              }
-            }
-          } else if (kind == kDead) {
-            emit(kDead, k, from.v, 5000);
-            neutral(k, 500.0 * runs);
-            for (int gear = 1; gear <= 6; ++gear) in_gear(gear, k, (150 - 20 * gear) * runs);
-          } else {
-            const int locked = kind;
-            for (int gear = 0; gear <= locked; ++gear) {
-              const double top = from.x * kProduct[gear] / kProduct[locked] * kSlack;
-              for (const RunEnd& end : Tick(gear, top, k, runs, draws)) {
-                if (gear > 0)
-                  in_gear(gear, k + end.draws, end.rpm);
-                else
-                  neutral(k + end.draws, end.rpm);
-              }
-            }
-            // Thrown below zero: dead in neutral, or next to nothing in gear.
-            emit(kDead, k, from.v, 5000);
-            if (runs == 2) neutral(k, 500);
-            for (int gear = 1; gear <= 6; ++gear) in_gear(gear, k, (150 - 20 * gear) * (runs - 1));
+    double most = 0;
+    // Every state one tick on from a car of this kind, at most `v` km/h and
+    // `r` rpm: `emit` gets its kind, draws used, speed and revolutions.
+    auto successors = [&](int kind, double v, double r, std::size_t k, int runs, auto&& emit) {
+      int gear = 0;
+      bool locked = false;
+      if (kind < kNeutral) {
+        gear = kind % kLocked + 1;
+        locked = kind >= kLocked;
+      }
+      const std::array<double, 7> most = Walk(gear, r, v, locked);
+      for (int g = 0; g <= 6; ++g) {
+        if (most[g] == kNone) continue;
+        Tick(g, most[g], k, runs, draws, ends);
+        for (const RunEnd& end : ends) {
+          const std::size_t used = k + end.draws;
+          if (g == 0) {
+            if (end.draws == 0) emit(kStill, used, v, 0.0);
+            emit(kNeutral, used, std::max(0.0, v - 1), end.rpm);
+            continue;
           }
+          const double free_rpm = std::min(end.rpm, LockedFrom(g));
+          emit(g - 1, used, 0.006 * g * free_rpm * kSlack, free_rpm);
+          if (end.rpm >= LockedFrom(g))
+            emit(kLocked + g - 1, used, 0.006 * g * end.rpm * kSlack, end.rpm);
         }
       }
-    }
-    for (const auto& row : next)
-      for (const auto& kinds : row)
-        for (const Reach& reach : kinds)
-          if (reach.live && reach.dist >= target) return tick;
-    now = std::move(next);
+    };
+    auto after_start = [&](int kind, std::size_t used, double v, double r, double dist) {
+      if (kind >= kNeutral) kind += SpeedStep(v);
+      next.At(used, kind).Merge(v, r, dist);
+      most = std::max(most, dist);
+      relaxed.top_speed = std::max(relaxed.top_speed, v);
+    };
+    now.ForEach([&](std::size_t k, int kind, const Reach& from) {
+      const int base = kind < kNeutral ? kind : kind < kStill ? kNeutral : kStill;
+      successors(base, from.v, from.r, k, 1, [&](int to, std::size_t used, double v, double r) {
+        after_start(to, used, v, r, from.dist + v / 60 * kSlack);
+      });
+    });
+    start.ForEach([&](std::size_t k, int cell, const AtStart& from) {
+      // The tick runs the engine twice. Its race step moves the line by
+      // five times the distance before it, unless it finds it at 450,
+      // which ends the start.
+      const bool may_stay = from.least_z < 450;
+      const int z = from.least_z + static_cast<int>(5 * from.least_dist * (1 - 1e-9));
+      const int base = cell / kStartSteps;
+      successors(base < kNeutral    ? base
+                 : base == kNeutral ? kNeutral
+                                    : kStill,
+                 from.v, from.r, k, 2, [&](int to, std::size_t used, double v, double r) {
+                   after_start(to, used, v, r, from.dist + v / 60 * kSlack);
+                   if (!may_stay) return;
+                   // The car is at some speed up to v: one cell per speed
+                   // step, each sure of its step's lowest speed.
+                   auto& row = next_start.Row(used);
+                   const int top = StartStep(v);
+                   const int first = StartCell(to, 0);
+                   const double per_rpm = to < kNeutral ? 1 / (0.006 * (to % kLocked + 1)) : 0;
+                   for (int step = 0; step <= top; ++step) {
+                     const double low = step * kStartStep;
+                     const double high = step == top ? v : (step + 1) * kStartStep;
+                     const double rpm = to < kNeutral ? std::min(r, Up(high * per_rpm)) : r;
+                     next_start.At(row, used, first + step)
+                         .Merge(high, rpm, from.dist + high / 60 * kSlack,
+                                from.least_dist + low / 60 * (1 - 1e-9), z);
+                   }
+                 });
+    });
+    furthest.push_back(most);
+    if (most >= target || (stop && stop())) break;
+    std::swap(now, next);
+    std::swap(start, next_start);
+    next.Clear();
+    next_start.Clear();
   }
-  return 0;
+  return relaxed;
 }
 
 }  // namespace Unit1::fastest

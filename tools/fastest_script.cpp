@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "game/keypad.h"
 #include "race/numbers.h"
 #include "race/texts.h"
 
@@ -27,6 +28,12 @@ bool Touches(Decision decision, Click key) {
 
 }  // namespace
 
+ClickPoint KeyPoint(Click key, bool second) {
+  const Point centre = KeyCentre(static_cast<int>(key));
+  if (!second) return {centre.x, centre.y, true};
+  return {centre.x + kSecondPointOffset, centre.y, false};
+}
+
 std::string Script(const Plan& plan, double target, const std::string& summary,
                    int double_click_ms) {
   std::ostringstream out;
@@ -40,15 +47,28 @@ std::string Script(const Plan& plan, double target, const std::string& summary,
   out << "0 key 5\n";
   Car car = Car::Started();
   std::int32_t tick = 0;
+  // The last press: key, time and whether at the key's second point.
+  Click last_key = Click::Down;
+  std::int64_t last_at = Car::kNever;
+  bool last_second = false;
   for (const Decision& decision : plan.decisions) {
     ++tick;
     const Car before = car;
     std::ostringstream clicks;
     for (int i = 0; i < decision.length; ++i) {
       const Click key = decision.At(i);
-      const std::int64_t at = car.ClickTime(key, double_click_ms);
+      const std::int64_t at = car.ClickTime(key, 0);
       car.Press(key, at);
-      clicks << at << " key " << static_cast<int>(key) << '\n';
+      const bool second =
+          double_click_ms > 0 && key == last_key && at - last_at <= double_click_ms && !last_second;
+      const ClickPoint point = KeyPoint(key, second);
+      if (point.centre)
+        clicks << at << " key " << static_cast<int>(key) << '\n';
+      else
+        clicks << at << " click " << point.x << ' ' << point.y << '\n';
+      last_key = key;
+      last_at = at;
+      last_second = second;
     }
     car.Tick();
     const bool gears = Touches(decision, Click::Down) || Touches(decision, Click::Up);

@@ -52,23 +52,28 @@ CarKey KeyOf(const Car& car, int double_click_ms) {
 
 struct CarKeyHash {
   std::size_t operator()(const CarKey& key) const {
-    std::uint64_t h = 1469598103934665603ull;
-    auto mix = [&h](const void* data, std::size_t size) {
-      const auto* bytes = static_cast<const unsigned char*>(data);
-      for (std::size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    auto mix = [&h](std::uint64_t word) {
+      h ^= word + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+      h *= 0xFF51AFD7ED558CCDull;
     };
-    mix(&key.gear, sizeof key.gear);
-    mix(&key.rpm, sizeof key.rpm);
-    mix(&key.speed, sizeof key.speed);
-    mix(&key.start_z, sizeof key.start_z);
-    mix(&key.dist, sizeof key.dist);
-    mix(&key.heat, sizeof key.heat);
-    mix(&key.seed, sizeof key.seed);
-    mix(key.since.data(), sizeof key.since);
-    mix(&key.throttle, 1);
-    const unsigned char flags = (key.counting ? 1 : 0) | (key.key1 ? 2 : 0) | (key.key3 ? 4 : 0);
-    mix(&flags, 1);
-    return static_cast<std::size_t>(h);
+    auto bits = [](double value) {
+      std::uint64_t word;
+      std::memcpy(&word, &value, sizeof word);
+      return word;
+    };
+    mix(bits(key.gear));
+    mix(bits(key.rpm));
+    mix(bits(key.speed));
+    mix(bits(key.start_z));
+    mix(bits(key.dist));
+    mix(std::uint64_t{static_cast<std::uint32_t>(key.heat)} << 32 | key.seed);
+    mix(std::uint64_t{static_cast<std::uint32_t>(key.since[0])} << 32 |
+        static_cast<std::uint32_t>(key.since[1]));
+    mix(std::uint64_t{static_cast<std::uint32_t>(key.since[2])} << 32 |
+        static_cast<std::uint8_t>(key.throttle) << 8 | (key.counting ? 1 : 0) | (key.key1 ? 2 : 0) |
+        (key.key3 ? 4 : 0));
+    return static_cast<std::size_t>(h ^ (h >> 29));
   }
 };
 
@@ -123,12 +128,12 @@ class Beam {
 
  private:
   // Every state one tick after the layer's, merged.
-  std::vector<Node> Expand(const std::vector<Node>& layer, bool& words_cut);
+  Layer Expand(const std::vector<Node>& layer, bool& words_cut);
   // The plan that leads to `node`, through the links of earlier ticks.
   static Plan PlanTo(const Node& node, const std::vector<std::vector<Link>>& history);
   // Keeps `width` states: half those nearest the finish if they coasted from
   // here, half the fastest, which may still gain more speed.
-  void Select(std::vector<Node>& next, std::size_t width) const;
+  void Select(std::vector<const Node*>& next, std::size_t width) const;
 
   const Options& options_;
   Clock::time_point deadline_;
@@ -137,7 +142,7 @@ class Beam {
   std::atomic<std::int64_t> positions_{0};
 };
 
-std::vector<Node> Beam::Expand(const std::vector<Node>& layer, bool& words_cut) {
+Layer Beam::Expand(const std::vector<Node>& layer, bool& words_cut) {
   // A few states are quicker on one thread than handed around.
   const int threads = layer.size() < 64 ? 1 : pool_.Size();
   std::vector<Layer> found(threads);
@@ -164,10 +169,7 @@ std::vector<Node> Beam::Expand(const std::vector<Node>& layer, bool& words_cut) 
   Layer merged = std::move(found[0]);
   for (int t = 1; t < threads; ++t)
     for (auto& [key, node] : found[t]) Keep(merged, key, node);
-  std::vector<Node> next;
-  next.reserve(merged.size());
-  for (auto& [key, node] : merged) next.push_back(std::move(node));
-  return next;
+  return merged;
 }
 
 Plan Beam::PlanTo(const Node& node, const std::vector<std::vector<Link>>& history) {
@@ -182,23 +184,23 @@ Plan Beam::PlanTo(const Node& node, const std::vector<std::vector<Link>>& histor
   return plan;
 }
 
-void Beam::Select(std::vector<Node>& next, std::size_t width) const {
+void Beam::Select(std::vector<const Node*>& next, std::size_t width) const {
   const std::size_t keep = std::min(next.size(), width);
   const std::size_t by_speed = keep / 2;
   std::partial_sort(next.begin(), next.begin() + by_speed, next.end(),
-                    [](const Node& a, const Node& b) {
-                      if (a.car.game.car.Speed != b.car.game.car.Speed)
-                        return a.car.game.car.Speed > b.car.game.car.Speed;
-                      return a.car.game.car.Dist > b.car.game.car.Dist;
+                    [](const Node* a, const Node* b) {
+                      if (a->car.game.car.Speed != b->car.game.car.Speed)
+                        return a->car.game.car.Speed > b->car.game.car.Speed;
+                      return a->car.game.car.Dist > b->car.game.car.Dist;
                     });
   std::partial_sort(next.begin() + by_speed, next.begin() + keep, next.end(),
-                    [this](const Node& a, const Node& b) {
-                      const double ea = Estimate(a.car, options_.target);
-                      const double eb = Estimate(b.car, options_.target);
+                    [this](const Node* a, const Node* b) {
+                      const double ea = Estimate(a->car, options_.target);
+                      const double eb = Estimate(b->car, options_.target);
                       if (ea != eb) return ea < eb;
-                      if (a.car.game.car.Heat != b.car.game.car.Heat)
-                        return a.car.game.car.Heat < b.car.game.car.Heat;
-                      return a.car.game.car.Rpm > b.car.game.car.Rpm;
+                      if (a->car.game.car.Heat != b->car.game.car.Heat)
+                        return a->car.game.car.Heat < b->car.game.car.Heat;
+                      return a->car.game.car.Rpm > b->car.game.car.Rpm;
                     });
   next.resize(keep);
 }
@@ -213,30 +215,45 @@ PassResult Beam::Run(int width, std::int32_t best_ticks, bool first) {
       result.complete = false;
       return result;
     }
-    std::vector<Node> next = Expand(layer, result.words_cut);
+    const Layer merged = Expand(layer, result.words_cut);
+    // The states are sorted and copied through pointers: a car is large.
+    std::vector<const Node*> next;
+    next.reserve(merged.size());
+    for (const auto& [key, node] : merged) next.push_back(&node);
     // A finisher ends the pass: this tick is the pass's result.
     const Node* finisher = nullptr;
-    for (const Node& node : next)
-      if (Reached(node.car, options_.target) &&
-          (!finisher || node.car.game.car.Dist > finisher->car.game.car.Dist))
-        finisher = &node;
+    for (const Node* node : next)
+      if (Reached(node->car, options_.target) &&
+          (!finisher || node->car.game.car.Dist > finisher->car.game.car.Dist))
+        finisher = node;
     if (finisher) {
       result.finished = true;
       result.plan = PlanTo(*finisher, history);
       result.race_ticks = finisher->car.race_ticks;
       return result;
     }
+    if (best_ticks > 0 && options_.top_speed > 0) {
+      // Provably too slow: dropping them keeps a pass exhaustive.
+      const double metres_per_tick = options_.top_speed / 60 * (1 + 1e-9);
+      std::erase_if(next, [&](const Node* node) {
+        const Car& car = node->car;
+        return car.game.start.Race_On &&
+               car.game.car.Dist + (best_ticks - 1 - car.race_ticks) * metres_per_tick <
+                   options_.target;
+      });
+    }
     if (next.empty()) return result;
-    if (best_ticks > 0 && next.front().car.game.start.Race_On &&
-        next.front().car.race_ticks + 1 >= best_ticks)
+    if (best_ticks > 0 && next.front()->car.game.start.Race_On &&
+        next.front()->car.race_ticks + 1 >= best_ticks)
       return result;
     if (next.size() > static_cast<std::size_t>(width)) result.exhaustive = false;
     Select(next, static_cast<std::size_t>(width));
     std::vector<Link> links;
     links.reserve(next.size());
-    for (const Node& node : next) links.push_back({node.parent, node.decision});
+    for (const Node* node : next) links.push_back({node->parent, node->decision});
     history.push_back(std::move(links));
-    layer = std::move(next);
+    layer.clear();
+    for (const Node* node : next) layer.push_back(*node);
     if (options_.progress) {
       const double left = std::chrono::duration<double>(deadline_ - Clock::now()).count();
       options_.progress(Positions(), best_ticks, std::max(0.0, left));

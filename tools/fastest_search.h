@@ -25,6 +25,9 @@ struct Options {
   // A race of this many race ticks or more is of no use (a race that fast is
   // known already): passes stop short of it, so every pass ends. 0: no limit.
   std::int32_t max_ticks = 0;
+  // No race is ever faster than this, in km/h (0: not known). States that
+  // could not finish before the best race so far even at this speed go.
+  double top_speed = 0;
   // Called now and then with the positions explored, the best ticks so far
   // (0 for none) and the seconds left.
   std::function<void(std::int64_t, std::int32_t, double)> progress;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "game/keypad.h"
 #include "tools/replay.h"
 
 namespace {
@@ -156,6 +158,8 @@ TEST_P(KnownRaces, LimitTheSearchToFasterOnes) {
   options.word_length = race.word_length;
   options.double_click_ms = 0;
   options.seconds = 3600;
+  // States that cannot finish in time even at the bound's top speed go.
+  options.top_speed = fastest::Relax(race.target).top_speed;
   options.max_ticks = fewest + 1;
   const fastest::Found faster = fastest::FindFastest(options);
   ASSERT_TRUE(faster.finished);
@@ -215,6 +219,20 @@ std::vector<TickRow> Replay(const std::string& script) {
                      row[at("Heat")], row[at("Race_Time")], row[at("Label1")]});
   }
   return ticks;
+}
+
+// The relaxation of the full race, worked out once.
+const fastest::Relaxed& FullRace() {
+  static const fastest::Relaxed relaxed = fastest::Relax(2000);
+  return relaxed;
+}
+
+// The bound for any distance of the full race.
+std::int32_t BoundFor(double dist) {
+  const std::vector<double>& furthest = FullRace().furthest;
+  for (std::size_t tick = 0; tick < furthest.size(); ++tick)
+    if (furthest[tick] >= dist) return static_cast<std::int32_t>(tick);
+  return 0;
 }
 
 std::string Number(double value) {
@@ -318,8 +336,9 @@ TEST_P(RandomPlans, TheBoundIsNeverAboveTheTicksTheyTake) {
   int checked = 0;
   for (const Car& car : trace) {
     if (!car.game.start.Race_On || car.game.car.Dist < 1 || car.race_ticks % 5 != 0) continue;
-    EXPECT_LE(fastest::LowerBoundTicks(car.game.car.Dist), car.race_ticks)
+    EXPECT_LE(BoundFor(car.game.car.Dist), car.race_ticks)
         << car.game.car.Dist << " m at race tick " << car.race_ticks;
+    EXPECT_LE(car.game.car.Speed, FullRace().top_speed) << "at race tick " << car.race_ticks;
     ++checked;
   }
   EXPECT_GT(checked, 10) << "the plan moves the car";
@@ -435,6 +454,123 @@ TEST(DoubleClick, PlansWithAKeyTwiceWithinTheIntervalAreNotPlayable) {
   EXPECT_TRUE(fastest::PlayableWith(found.plan, 400));
 }
 
+// The platform's double-click detection as measured under Qt: a left press
+// is the second of a double-click when it comes within the interval of the
+// press before it and within Qt's double-click distance of it
+// (QStyleHints::mouseDoubleClickDistance, 5 px by default), and the press
+// before it was not itself a double-click's second. The script's clicks are
+// rewritten as the window receives them: a doubled press as a `dblclick`
+// (lit, no action) and its release.
+struct Platform {
+  std::string script;
+  int doubled = 0;
+};
+
+Platform AsThePlatformSeesIt(const std::string& script, int interval) {
+  constexpr int kDistance = 5;
+  Platform seen;
+  std::istringstream lines(script);
+  bool have_last = false, last_doubled = false;
+  std::int64_t last_at = 0;
+  int last_x = 0, last_y = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::int64_t at = 0;
+    std::string verb;
+    int x = 0, y = 0;
+    if (line.empty() || line[0] == '#' || !(words >> at >> verb) || verb == "end") {
+      seen.script += line + '\n';
+      continue;
+    }
+    if (verb == "key") {
+      int key = 0;
+      words >> key;
+      const Unit1::Point centre = Unit1::KeyCentre(key);
+      x = centre.x;
+      y = centre.y;
+    } else {
+      EXPECT_EQ(verb, "click") << line;
+      words >> x >> y;
+    }
+    const bool doubled = have_last && !last_doubled && at - last_at <= interval &&
+                         std::abs(x - last_x) <= kDistance && std::abs(y - last_y) <= kDistance;
+    const std::string point = std::to_string(x) + ' ' + std::to_string(y);
+    if (doubled) {
+      seen.script += std::to_string(at) + " dblclick " + point + '\n';
+      seen.script += std::to_string(at) + " release " + point + '\n';
+      ++seen.doubled;
+    } else {
+      seen.script += std::to_string(at) + " click " + point + '\n';
+    }
+    have_last = true;
+    last_doubled = doubled;
+    last_at = at;
+    last_x = x;
+    last_y = y;
+  }
+  return seen;
+}
+
+class PointerScripts : public ::testing::TestWithParam<int> {};
+
+// The fast race clicks keys twice and more in a row between ticks and on
+// ticks in a row. Written for a real pointer, the platform doubles none of
+// its clicks: racesim replays what the window would receive to the very same
+// race, tick by tick, as the plan itself.
+TEST_P(PointerScripts, ThePlatformDoublesNoClickAndTheRaceIsTheSame) {
+  const int interval = GetParam();
+  const std::string script = fastest::Script(FastPlan(), 400, "for a pointer", interval);
+  const Platform seen = AsThePlatformSeesIt(script, interval);
+  EXPECT_EQ(seen.doubled, 0);
+  const std::vector<TickRow> replayed = Replay(seen.script);
+  std::vector<Car> race_ticks;
+  for (const Car& car : fastest::Trace(FastPlan(), 400))
+    if (car.game.start.Race_On) race_ticks.push_back(car);
+  ASSERT_GE(replayed.size(), race_ticks.size());
+  for (std::size_t i = 0; i < race_ticks.size(); ++i) {
+    SCOPED_TRACE("race tick " + std::to_string(i + 1));
+    EXPECT_EQ(replayed[i].rpm, Number(race_ticks[i].game.car.Rpm));
+    EXPECT_EQ(replayed[i].gear, Number(race_ticks[i].game.car.Gear));
+    EXPECT_EQ(replayed[i].dist, Number(race_ticks[i].game.car.Dist));
+    EXPECT_EQ(replayed[i].time, Number(race_ticks[i].game.start.Race_Time));
+  }
+  const std::size_t last = race_ticks.size() - 1;
+  EXPECT_EQ(replayed[last].clock, Replay(script)[last].clock);
+}
+
+// The model is not blind: the same race clicked at the keys' centres loses
+// clicks to double-clicks and is another race.
+TEST_P(PointerScripts, ClicksAtTheCentresAloneAreDoubled) {
+  const int interval = GetParam();
+  const Platform seen =
+      AsThePlatformSeesIt(fastest::Script(FastPlan(), 400, "centres", 0), interval);
+  EXPECT_GT(seen.doubled, 0);
+  const std::vector<TickRow> replayed = Replay(seen.script);
+  std::vector<Car> race_ticks;
+  for (const Car& car : fastest::Trace(FastPlan(), 400))
+    if (car.game.start.Race_On) race_ticks.push_back(car);
+  bool differ = replayed.size() < race_ticks.size();
+  for (std::size_t i = 0; !differ && i < race_ticks.size(); ++i)
+    differ = replayed[i].dist != Number(race_ticks[i].game.car.Dist);
+  EXPECT_TRUE(differ);
+}
+
+// The second point is on the same key whatever else is available, and far
+// enough from the centre that the platform never pairs the two.
+TEST(PointerPoints, AreOnTheirKeyAndApartFromItsCentre) {
+  std::array<bool, Unit1::kKeyCount> all;
+  all.fill(true);
+  for (fastest::Click key : {fastest::Click::Down, fastest::Click::Throttle, fastest::Click::Up}) {
+    const fastest::ClickPoint centre = fastest::KeyPoint(key, false);
+    const fastest::ClickPoint second = fastest::KeyPoint(key, true);
+    EXPECT_EQ(Unit1::KeyAt(second.x, second.y, all), static_cast<int>(key));
+    EXPECT_EQ(Unit1::KeyAt(centre.x, centre.y, all), static_cast<int>(key));
+    EXPECT_GT(std::abs(second.x - centre.x) + std::abs(second.y - centre.y), 10);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Intervals, PointerScripts, ::testing::Values(100, 400, 1000));
+
 TEST(Car, AClickOnAnUnavailableKeyChangesNothing) {
   // Sixth gear after the start line: the start line's last tick made key 3
   // available once more, and its click in sixth turns it off until a gear
@@ -463,6 +599,7 @@ TEST_P(Targets, TheBoundIsNeverAboveARaceFound) {
   const double target = GetParam();
   const std::int32_t bound = fastest::LowerBoundTicks(target);
   ASSERT_GT(bound, 0);
+  EXPECT_EQ(bound, BoundFor(target)) << "the same relaxation, stopped sooner";
   const fastest::Baseline baseline = fastest::BestShiftRule(target);
   ASSERT_TRUE(baseline.outcome.finished);
   EXPECT_LE(bound, baseline.outcome.race_ticks);
@@ -479,6 +616,19 @@ TEST_P(Targets, TheBoundIsNeverAboveARaceFound) {
 
 INSTANTIATE_TEST_SUITE_P(Distances, Targets, ::testing::Values(1.0, 10.0, 100.0, 400.0));
 
+// Cut short, the relaxation still bounds: every race needs more ticks than
+// it worked out without reaching the target.
+TEST(Relaxation, CutShortGivesASmallerBoundThatStillHolds) {
+  int ticks = 0;
+  const fastest::Relaxed cut = fastest::Relax(2000, [&ticks] { return ++ticks == 50; });
+  EXPECT_EQ(cut.furthest.size(), 52u) << "ticks 0 and 1, then fifty";
+  EXPECT_LT(cut.furthest.back(), 2000);
+  EXPECT_EQ(cut.Bound(), 52);
+  EXPECT_LE(cut.Bound(), BoundFor(2000));
+  for (std::size_t tick = 0; tick < cut.furthest.size(); ++tick)
+    EXPECT_EQ(cut.furthest[tick], FullRace().furthest[tick]) << "tick " << tick;
+}
+
 class RecordedRaces : public ::testing::TestWithParam<const char*> {};
 
 // The fastest races on record, replayed as racesim plays them, take no fewer
@@ -489,14 +639,17 @@ TEST_P(RecordedRaces, TakeNoFewerTicksThanTheBound) {
   const Unit1::ParsedScript parsed = Unit1::ParseScript(file, false);
   ASSERT_FALSE(parsed.error.has_value());
   int race_ticks = 0;
+  double fastest = 0;
   std::ostringstream csv;
   ASSERT_EQ(Unit1::RunScript(parsed.actions, "", csv,
                              [&](const Unit1::HeadlessGame& play) {
                                if (play.game().start.Race_On) ++race_ticks;
+                               fastest = std::max(fastest, play.game().car.Speed);
                              }),
             "");
   ASSERT_GT(race_ticks, 300);
-  EXPECT_LE(fastest::LowerBoundTicks(2000), race_ticks);
+  EXPECT_LE(BoundFor(2000), race_ticks);
+  EXPECT_LE(fastest, FullRace().top_speed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Docs, RecordedRaces,
