@@ -1,6 +1,6 @@
 // The fastest race's search: positions (car copies made) per second over a
-// fixed number of beam passes, so runs compare by their rates, with and
-// without the double-click rule, on one thread and on two.
+// fixed number of beam passes, so runs compare by their rates, on one thread
+// and on two.
 
 #include <benchmark/benchmark.h>
 
@@ -10,13 +10,12 @@ namespace {
 
 namespace fastest = Unit1::fastest;
 
-void Search(benchmark::State& run, int double_click_ms, int threads) {
+void BM_SearchEveryClick(benchmark::State& run) {
   fastest::Options options;
   options.target = 200;
   options.seconds = 3600;
   options.max_passes = 3;
-  options.threads = threads;
-  options.double_click_ms = double_click_ms;
+  options.threads = static_cast<int>(run.range(0));
   std::int64_t positions = 0;
   for (auto _ : run) {
     const fastest::Found found = fastest::FindFastest(options);
@@ -27,15 +26,7 @@ void Search(benchmark::State& run, int double_click_ms, int threads) {
       benchmark::Counter(static_cast<double>(positions), benchmark::Counter::kIsRate);
 }
 
-void BM_SearchEveryClick(benchmark::State& run) {
-  Search(run, 0, static_cast<int>(run.range(0)));
-}
 BENCHMARK(BM_SearchEveryClick)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_SearchRealPointer(benchmark::State& run) {
-  Search(run, fastest::kDefaultDoubleClickMs, static_cast<int>(run.range(0)));
-}
-BENCHMARK(BM_SearchRealPointer)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The bound alone, at the full distance.
 void BM_LowerBound(benchmark::State& run) {

@@ -149,7 +149,6 @@ int main(int argc, char** argv) {
   }
 
   const auto began = std::chrono::steady_clock::now();
-  options.double_click_ms = 0;
   const fastest::Baseline baseline = fastest::BestShiftRule(options.target);
   std::ostringstream rule;
   if (baseline.outcome.finished)

@@ -1,7 +1,5 @@
 #include "tools/fastest_car.h"
 
-#include <algorithm>
-
 #include "race/numbers.h"
 
 namespace Unit1::fastest {
@@ -19,21 +17,8 @@ Car Car::Started() {
   return car;
 }
 
-std::int64_t Car::ClickTime(Click key, int double_click_ms) const {
-  const std::int64_t tick_at = std::int64_t{ticks + 1} * kTickMs;
-  if (double_click_ms <= 0) return tick_at - kClickLead;
-  // After the last tick's millisecond and before the next one's: a timer and
-  // a click on the same millisecond come in no fixed order.
-  const std::int64_t at = std::max({tick_at - kTickMs + 1, last_click_at,
-                                    pressed_at[static_cast<int>(key) - 1] + double_click_ms});
-  return at < tick_at ? at : -1;
-}
-
-bool Car::Press(Click key, std::int64_t at) {
-  const int index = static_cast<int>(key) - 1;
-  pressed_at[index] = at;
-  last_click_at = at;
-  if (!game.keys.available[index]) return false;
+bool Car::Press(Click key) {
+  if (!game.keys.available[static_cast<int>(key) - 1]) return false;
   switch (key) {
     case Click::Down:
       game.car.Image9Click(game.keys);
@@ -63,9 +48,8 @@ Decision Decision::Of(bool toggle, int length, std::uint32_t word) {
   return decision;
 }
 
-void Apply(Car& car, Decision decision, int double_click_ms) {
-  for (int i = 0; i < decision.length; ++i)
-    car.Press(decision.At(i), car.ClickTime(decision.At(i), double_click_ms));
+void Apply(Car& car, Decision decision) {
+  for (int i = 0; i < decision.length; ++i) car.Press(decision.At(i));
 }
 
 Outcome Play(const Plan& plan, double target) {
@@ -96,20 +80,6 @@ std::vector<Car> Trace(const Plan& plan, double target) {
     if (Reached(car, target) || !car.Running()) break;
   }
   return cars;
-}
-
-bool PlayableWith(const Plan& plan, int double_click_ms) {
-  Car car;  // only the press times matter
-  for (const Decision& decision : plan.decisions) {
-    for (int i = 0; i < decision.length; ++i) {
-      const std::int64_t at = car.ClickTime(decision.At(i), double_click_ms);
-      if (at < 0) return false;
-      car.pressed_at[static_cast<int>(decision.At(i)) - 1] = at;
-      car.last_click_at = at;
-    }
-    ++car.ticks;
-  }
-  return true;
 }
 
 double RaceTimeAfter(std::int32_t ticks) {

@@ -8,7 +8,6 @@
 // made just before the tick. Lane keys only move the road sideways and never
 // touch a race number, so plans leave them out.
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -18,8 +17,8 @@ namespace Unit1::fastest {
 
 // The race tick's period; a plan's clicks come at whole ticks' distance.
 inline constexpr int kTickMs = 60;
-// Without the double-click rule, clicks before a tick are made this many
-// milliseconds before it, all on the same millisecond.
+// Clicks before a tick are made this many milliseconds before it, all on the
+// same millisecond.
 inline constexpr int kClickLead = 20;
 
 // The keys a plan clicks, by their numbers on the keypad.
@@ -36,35 +35,21 @@ struct RaceParts {
   bool operator==(const RaceParts&) const = default;
 };
 
-// One game on its way through a race, with the count of its race ticks and
-// when each of keys 1 to 3 was last pressed. Key 5 is clicked at millisecond
-// 0 and tick n comes at n times 60 ms. The clicks are those of a click at the
-// centre of a key, so a click on an unavailable key reaches no control and
-// does nothing.
+// One game on its way through a race, with the count of its race ticks. Key
+// 5 is clicked at millisecond 0 and tick n comes at n times 60 ms. The clicks
+// are those of a click at the centre of a key, so a click on an unavailable
+// key reaches no control and does nothing.
 struct Car {
   RaceParts game;
   std::int32_t race_ticks = 0;
   std::int32_t ticks = 0;  // of the race tick's timer since key 5
-  // Millisecond of the last press of key 1, 2 or 3, and of the last click
-  // since the last tick.
-  std::array<std::int64_t, 3> pressed_at = {kNever, kNever, kNever};
-  std::int64_t last_click_at = kNever;
-  static constexpr std::int64_t kNever = -1000000;
 
   // A fresh start of the program with key 5 clicked.
   static Car Started();
-  // The millisecond at which the key is clicked next, before the next tick
-  // and after the clicks before it, or -1 if there is none: with
-  // `double_click_ms` 0, always 20 ms before the tick; otherwise the earliest
-  // that is at least that long after the key's last press, so that the
-  // platform never reports a double-click. Presses on other keys in between
-  // are not counted on to break a pair, so this holds whatever the pointer
-  // does on its way.
-  std::int64_t ClickTime(Click key, int double_click_ms) const;
-  // Clicks the key at millisecond `at`; returns whether it was available,
-  // which is when it acts.
-  bool Press(Click key, std::int64_t at);
-  bool Press(Click key) { return Press(key, ClickTime(key, 0)); }
+  // The millisecond at which the clicks before the next tick are made.
+  std::int64_t ClickTime() const { return std::int64_t{ticks + 1} * kTickMs - kClickLead; }
+  // Clicks the key; returns whether it was available, which is when it acts.
+  bool Press(Click key);
   bool GearDown() { return Press(Click::Down); }
   bool ToggleThrottle() { return Press(Click::Throttle); }
   bool GearUp() { return Press(Click::Up); }
@@ -94,9 +79,8 @@ struct Decision {
 };
 inline constexpr int kMaxWordLength = 32;
 
-// Applies the decision's clicks to the car (not the tick), at the times
-// ClickTime gives.
-void Apply(Car& car, Decision decision, int double_click_ms = 0);
+// Applies the decision's clicks to the car (not the tick).
+void Apply(Car& car, Decision decision);
 
 // A whole race: key 5, then one decision before each tick from the first
 // countdown tick on. The race ends with the tick after the last decision.
@@ -117,10 +101,6 @@ Outcome Play(const Plan& plan, double target);
 
 // The per-tick record of a played plan, for scripts and plots.
 std::vector<Car> Trace(const Plan& plan, double target);
-
-// Whether a real pointer plays the plan as written: every click has a time
-// before its tick with no key pressed twice within `double_click_ms`.
-bool PlayableWith(const Plan& plan, int double_click_ms);
 
 // Race_Time after `ticks` race ticks, summed as the game sums it.
 double RaceTimeAfter(std::int32_t ticks);

@@ -1,5 +1,6 @@
 #include "tools/fastest_script.h"
 
+#include <optional>
 #include <sstream>
 
 #include "game/keypad.h"
@@ -47,9 +48,10 @@ std::string Script(const Plan& plan, double target, const std::string& summary,
   out << "0 key 5\n";
   Car car = Car::Started();
   std::int32_t tick = 0;
-  // The last press: key, time and whether at the key's second point.
-  Click last_key = Click::Down;
-  std::int64_t last_at = Car::kNever;
+  // The last press: key (none yet), time and whether at the key's second
+  // point.
+  std::optional<Click> last_key;
+  std::int64_t last_at = 0;
   bool last_second = false;
   for (const Decision& decision : plan.decisions) {
     ++tick;
@@ -57,10 +59,10 @@ std::string Script(const Plan& plan, double target, const std::string& summary,
     std::ostringstream clicks;
     for (int i = 0; i < decision.length; ++i) {
       const Click key = decision.At(i);
-      const std::int64_t at = car.ClickTime(key, 0);
-      car.Press(key, at);
+      const std::int64_t at = car.ClickTime();
+      car.Press(key);
       const bool second =
-          double_click_ms > 0 && key == last_key && at - last_at <= double_click_ms && !last_second;
+          double_click_ms > 0 && last_key == key && at - last_at <= double_click_ms && !last_second;
       const ClickPoint point = KeyPoint(key, second);
       if (point.centre)
         clicks << at << " key " << static_cast<int>(key) << '\n';

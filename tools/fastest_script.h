@@ -7,6 +7,9 @@
 
 namespace Unit1::fastest {
 
+// Qt's double-click interval on this desktop, the window's by default.
+inline constexpr int kDefaultDoubleClickMs = 400;
+
 // Where the pointer clicks a key: its centre, or a point this far to the
 // right of it. Qt reports a double-click only for a press within a few pixels
 // of the one before it.

@@ -17,37 +17,28 @@ namespace {
 // What the rest of a race can still depend on. States that agree in it have
 // the same futures, only shifted down the road: keep the furthest. While the
 // start line still moves, the distance steers it, so it is part of the key
-// then; with the double-click rule, so are the keys' last presses.
+// then.
 struct CarKey {
   double gear, rpm, speed, start_z, dist;
   std::int32_t heat;
   std::uint32_t seed;
-  std::array<std::int32_t, 3> since;  // ms each key still waits
   char throttle;
   bool counting, key1, key3;
   bool operator==(const CarKey&) const = default;
 };
 
-CarKey KeyOf(const Car& car, int double_click_ms) {
-  CarKey key{car.game.car.Gear,
-             car.game.car.Rpm,
-             car.game.car.Speed,
-             car.game.road.Start_Line.Z1,
-             car.game.start.Counting ? car.game.car.Dist : 0.0,
-             car.game.car.Heat,
-             car.game.car.Random_Seed,
-             {0, 0, 0},
-             car.game.car.Throttle,
-             car.game.start.Counting,
-             car.game.keys.available[0],
-             car.game.keys.available[2]};
-  // How long each key still waits, from the first millisecond after the tick.
-  const std::int64_t free_from = std::int64_t{car.ticks} * kTickMs + 1;
-  if (double_click_ms > 0)
-    for (int k = 0; k < 3; ++k)
-      key.since[k] = static_cast<std::int32_t>(
-          std::max<std::int64_t>(0, car.pressed_at[k] + double_click_ms - free_from));
-  return key;
+CarKey KeyOf(const Car& car) {
+  return {car.game.car.Gear,
+          car.game.car.Rpm,
+          car.game.car.Speed,
+          car.game.road.Start_Line.Z1,
+          car.game.start.Counting ? car.game.car.Dist : 0.0,
+          car.game.car.Heat,
+          car.game.car.Random_Seed,
+          car.game.car.Throttle,
+          car.game.start.Counting,
+          car.game.keys.available[0],
+          car.game.keys.available[2]};
 }
 
 struct CarKeyHash {
@@ -68,11 +59,8 @@ struct CarKeyHash {
     mix(bits(key.start_z));
     mix(bits(key.dist));
     mix(std::uint64_t{static_cast<std::uint32_t>(key.heat)} << 32 | key.seed);
-    mix(std::uint64_t{static_cast<std::uint32_t>(key.since[0])} << 32 |
-        static_cast<std::uint32_t>(key.since[1]));
-    mix(std::uint64_t{static_cast<std::uint32_t>(key.since[2])} << 32 |
-        static_cast<std::uint8_t>(key.throttle) << 8 | (key.counting ? 1 : 0) | (key.key1 ? 2 : 0) |
-        (key.key3 ? 4 : 0));
+    mix(std::uint64_t{static_cast<std::uint8_t>(key.throttle)} << 8 | (key.counting ? 1 : 0) |
+        (key.key1 ? 2 : 0) | (key.key3 ? 4 : 0));
     return static_cast<std::size_t>(h ^ (h >> 29));
   }
 };
@@ -118,7 +106,6 @@ class Beam {
   Beam(const Options& options, Clock::time_point deadline, ThreadPool& pool)
       : options_(options), deadline_(deadline), pool_(pool) {
     rules_.max_length = options.word_length;
-    rules_.double_click_ms = options.double_click_ms;
   }
 
   // One pass keeping `width` states per tick; stops once it cannot beat
@@ -155,8 +142,7 @@ Layer Beam::Expand(const std::vector<Node>& layer, bool& words_cut) {
       for (auto& [car, decision] : moves) {
         car.Tick();
         if (!Reached(car, options_.target) && !car.Running()) continue;
-        Keep(found[t], KeyOf(car, rules_.double_click_ms),
-             Node{car, static_cast<std::int32_t>(i), decision});
+        Keep(found[t], KeyOf(car), Node{car, static_cast<std::int32_t>(i), decision});
       }
     }
     positions_ += made;
@@ -263,8 +249,8 @@ PassResult Beam::Run(int width, std::int32_t best_ticks, bool first) {
 
 }  // namespace
 
-bool SameFuture(const Car& a, const Car& b, int double_click_ms) {
-  return KeyOf(a, double_click_ms) == KeyOf(b, double_click_ms);
+bool SameFuture(const Car& a, const Car& b) {
+  return KeyOf(a) == KeyOf(b);
 }
 
 Found FindFastest(const Options& options) {

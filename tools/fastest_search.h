@@ -9,9 +9,6 @@
 
 namespace Unit1::fastest {
 
-// Qt's double-click interval on this desktop, the window's by default.
-inline constexpr int kDefaultDoubleClickMs = 400;
-
 struct Options {
   double target = kRaceMetres;
   double seconds = 90;  // wall-clock budget
@@ -20,8 +17,7 @@ struct Options {
   int max_passes = 0;
   int threads = 2;
   int word_length = 10;  // gear clicks between two ticks, at most
-  int double_click_ms = kDefaultDoubleClickMs;
-  int first_width = 8;  // states kept per tick in the first pass
+  int first_width = 8;   // states kept per tick in the first pass
   // A race of this many race ticks or more is of no use (a race that fast is
   // known already): passes stop short of it, so every pass ends. 0: no limit.
   std::int32_t max_ticks = 0;
@@ -52,7 +48,7 @@ struct Found {
 // Whether the rest of the race is the same for both cars but for where they
 // are on the road: of two such states after a tick the search keeps only the
 // one further down the road.
-bool SameFuture(const Car& a, const Car& b, int double_click_ms);
+bool SameFuture(const Car& a, const Car& b);
 
 // The first pass always runs to its end; later ones only within the time.
 Found FindFastest(const Options& options);

@@ -32,9 +32,12 @@ GearKey GearKeyOf(const Car& car) {
           car.game.keys.available[0], car.game.keys.available[2]};
 }
 
-// Every click acts: gear words by breadth, then the throttle either way (it
-// reads nothing a gear click writes, so its place in the word is free).
-bool FreeMoves(const Car& car, const WordRules& rules, std::vector<std::pair<Car, Decision>>& out) {
+}  // namespace
+
+// Gear words by breadth, then the throttle either way (it reads nothing a gear
+// click writes, so its place in the word is free).
+bool Moves(const Car& car, const WordRules& rules, std::vector<std::pair<Car, Decision>>& out,
+           std::int64_t& made) {
   std::vector<std::pair<Car, Decision>> words{{car, Decision{}}};
   bool complete = true;
   if (car.game.start.Race_On) {
@@ -83,45 +86,9 @@ bool FreeMoves(const Car& car, const WordRules& rules, std::vector<std::pair<Car
     for (int i = 0; i < word.length; ++i) decision.Push(word.At(i));
     out.push_back({toggled, decision});
   }
+  // The walk's cars, then a copy of each for the throttle either way.
+  made += static_cast<std::int64_t>(out.size() + out.size() / 2);
   return complete;
-}
-
-// Each key at most once before a tick, and not again within the interval:
-// every order of the keys still free, with at most `gear_clicks` of keys 1
-// and 3.
-void SpacedMoves(const Car& car, int double_click_ms, int gear_clicks, Decision word,
-                 std::uint8_t used, std::vector<std::pair<Car, Decision>>& out) {
-  out.push_back({car, word});
-  for (Click key : {Click::Down, Click::Throttle, Click::Up}) {
-    const auto bit = static_cast<std::uint8_t>(1u << static_cast<int>(key));
-    const std::int64_t at = car.ClickTime(key, double_click_ms);
-    if ((used & bit) || at < 0) continue;
-    if (key != Click::Throttle && gear_clicks == 0) continue;
-    if (key != Click::Throttle && !car.game.start.Race_On) continue;
-    if (key == Click::Down && car.game.car.Gear == 0) continue;
-    Car next = car;
-    if (!next.Press(key, at)) continue;
-    Decision longer = word;
-    longer.Push(key);
-    SpacedMoves(next, double_click_ms, gear_clicks - (key != Click::Throttle), longer, used | bit,
-                out);
-  }
-}
-
-}  // namespace
-
-bool Moves(const Car& car, const WordRules& rules, std::vector<std::pair<Car, Decision>>& out,
-           std::int64_t& made) {
-  if (rules.double_click_ms <= 0) {
-    const bool complete = FreeMoves(car, rules, out);
-    // The walk's cars, then a copy of each for the throttle either way.
-    made += static_cast<std::int64_t>(out.size() + out.size() / 2);
-    return complete;
-  }
-  out.clear();
-  SpacedMoves(car, rules.double_click_ms, rules.max_length, Decision{}, 0, out);
-  made += static_cast<std::int64_t>(out.size());
-  return true;
 }
 
 }  // namespace Unit1::fastest

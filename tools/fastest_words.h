@@ -14,9 +14,6 @@ namespace Unit1::fastest {
 struct WordRules {
   // Gear clicks between two ticks, at most.
   int max_length = 12;
-  // Two presses of one key closer than this are a double-click, whose second
-  // press acts not; plans avoid them. 0: every click acts.
-  int double_click_ms = 0;
   // Distinct gear states walked per car, at most.
   std::size_t budget = std::size_t{1} << 16;
 };

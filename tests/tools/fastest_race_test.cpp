@@ -44,39 +44,24 @@ std::vector<Decision> AllDecisions(int length) {
   return all;
 }
 
-// Whether the whole decision can be clicked before the next tick with no key
-// twice within the interval.
-bool Clickable(Car car, Decision decision, int double_click_ms) {
-  for (int i = 0; i < decision.length; ++i) {
-    const std::int64_t at = car.ClickTime(decision.At(i), double_click_ms);
-    if (at < 0) return false;
-    car.Press(decision.At(i), at);
-  }
-  return true;
-}
-
 // The fewest race ticks to the target over every decision sequence, found
 // without the exploration's merging: the countdown (throttle only) keeps the
 // distinct whole games, the race part tries every sequence depth first.
-int LiteralFewestTicks(double target, int length, int double_click_ms, int most_ticks) {
+int LiteralFewestTicks(double target, int length, int most_ticks) {
   const std::vector<Decision> decisions = AllDecisions(length);
   std::vector<Car> layer{Car::Started()};
   while (!layer.front().game.start.Race_On) {
     std::vector<Car> next;
-    // Whole games and press times compared, bucketed by their revolutions to
-    // stay quick.
+    // Whole games compared, bucketed by their revolutions to stay quick.
     std::map<std::pair<double, std::uint32_t>, std::vector<std::size_t>> buckets;
     for (const Car& from : layer)
       for (bool toggle : {false, true}) {
         Car car = from;
-        const Decision decision = Decision::Of(toggle, 0, 0);
-        if (!Clickable(car, decision, double_click_ms)) continue;
-        fastest::Apply(car, decision, double_click_ms);
+        fastest::Apply(car, Decision::Of(toggle, 0, 0));
         car.Tick();
         auto& bucket = buckets[{car.game.car.Rpm, car.game.car.Random_Seed}];
         bool seen = false;
-        for (std::size_t i : bucket)
-          seen = seen || (next[i].game == car.game && next[i].pressed_at == car.pressed_at);
+        for (std::size_t i : bucket) seen = seen || next[i].game == car.game;
         if (seen) continue;
         bucket.push_back(next.size());
         next.push_back(car);
@@ -88,9 +73,8 @@ int LiteralFewestTicks(double target, int length, int double_click_ms, int most_
     if (best && from.race_ticks + 1 >= best) return;
     if (from.race_ticks >= most_ticks) return;
     for (const Decision& decision : decisions) {
-      if (!Clickable(from, decision, double_click_ms)) continue;
       Car car = from;
-      fastest::Apply(car, decision, double_click_ms);
+      fastest::Apply(car, decision);
       car.Tick();
       if (car.game.car.Dist >= target) {
         best = car.race_ticks;
@@ -108,7 +92,6 @@ int LiteralFewestTicks(double target, int length, int double_click_ms, int most_
 struct ShortRace {
   double target;
   int word_length;
-  int double_click_ms;
   bool literal;  // also against the literal enumeration (slow beyond two clicks)
 };
 
@@ -116,16 +99,15 @@ class ShortRaces : public ::testing::TestWithParam<ShortRace> {};
 
 TEST_P(ShortRaces, TheExplorationAgreesWithEveryInputTried) {
   const ShortRace race = GetParam();
-  const int fewest = fastest::BruteForce(race.target, race.word_length, race.double_click_ms, 20);
+  const int fewest = fastest::BruteForce(race.target, race.word_length, 20);
   ASSERT_GT(fewest, 0);
   if (race.literal) {
-    EXPECT_EQ(LiteralFewestTicks(race.target, race.word_length, race.double_click_ms, 6), fewest);
+    EXPECT_EQ(LiteralFewestTicks(race.target, race.word_length, 6), fewest);
   }
 
   fastest::Options options;
   options.target = race.target;
   options.word_length = race.word_length;
-  options.double_click_ms = race.double_click_ms;
   options.seconds = 3600;
   const fastest::Found found = fastest::FindFastest(options);
   ASSERT_TRUE(found.finished);
@@ -134,29 +116,24 @@ TEST_P(ShortRaces, TheExplorationAgreesWithEveryInputTried) {
   const fastest::Outcome played = fastest::Play(found.plan, race.target);
   EXPECT_TRUE(played.finished);
   EXPECT_EQ(played.race_ticks, fewest);
-  EXPECT_TRUE(fastest::PlayableWith(found.plan, race.double_click_ms));
   EXPECT_LE(fastest::LowerBoundTicks(race.target), fewest);
 }
 
 INSTANTIATE_TEST_SUITE_P(Exhaustive, ShortRaces,
-                         ::testing::Values(ShortRace{0.6, 2, 0, true}, ShortRace{1, 2, 0, false},
-                                           ShortRace{1, 4, 0, false}, ShortRace{1, 6, 0, false},
-                                           ShortRace{1.5, 3, 0, false},
-                                           ShortRace{0.6, 3, 400, true}, ShortRace{1, 3, 120, true},
-                                           ShortRace{1.5, 3, 400, false},
-                                           ShortRace{3, 3, 400, false}));
+                         ::testing::Values(ShortRace{0.6, 2, true}, ShortRace{1, 2, false},
+                                           ShortRace{1, 4, false}, ShortRace{1, 6, false},
+                                           ShortRace{1.5, 3, false}));
 
 class KnownRaces : public ::testing::TestWithParam<ShortRace> {};
 
 // A race already known bounds the search: only faster ones are looked for.
 TEST_P(KnownRaces, LimitTheSearchToFasterOnes) {
   const ShortRace race = GetParam();
-  const int fewest = fastest::BruteForce(race.target, race.word_length, 0, 20);
+  const int fewest = fastest::BruteForce(race.target, race.word_length, 20);
   ASSERT_GT(fewest, 0);
   fastest::Options options;
   options.target = race.target;
   options.word_length = race.word_length;
-  options.double_click_ms = 0;
   options.seconds = 3600;
   // States that cannot finish in time even at the bound's top speed go.
   options.top_speed = fastest::Relax(race.target).top_speed;
@@ -171,7 +148,7 @@ TEST_P(KnownRaces, LimitTheSearchToFasterOnes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Exhaustive, KnownRaces,
-                         ::testing::Values(ShortRace{1, 2, 0, false}, ShortRace{1.5, 3, 0, false}));
+                         ::testing::Values(ShortRace{1, 2, false}, ShortRace{1.5, 3, false}));
 
 TEST(Search, WithoutGearClicksEndsAtItsLimitWithNoRace) {
   // Only a gear click puts the car in gear: no race moves, and the search
@@ -313,7 +290,6 @@ const Plan& FastPlan() {
     options.target = 400;
     options.max_passes = 3;
     options.word_length = 8;
-    options.double_click_ms = 0;
     return fastest::FindFastest(options).plan;
   }();
   return plan;
@@ -385,7 +361,7 @@ TEST_P(Merging, StatesMergeOnlyWhenTheirFuturesAgree) {
       }
     }
     some_differ = some_differ || differ;
-    const bool same = fastest::SameFuture(car, changed, 0);
+    const bool same = fastest::SameFuture(car, changed);
     EXPECT_FALSE(same && differ) << "merged, yet apart at tick " << at;
     if (GetParam().same_future) {
       EXPECT_TRUE(same && !differ) << "at tick " << at;
@@ -416,43 +392,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Change{"DistanceAfterTheStartLine", [](Car& car) { car.game.car.Dist += 5; },
                              true}),
     [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
-
-TEST(DoubleClick, AKeyWaitsTheIntervalAfterItsLastPressAndNoOtherKeyDoes) {
-  Car car = Car::Started();
-  EXPECT_EQ(car.ClickTime(fastest::Click::Up, 0), 40) << "20 ms before the first tick";
-  EXPECT_EQ(car.ClickTime(fastest::Click::Up, 400), 1);
-  car.Press(fastest::Click::Up, 1);
-  EXPECT_EQ(car.ClickTime(fastest::Click::Up, 400), -1);
-  EXPECT_EQ(car.ClickTime(fastest::Click::Down, 400), 1);
-  EXPECT_EQ(car.ClickTime(fastest::Click::Up, 0), 40);
-  for (int i = 0; i < 5; ++i) {
-    car.Tick();
-    EXPECT_EQ(car.ClickTime(fastest::Click::Up, 400), -1) << "before tick " << car.ticks + 1;
-  }
-  car.Tick();
-  EXPECT_EQ(car.ClickTime(fastest::Click::Up, 400), 401) << "six ticks on, late in the interval";
-  // A later click of another key keeps the order of the clicks.
-  car.Press(fastest::Click::Up, 401);
-  EXPECT_EQ(car.ClickTime(fastest::Click::Throttle, 400), 401);
-}
-
-TEST(DoubleClick, PlansWithAKeyTwiceWithinTheIntervalAreNotPlayable) {
-  Plan twice;
-  twice.decisions = {Decision::Of(false, 2, 0b11)};
-  EXPECT_TRUE(fastest::PlayableWith(twice, 0));
-  EXPECT_FALSE(fastest::PlayableWith(twice, 400));
-  Plan apart;
-  apart.decisions = {Decision::Of(false, 1, 1), {}, {}, {}, {}, {}, Decision::Of(false, 1, 1)};
-  EXPECT_TRUE(fastest::PlayableWith(apart, 400));
-  EXPECT_FALSE(fastest::PlayableWith(apart, 420));
-  fastest::Options options;
-  options.target = 100;
-  options.max_passes = 4;
-  options.double_click_ms = 400;
-  const fastest::Found found = fastest::FindFastest(options);
-  ASSERT_TRUE(found.finished);
-  EXPECT_TRUE(fastest::PlayableWith(found.plan, 400));
-}
 
 // The platform's double-click detection as measured under Qt: a left press
 // is the second of a double-click when it comes within the interval of the
