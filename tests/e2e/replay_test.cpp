@@ -46,16 +46,7 @@ class Child {
   }
   // The exit status once it has ended, or nothing within the limit.
   std::optional<int> WaitForExit(std::chrono::seconds limit) {
-    const auto end = Clock::now() + limit;
-    while (Clock::now() < end) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        exited_ = true;
-        return status;
-      }
-      std::this_thread::sleep_for(20ms);
-    }
-    return std::nullopt;
+    return WaitForChild(pid_, exited_, limit);
   }
 
  private:

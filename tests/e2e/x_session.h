@@ -27,6 +27,21 @@ namespace e2e {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+// The exit status once the child has ended, or nothing within the limit;
+// `exited` is set once it has been reaped.
+inline std::optional<int> WaitForChild(pid_t pid, bool& exited, std::chrono::seconds limit) {
+  const auto end = Clock::now() + limit;
+  while (Clock::now() < end) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      exited = true;
+      return status;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return std::nullopt;
+}
+
 struct Rect {
   int x, y, w, h;
 };
@@ -206,16 +221,7 @@ class Session {
 
   // The exit status once the program has ended, or nothing within the limit.
   std::optional<int> WaitForExit(std::chrono::seconds limit) {
-    const auto end = Clock::now() + limit;
-    while (Clock::now() < end) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        exited_ = true;
-        return status;
-      }
-      std::this_thread::sleep_for(50ms);
-    }
-    return std::nullopt;
+    return WaitForChild(pid_, exited_, limit);
   }
 
   // The client area's size.
