@@ -18,11 +18,19 @@ namespace Unit1 {
 HandsetScreen::HandsetScreen(TForm1& form)
     : form_(form), picture_(kFormClientWidth, kFormClientHeight, QImage::Format_RGB32) {}
 
+namespace {
+
+// The game was created before the window that replays it: its first frame
+// is shown as the window shows its own, then every event's display.
+void FollowGame(TForm1& form, HeadlessGame& play) {
+  form.Show(play.display(), Painter::FormCreate);
+  play.after_event = [&form, &play](Painter painter) { form.Show(play.display(), painter); };
+}
+
+}  // namespace
+
 void HandsetScreen::Start(HeadlessGame& play) {
-  // The game was created before the screen: its first frame is shown as
-  // the window shows its own.
-  form_.Show(play.display(), Painter::FormCreate);
-  play.after_event = [this, &play](Painter painter) { form_.Show(play.display(), painter); };
+  FollowGame(form_, play);
 }
 
 Screen::Picture HandsetScreen::Shot() {
@@ -88,8 +96,7 @@ class WatchSampler : public Sampler {
   explicit WatchSampler(TForm1& form) : form_(form) {}
 
   void Start(HeadlessGame& play) override {
-    form_.Show(play.display(), Painter::FormCreate);
-    play.after_event = [this, &play](Painter painter) { form_.Show(play.display(), painter); };
+    FollowGame(form_, play);
     form_.show();
     clock_.start();
   }
