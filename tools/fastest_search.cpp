@@ -93,7 +93,7 @@ bool Better(const Node& a, const Node& b) {
 class Layer {
  public:
   void Keep(const Node& node) {
-    if ((nodes_.size() + 1) * 2 > slots_.size()) Grow();
+    if ((nodes_.size() + 1) * 2 > slots_.size()) Grow(slots_.size() * 2);
     const CarKey key = KeyOf(node.car);
     for (std::size_t at = Home(key);; at = (at + 1) & (slots_.size() - 1)) {
       const std::uint32_t slot = slots_[at];
@@ -110,6 +110,12 @@ class Layer {
     }
   }
   const std::vector<Node>& Nodes() const { return nodes_; }
+  // Room for `count` states without moving any: a state is large.
+  void Reserve(std::size_t count) {
+    nodes_.reserve(count);
+    keys_.reserve(count);
+    if (count * 2 > slots_.size()) Grow(std::bit_ceil(count * 2));
+  }
 
  private:
   static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
@@ -119,8 +125,8 @@ class Layer {
     return static_cast<std::size_t>((std::uint64_t{CarKeyHash{}(key)} * 0x9E3779B97F4A7C15ull) >>
                                     shift_);
   }
-  void Grow() {
-    slots_.assign(std::max<std::size_t>(1024, slots_.size() * 2), kEmpty);
+  void Grow(std::size_t size) {
+    slots_.assign(std::max<std::size_t>(1024, size), kEmpty);
     shift_ = 64 - std::countr_zero(slots_.size());
     for (std::size_t i = 0; i < keys_.size(); ++i)
       for (std::size_t at = Home(keys_[i]);; at = (at + 1) & (slots_.size() - 1))
@@ -218,6 +224,8 @@ class Beam {
   std::atomic<std::int64_t> positions_{0};
   std::int32_t best_ticks_ = 0;
   Plan best_plan_;
+  // States after a tick per state before it, last time: room to reserve.
+  double per_state_ = 0;
 };
 
 Layer Beam::Expand(const std::vector<Node>& layer, bool& words_cut) {
@@ -226,6 +234,8 @@ Layer Beam::Expand(const std::vector<Node>& layer, bool& words_cut) {
   std::vector<Layer> found(threads);
   std::atomic<bool> cut{false};
   auto expand = [&](int t) {
+    found[t].Reserve(
+        static_cast<std::size_t>(per_state_ * static_cast<double>(layer.size()) / threads * 1.25));
     std::vector<std::pair<Car, Decision>> moves;
     std::int64_t made = 0;
     for (std::size_t i = t; i < layer.size(); i += threads) {
@@ -243,11 +253,15 @@ Layer Beam::Expand(const std::vector<Node>& layer, bool& words_cut) {
   else
     pool_.Run(expand);
   if (cut) words_cut = true;
+  std::size_t total = 0;
+  for (const Layer& part : found) total += part.Nodes().size();
   Layer merged = std::move(found[0]);
+  merged.Reserve(total);
   for (int t = 1; t < threads; ++t) {
     for (const Node& node : found[t].Nodes()) merged.Keep(node);
     found[t] = Layer();
   }
+  per_state_ = static_cast<double>(merged.Nodes().size()) / static_cast<double>(layer.size());
   return merged;
 }
 
@@ -378,7 +392,9 @@ Found FindFastest(const Options& options) {
   ThreadPool pool(options.threads);
   Beam beam(options, deadline, pool);
   Found found;
-  for (int width = std::max(1, options.first_width);; width *= 2) {
+  // Four times wider each pass: the last pass, cut by the budget, is most
+  // of the work, and a wide beam finds its first coasting races early.
+  for (int width = std::max(1, options.first_width);; width *= 4) {
     const PassResult pass = beam.Run(width, found.passes == 0);
     found.words_cut = found.words_cut || pass.words_cut;
     found.timed_out = pass.timed_out;
