@@ -165,19 +165,23 @@ bool Coasts(const Car& car) {
          c.Speed > 0;
 }
 
+// Coasts this slow are not followed: a crawl would take as many ticks.
+constexpr std::int32_t kMostCoastTicks = 20000;
+
 // The race tick at which a coasting car reaches the target, or 0 if not
-// before `limit` (0: no limit).
+// before `limit` (0: within kMostCoastTicks).
 std::int32_t CoastFinish(const Car& car, double target, std::int32_t limit) {
   RaceCar c = car.game.car;
   std::int32_t ticks = car.race_ticks;
-  // Well short of the limit at its speed: not worth the ticks.
-  if (limit > 0 && ticks + (target - c.Dist) / (c.Speed / 60) * (1 - 1e-9) >= limit) return 0;
+  if (limit <= 0) limit = ticks + kMostCoastTicks;
+  // Short of the limit at its speed: not worth the ticks.
+  if (ticks + (target - c.Dist) / (c.Speed / 60) * (1 - 1e-9) >= limit) return 0;
   while (c.Dist < target) {
-    if (limit > 0 && ticks >= limit) return 0;
+    if (ticks >= limit) return 0;
     c.Race();
     ++ticks;
   }
-  return limit > 0 && ticks >= limit ? 0 : ticks;
+  return ticks >= limit ? 0 : ticks;
 }
 
 struct PassResult {
