@@ -24,7 +24,11 @@ namespace fastest = Unit1::fastest;
 
 constexpr int kInputError = 2;
 constexpr const char* kUsage =
-    "usage: fastest [--seconds N] [--distance M] [--clicks K] [--double-click MS] [--baseline]";
+    "usage: fastest [--seconds N] [--positions P] [--distance M] [--clicks K] [--double-click MS] "
+    "[--baseline]";
+// The search's budget by default, in millions of positions: on the machine
+// the tool is made on, it ends well within the default time even under load.
+constexpr double kDefaultMillions = 60;
 // The shift-up rules are tried this far; a search without their time stops
 // here too.
 constexpr std::int32_t kMostRaceTicks = 5000;
@@ -41,7 +45,11 @@ int Help() {
                   "Searches for the quickest race and prints it as a racesim script; the\n"
                   "summary goes to standard error.\n"
                   "  --seconds N   time to spend, 1 to 3600 (default 90), a third of it at\n"
-                  "                most on the lower bound\n"
+                  "                most on the lower bound; a search still within its\n"
+                  "                positions when the time runs out stops there\n"
+                  "  --positions P millions of positions the search explores, 1 to 100000\n"
+                  "                (default 60): the same number gives the same race on\n"
+                  "                every machine\n"
                   "  --distance M  metres to cover, 1 to 2000 (default 2000)\n"
                   "  --clicks K    gear clicks between two ticks, at most, 0 to 32 (default 10)\n"
                   "  --double-click MS\n"
@@ -96,6 +104,7 @@ int main(int argc, char** argv) {
   // the platform doubles none of them.
   int double_click_ms = fastest::kDefaultDoubleClickMs;
   bool baseline_only = false;
+  double millions = kDefaultMillions;
   for (int i = 1; i < argc; ++i)
     if (std::string(argv[i]) == "--help") return Help();
   for (int i = 1; i < argc; ++i) {
@@ -104,13 +113,17 @@ int main(int argc, char** argv) {
       baseline_only = true;
       continue;
     }
-    if ((arg == "--seconds" || arg == "--distance" || arg == "--clicks" ||
+    if ((arg == "--seconds" || arg == "--positions" || arg == "--distance" || arg == "--clicks" ||
          arg == "--double-click") &&
         i + 1 == argc)
       return Usage(arg + " needs a number");
     if (arg == "--seconds") {
       if (!ParseNumber(argv[++i], 1, 3600, options.seconds))
         return Usage("--seconds takes a number from 1 to 3600, not '" + std::string(argv[i]) + "'");
+    } else if (arg == "--positions") {
+      if (!ParseNumber(argv[++i], 1, 100000, millions))
+        return Usage("--positions takes millions from 1 to 100000, not '" + std::string(argv[i]) +
+                     "'");
     } else if (arg == "--distance") {
       if (!ParseNumber(argv[++i], 1, Unit1::kRaceMetres, options.target))
         return Usage("--distance takes metres from 1 to 2000, not '" + std::string(argv[i]) + "'");
@@ -131,6 +144,8 @@ int main(int argc, char** argv) {
       return Usage("unknown argument '" + arg + "'");
     }
   }
+
+  options.budget = static_cast<std::int64_t>(millions * 1e6);
 
   const bool terminal = isatty(STDERR_FILENO) != 0;
   std::mutex print;
@@ -250,6 +265,7 @@ int main(int argc, char** argv) {
   if (!out.Finish("fastest")) return 1;
   std::cerr << summary.str() << "\nReplayed in racesim to " << clock << ". " << found.positions
             << " positions in " << found.passes << " passes (widest " << found.width << ") in "
-            << static_cast<int>(seconds + 0.5) << " s.\n";
+            << static_cast<int>(seconds + 0.5) << " s"
+            << (found.timed_out ? ", cut short by the time before its positions" : "") << ".\n";
   return 0;
 }

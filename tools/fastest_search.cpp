@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstring>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -76,27 +78,117 @@ struct Link {
   Decision decision;
 };
 
-using Layer = std::unordered_map<CarKey, Node, CarKeyHash>;
-
-void Keep(Layer& layer, const CarKey& key, const Node& node) {
-  auto [it, inserted] = layer.try_emplace(key, node);
-  if (!inserted && node.car.game.car.Dist > it->second.car.game.car.Dist) it->second = node;
+// Of two states with one future the one further down the road; at the same
+// distance the one from the earlier state and shorter word, so that the
+// threads' order never decides.
+bool Better(const Node& a, const Node& b) {
+  if (a.car.game.car.Dist != b.car.game.car.Dist) return a.car.game.car.Dist > b.car.game.car.Dist;
+  if (a.parent != b.parent) return a.parent < b.parent;
+  if (a.decision.length != b.decision.length) return a.decision.length < b.decision.length;
+  return a.decision.keys < b.decision.keys;
 }
 
-// Race ticks still needed if the car kept its speed: the beam's order.
+// The states after a tick, one per future: a table of their places in one
+// array, open addressing, as a node per state would cost an allocation each.
+class Layer {
+ public:
+  void Keep(const Node& node) {
+    if ((nodes_.size() + 1) * 2 > slots_.size()) Grow(slots_.size() * 2);
+    const CarKey key = KeyOf(node.car);
+    for (std::size_t at = Home(key);; at = (at + 1) & (slots_.size() - 1)) {
+      const std::uint32_t slot = slots_[at];
+      if (slot == kEmpty) {
+        slots_[at] = static_cast<std::uint32_t>(nodes_.size());
+        nodes_.push_back(node);
+        keys_.push_back(key);
+        return;
+      }
+      if (keys_[slot] == key) {
+        if (Better(node, nodes_[slot])) nodes_[slot] = node;
+        return;
+      }
+    }
+  }
+  const std::vector<Node>& Nodes() const { return nodes_; }
+  // Room for `count` states without moving any: a state is large.
+  void Reserve(std::size_t count) {
+    nodes_.reserve(count);
+    keys_.reserve(count);
+    if (count * 2 > slots_.size()) Grow(std::bit_ceil(count * 2));
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
+  // The hash's top bits: its low ones follow the keys' low mantissa bits,
+  // which are often all zero.
+  std::size_t Home(const CarKey& key) const {
+    return static_cast<std::size_t>((std::uint64_t{CarKeyHash{}(key)} * 0x9E3779B97F4A7C15ull) >>
+                                    shift_);
+  }
+  void Grow(std::size_t size) {
+    slots_.assign(std::max<std::size_t>(1024, size), kEmpty);
+    shift_ = 64 - std::countr_zero(slots_.size());
+    for (std::size_t i = 0; i < keys_.size(); ++i)
+      for (std::size_t at = Home(keys_[i]);; at = (at + 1) & (slots_.size() - 1))
+        if (slots_[at] == kEmpty) {
+          slots_[at] = static_cast<std::uint32_t>(i);
+          break;
+        }
+  }
+  std::vector<Node> nodes_;
+  std::vector<CarKey> keys_;
+  std::vector<std::uint32_t> slots_;
+  int shift_ = 64;
+};
+
+// Race ticks still needed if the car kept its speed.
 double Estimate(const Car& car, double target) {
   const double left = std::max(0.0, target - car.game.car.Dist);
   if (car.game.car.Speed <= 0) return 1e9 + left;
   return left / (car.game.car.Speed / 60);
 }
 
+// A total order on states with different keys, so that no sort leaves the
+// choice to the hash table's order.
+bool KeyLess(const Node& a, const Node& b) {
+  const CarKey x = KeyOf(a.car), y = KeyOf(b.car);
+  return std::tie(x.gear, x.rpm, x.speed, x.start_z, x.dist, x.heat, x.seed, x.throttle, x.counting,
+                  x.key1, x.key3) < std::tie(y.gear, y.rpm, y.speed, y.start_z, y.dist, y.heat,
+                                             y.seed, y.throttle, y.counting, y.key1, y.key3);
+}
+
+// In neutral at 0 rpm with the throttle not open, the engine stays at 0 and
+// the speed stays as it is, tick after tick, for free.
+bool Coasts(const Car& car) {
+  const RaceCar& c = car.game.car;
+  return car.game.start.Race_On && c.Gear == 0 && c.Rpm == 0 && c.Throttle != kThrottleOpen &&
+         c.Speed > 0;
+}
+
+// Coasts this slow are not followed: a crawl would take as many ticks.
+constexpr std::int32_t kMostCoastTicks = 20000;
+
+// The race tick at which a coasting car reaches the target, or 0 if not
+// before `limit` (0: within kMostCoastTicks).
+std::int32_t CoastFinish(const Car& car, double target, std::int32_t limit) {
+  RaceCar c = car.game.car;
+  std::int32_t ticks = car.race_ticks;
+  if (limit <= 0) limit = ticks + kMostCoastTicks;
+  // Short of the limit at its speed: not worth the ticks.
+  if (ticks + (target - c.Dist) / (c.Speed / 60) * (1 - 1e-9) >= limit) return 0;
+  while (c.Dist < target) {
+    if (ticks >= limit) return 0;
+    c.Race();
+    ++ticks;
+  }
+  return ticks >= limit ? 0 : ticks;
+}
+
 struct PassResult {
-  bool finished = false;
-  bool complete = true;    // ran to its end within the time
+  bool complete = true;    // ran to its end within the budget and the time
+  bool timed_out = false;  // stopped by the time with positions left
   bool exhaustive = true;  // no tick had more states than the width
   bool words_cut = false;
-  Plan plan;
-  std::int32_t race_ticks = 0;
 };
 
 using Clock = std::chrono::steady_clock;
@@ -108,25 +200,36 @@ class Beam {
     rules_.max_length = options.word_length;
   }
 
-  // One pass keeping `width` states per tick; stops once it cannot beat
-  // `best_ticks` (0: no bound yet).
-  PassResult Run(int width, std::int32_t best_ticks, bool first);
+  // One pass keeping `width` states per tick, until no state kept can beat
+  // the best race so far.
+  PassResult Run(int width, bool first);
   std::int64_t Positions() const { return positions_.load(); }
+  // The fastest race found in any pass, 0 ticks for none.
+  std::int32_t BestTicks() const { return best_ticks_; }
+  const Plan& BestPlan() const { return best_plan_; }
 
  private:
   // Every state one tick after the layer's, merged.
   Layer Expand(const std::vector<Node>& layer, bool& words_cut);
   // The plan that leads to `node`, through the links of earlier ticks.
   static Plan PlanTo(const Node& node, const std::vector<std::vector<Link>>& history);
-  // Keeps `width` states: half those nearest the finish if they coasted from
-  // here, half the fastest, which may still gain more speed.
+  // Races no slower than this are of no use.
+  std::int32_t Limit() const { return best_ticks_ > 0 ? best_ticks_ : options_.max_ticks; }
+  // Takes the finishers and the coasting states' races; keeps the fastest.
+  void Finish(const std::vector<const Node*>& next, const std::vector<std::vector<Link>>& history);
+  // Keeps `width` of more states.
   void Select(std::vector<const Node*>& next, std::size_t width) const;
+  bool OverBudget() const { return options_.budget > 0 && Positions() >= options_.budget; }
 
   const Options& options_;
   Clock::time_point deadline_;
   ThreadPool& pool_;
   WordRules rules_;
   std::atomic<std::int64_t> positions_{0};
+  std::int32_t best_ticks_ = 0;
+  Plan best_plan_;
+  // States after a tick per state before it, last time: room to reserve.
+  double per_state_ = 0;
 };
 
 Layer Beam::Expand(const std::vector<Node>& layer, bool& words_cut) {
@@ -135,6 +238,8 @@ Layer Beam::Expand(const std::vector<Node>& layer, bool& words_cut) {
   std::vector<Layer> found(threads);
   std::atomic<bool> cut{false};
   auto expand = [&](int t) {
+    found[t].Reserve(
+        static_cast<std::size_t>(per_state_ * static_cast<double>(layer.size()) / threads * 1.25));
     std::vector<std::pair<Car, Decision>> moves;
     std::int64_t made = 0;
     for (std::size_t i = t; i < layer.size(); i += threads) {
@@ -142,7 +247,7 @@ Layer Beam::Expand(const std::vector<Node>& layer, bool& words_cut) {
       for (auto& [car, decision] : moves) {
         car.Tick();
         if (!Reached(car, options_.target) && !car.Running()) continue;
-        Keep(found[t], KeyOf(car), Node{car, static_cast<std::int32_t>(i), decision});
+        found[t].Keep(Node{car, static_cast<std::int32_t>(i), decision});
       }
     }
     positions_ += made;
@@ -152,9 +257,15 @@ Layer Beam::Expand(const std::vector<Node>& layer, bool& words_cut) {
   else
     pool_.Run(expand);
   if (cut) words_cut = true;
+  std::size_t total = 0;
+  for (const Layer& part : found) total += part.Nodes().size();
   Layer merged = std::move(found[0]);
-  for (int t = 1; t < threads; ++t)
-    for (auto& [key, node] : found[t]) Keep(merged, key, node);
+  merged.Reserve(total);
+  for (int t = 1; t < threads; ++t) {
+    for (const Node& node : found[t].Nodes()) merged.Keep(node);
+    found[t] = Layer();
+  }
+  per_state_ = static_cast<double>(merged.Nodes().size()) / static_cast<double>(layer.size());
   return merged;
 }
 
@@ -170,70 +281,95 @@ Plan Beam::PlanTo(const Node& node, const std::vector<std::vector<Link>>& histor
   return plan;
 }
 
+void Beam::Finish(const std::vector<const Node*>& next,
+                  const std::vector<std::vector<Link>>& history) {
+  const Node* fastest = nullptr;
+  std::int32_t fastest_ticks = 0;
+  for (const Node* node : next) {
+    std::int32_t ticks = 0;
+    if (Reached(node->car, options_.target))
+      ticks = node->car.race_ticks;
+    else if (Coasts(node->car))
+      ticks = CoastFinish(node->car, options_.target, Limit());
+    if (ticks == 0 || (Limit() > 0 && ticks >= Limit())) continue;
+    if (!fastest || ticks < fastest_ticks || (ticks == fastest_ticks && KeyLess(*node, *fastest))) {
+      fastest = node;
+      fastest_ticks = ticks;
+    }
+  }
+  if (!fastest) return;
+  best_ticks_ = fastest_ticks;
+  best_plan_ = PlanTo(*fastest, history);
+  // The coast: no click at all to the finish.
+  best_plan_.decisions.resize(best_plan_.decisions.size() + fastest_ticks -
+                              fastest->car.race_ticks);
+}
+
+// Keeps `width` states: half the fastest, which may still gain more speed,
+// half those nearest the finish if they coasted from here.
 void Beam::Select(std::vector<const Node*>& next, std::size_t width) const {
-  const std::size_t keep = std::min(next.size(), width);
-  const std::size_t by_speed = keep / 2;
+  const std::size_t by_speed = width / 2;
   std::partial_sort(next.begin(), next.begin() + by_speed, next.end(),
                     [](const Node* a, const Node* b) {
                       if (a->car.game.car.Speed != b->car.game.car.Speed)
                         return a->car.game.car.Speed > b->car.game.car.Speed;
-                      return a->car.game.car.Dist > b->car.game.car.Dist;
+                      if (a->car.game.car.Dist != b->car.game.car.Dist)
+                        return a->car.game.car.Dist > b->car.game.car.Dist;
+                      return KeyLess(*a, *b);
                     });
-  std::partial_sort(next.begin() + by_speed, next.begin() + keep, next.end(),
+  std::partial_sort(next.begin() + by_speed, next.begin() + width, next.end(),
                     [this](const Node* a, const Node* b) {
                       const double ea = Estimate(a->car, options_.target);
                       const double eb = Estimate(b->car, options_.target);
                       if (ea != eb) return ea < eb;
                       if (a->car.game.car.Heat != b->car.game.car.Heat)
                         return a->car.game.car.Heat < b->car.game.car.Heat;
-                      return a->car.game.car.Rpm > b->car.game.car.Rpm;
+                      if (a->car.game.car.Rpm != b->car.game.car.Rpm)
+                        return a->car.game.car.Rpm > b->car.game.car.Rpm;
+                      return KeyLess(*a, *b);
                     });
-  next.resize(keep);
+  next.resize(width);
 }
 
-PassResult Beam::Run(int width, std::int32_t best_ticks, bool first) {
+PassResult Beam::Run(int width, bool first) {
   PassResult result;
   std::vector<std::vector<Link>> history;
   std::vector<Node> layer{{Car::Started(), -1, {}}};
   for (;;) {
-    // The first pass always ends, so there is a race to show.
-    if (!first && Clock::now() > deadline_) {
+    // The first pass always ends, so there is a race to show; the others
+    // stop with the budget, and with the time as a safety net.
+    if (!first && (OverBudget() || Clock::now() > deadline_)) {
       result.complete = false;
+      result.timed_out = !OverBudget();
       return result;
     }
     const Layer merged = Expand(layer, result.words_cut);
     // The states are sorted and copied through pointers: a car is large.
     std::vector<const Node*> next;
-    next.reserve(merged.size());
-    for (const auto& [key, node] : merged) next.push_back(&node);
-    // A finisher ends the pass: this tick is the pass's result.
-    const Node* finisher = nullptr;
-    for (const Node* node : next)
-      if (Reached(node->car, options_.target) &&
-          (!finisher || node->car.game.car.Dist > finisher->car.game.car.Dist))
-        finisher = node;
-    if (finisher) {
-      result.finished = true;
-      result.plan = PlanTo(*finisher, history);
-      result.race_ticks = finisher->car.race_ticks;
-      return result;
-    }
-    if (best_ticks > 0 && options_.top_speed > 0) {
-      // Provably too slow: dropping them keeps a pass exhaustive.
-      const double metres_per_tick = options_.top_speed / 60 * (1 + 1e-9);
-      std::erase_if(next, [&](const Node* node) {
-        const Car& car = node->car;
-        return car.game.start.Race_On &&
-               car.game.car.Dist + (best_ticks - 1 - car.race_ticks) * metres_per_tick <
-                   options_.target;
-      });
-    }
+    next.reserve(merged.Nodes().size());
+    for (const Node& node : merged.Nodes()) next.push_back(&node);
+    Finish(next, history);
+    // A finisher's race is over; states that could not finish before the
+    // best race so far even at the top speed are provably too slow, and
+    // dropping them keeps a pass exhaustive.
+    const std::int32_t limit = Limit();
+    const double metres_per_tick = options_.top_speed / 60 * (1 + 1e-9);
+    std::erase_if(next, [&](const Node* node) {
+      const Car& car = node->car;
+      if (Reached(car, options_.target)) return true;
+      if (limit == 0 || !car.game.start.Race_On) return false;
+      if (car.race_ticks + 1 >= limit) return true;
+      return options_.top_speed > 0 &&
+             car.game.car.Dist + (limit - 1 - car.race_ticks) * metres_per_tick < options_.target;
+    });
     if (next.empty()) return result;
-    if (best_ticks > 0 && next.front()->car.game.start.Race_On &&
-        next.front()->car.race_ticks + 1 >= best_ticks)
-      return result;
-    if (next.size() > static_cast<std::size_t>(width)) result.exhaustive = false;
-    Select(next, static_cast<std::size_t>(width));
+    if (next.size() > static_cast<std::size_t>(width)) {
+      result.exhaustive = false;
+      Select(next, static_cast<std::size_t>(width));
+    }
+    // The order of the next layer's states decides ties in Keep.
+    std::sort(next.begin(), next.end(),
+              [](const Node* a, const Node* b) { return KeyLess(*a, *b); });
     std::vector<Link> links;
     links.reserve(next.size());
     for (const Node* node : next) links.push_back({node->parent, node->decision});
@@ -242,7 +378,7 @@ PassResult Beam::Run(int width, std::int32_t best_ticks, bool first) {
     for (const Node* node : next) layer.push_back(*node);
     if (options_.progress) {
       const double left = std::chrono::duration<double>(deadline_ - Clock::now()).count();
-      options_.progress(Positions(), best_ticks, std::max(0.0, left));
+      options_.progress(Positions(), best_ticks_, std::max(0.0, left));
     }
   }
 }
@@ -260,26 +396,29 @@ Found FindFastest(const Options& options) {
   ThreadPool pool(options.threads);
   Beam beam(options, deadline, pool);
   Found found;
-  for (int width = std::max(1, options.first_width);; width *= 2) {
-    const PassResult pass =
-        beam.Run(width, found.finished ? found.race_ticks : options.max_ticks, found.passes == 0);
+  // Four times wider each pass: the last pass, cut by the budget, is most
+  // of the work, and a wide beam finds its first coasting races early.
+  for (int width = std::max(1, options.first_width);; width *= 4) {
+    const PassResult pass = beam.Run(width, found.passes == 0);
+    found.words_cut = found.words_cut || pass.words_cut;
+    found.timed_out = pass.timed_out;
     if (!pass.complete) break;
     ++found.passes;
     found.exhaustive = pass.exhaustive;
-    found.words_cut = found.words_cut || pass.words_cut;
     found.width = width;
-    if (pass.finished && (!found.finished || pass.race_ticks < found.race_ticks)) {
-      found.finished = true;
-      found.plan = pass.plan;
-      found.race_ticks = pass.race_ticks;
-    }
     // A pass that never had to drop a state tried every plan.
     if (pass.exhaustive) break;
     if (options.max_passes > 0 && found.passes >= options.max_passes) break;
-    if (Clock::now() > deadline || width > (1 << 24)) break;
+    if (width > (1 << 24)) break;
+    if (options.budget > 0 && beam.Positions() >= options.budget) break;
   }
   found.positions = beam.Positions();
-  if (found.finished) found.race_time = Play(found.plan, options.target).race_time;
+  if (beam.BestTicks() > 0) {
+    found.finished = true;
+    found.plan = beam.BestPlan();
+    found.race_ticks = beam.BestTicks();
+    found.race_time = Play(found.plan, options.target).race_time;
+  }
   return found;
 }
 

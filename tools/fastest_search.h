@@ -1,6 +1,10 @@
 #pragma once
 // The search for the fastest race: beam passes of growing width over the
-// states after each tick, until a pass keeps every state.
+// states after each tick, until a pass keeps every state or the budget of
+// positions is spent. A state in neutral at 0 rpm with the throttle shut
+// keeps its speed to the finish, so each such state is a whole race at once:
+// the best of them bounds the passes, which end as soon as no state kept can
+// beat it even at the top speed.
 
 #include <cstdint>
 #include <functional>
@@ -11,7 +15,12 @@ namespace Unit1::fastest {
 
 struct Options {
   double target = kRaceMetres;
-  double seconds = 90;  // wall-clock budget
+  // Car copies made, at most, over the passes after the first: the budget
+  // that decides the race found (0: none).
+  std::int64_t budget = 0;
+  // Wall-clock time, at most: only a safety net, as a run cut short by it
+  // depends on the machine's speed.
+  double seconds = 90;
   // Passes at most, 0 for no limit: a limit that does not hang on the
   // machine's speed, for tests.
   int max_passes = 0;
@@ -40,6 +49,9 @@ struct Found {
   // The last pass dropped no state, so no plan within the word length is
   // faster.
   bool exhaustive = false;
+  // The time ran out before the budget: another machine may find another
+  // race.
+  bool timed_out = false;
   // Some walk of gear words stopped at the word length with new states left:
   // longer words reach states the search has not seen.
   bool words_cut = false;
@@ -50,7 +62,8 @@ struct Found {
 // one further down the road.
 bool SameFuture(const Car& a, const Car& b);
 
-// The first pass always runs to its end; later ones only within the time.
+// The first pass always runs to its end; later ones only within the budget
+// and the time.
 Found FindFastest(const Options& options);
 
 }  // namespace Unit1::fastest

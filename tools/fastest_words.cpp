@@ -38,7 +38,10 @@ GearKey GearKeyOf(const Car& car) {
 // click writes, so its place in the word is free).
 bool Moves(const Car& car, const WordRules& rules, std::vector<std::pair<Car, Decision>>& out,
            std::int64_t& made) {
-  std::vector<std::pair<Car, Decision>> words{{car, Decision{}}};
+  // Kept from call to call with its memory: a search makes millions.
+  thread_local std::vector<std::pair<Car, Decision>> words;
+  words.clear();
+  words.push_back({car, Decision{}});
   bool complete = true;
   if (car.game.start.Race_On) {
     std::unordered_set<GearKey, GearKeyHash> seen;

@@ -86,6 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadArguments{"--seconds", "--seconds needs a number"},
         BadArguments{"--seconds soon", "not 'soon'"}, BadArguments{"--seconds 0", "not '0'"},
+        BadArguments{"--positions", "--positions needs a number"},
+        BadArguments{"--positions 0", "not '0'"}, BadArguments{"--positions lots", "not 'lots'"},
         BadArguments{"--distance 2001", "not '2001'"}, BadArguments{"--distance -5", "not '-5'"},
         BadArguments{"--distance 10m", "not '10m'"}, BadArguments{"--clicks 33", "not '33'"},
         BadArguments{"--clicks 2.5", "not '2.5'"}, BadArguments{"--double-click", "needs a number"},

@@ -150,6 +150,44 @@ TEST_P(KnownRaces, LimitTheSearchToFasterOnes) {
 INSTANTIATE_TEST_SUITE_P(Exhaustive, KnownRaces,
                          ::testing::Values(ShortRace{1, 2, false}, ShortRace{1.5, 3, false}));
 
+class Budgets : public ::testing::TestWithParam<std::int64_t> {};
+
+// A budget of positions decides the race, not the threads or the time: the
+// same budget gives the same plan on one thread and on two, and the search
+// stops once it is spent.
+TEST_P(Budgets, DecideTheRaceWhateverTheThreads) {
+  fastest::Options options;
+  options.target = 400;
+  options.word_length = 8;
+  options.seconds = 3600;
+  options.budget = GetParam();
+  options.threads = 1;
+  const fastest::Found one = fastest::FindFastest(options);
+  options.threads = 2;
+  const fastest::Found two = fastest::FindFastest(options);
+  ASSERT_TRUE(one.finished);
+  ASSERT_TRUE(two.finished);
+  EXPECT_FALSE(one.timed_out);
+  EXPECT_EQ(one.race_ticks, two.race_ticks);
+  EXPECT_EQ(one.positions, two.positions);
+  EXPECT_EQ(one.passes, two.passes);
+  ASSERT_EQ(one.plan.decisions.size(), two.plan.decisions.size());
+  for (std::size_t i = 0; i < one.plan.decisions.size(); ++i)
+    EXPECT_EQ(one.plan.decisions[i], two.plan.decisions[i]) << "tick " << i;
+  EXPECT_GE(one.positions, GetParam());
+  // Its passes are those that fit in the budget whole; the next one stopped
+  // at its first tick past the budget, short of its end.
+  options.budget = 0;
+  options.max_passes = one.passes;
+  EXPECT_LE(fastest::FindFastest(options).positions, GetParam());
+  options.max_passes = one.passes + 1;
+  const fastest::Found longer = fastest::FindFastest(options);
+  EXPECT_EQ(longer.passes, one.passes + 1);
+  EXPECT_GT(longer.positions, one.positions);
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, Budgets, ::testing::Values(2'000'000, 6'000'000));
+
 TEST(Search, WithoutGearClicksEndsAtItsLimitWithNoRace) {
   // Only a gear click puts the car in gear: no race moves, and the search
   // ends at the limit instead of running on through the ticks.
@@ -551,6 +589,11 @@ TEST_P(Targets, TheBoundIsNeverAboveARaceFound) {
   ASSERT_TRUE(found.finished);
   EXPECT_LE(bound, found.race_ticks);
   EXPECT_LE(found.race_ticks, baseline.outcome.race_ticks);
+  // Races that coast to the finish are counted before they are played.
+  const fastest::Outcome played = fastest::Play(found.plan, target);
+  EXPECT_TRUE(played.finished);
+  EXPECT_EQ(played.race_ticks, found.race_ticks);
+  EXPECT_EQ(played.race_time, found.race_time);
 }
 
 INSTANTIATE_TEST_SUITE_P(Distances, Targets, ::testing::Values(1.0, 10.0, 100.0, 400.0));
