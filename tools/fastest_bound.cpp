@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "race/race_car.h"
@@ -110,14 +111,34 @@ struct Reach {
   }
 };
 
+// What a car faster than the cell's speed step hands down to every step
+// below: its revolutions, its distance and least distance before the tick,
+// and the least depth of the start line.
+struct HandDown {
+  bool live = false;
+  double r = 0, dist = 0, least_dist = 0;
+  int least_z = 0;
+  void Merge(const HandDown& other) {
+    if (!live) {
+      *this = other;
+      return;
+    }
+    r = std::max(r, other.r);
+    dist = std::max(dist, other.dist);
+    least_dist = std::min(least_dist, other.least_dist);
+    least_z = std::min(least_z, other.least_z);
+  }
+};
+
 struct AtStart {
   bool live = false;
   double v = 0, r = 0, dist = 0;
   double least_dist = 0;
   int least_z = 0;
+  HandDown below;
   void Merge(double nv, double nr, double nd, double nl, int nz) {
     if (!live) {
-      *this = {true, nv, nr, nd, nl, nz};
+      *this = {true, nv, nr, nd, nl, nz, below};
       return;
     }
     v = std::max(v, nv);
@@ -250,8 +271,15 @@ class Cells {
     if (!at.live) live_.push_back({static_cast<std::uint32_t>(draws), cell});
     return at;
   }
+  // Row by row, which keeps the cells of a row together in the cache.
   template <class Visit>
-  void ForEach(Visit&& visit) const {
+  void ForEach(Visit&& visit) {
+    std::vector<std::uint32_t> first(rows_.size() + 1, 0);
+    for (const auto& entry : live_) ++first[entry.first + 1];
+    for (std::size_t i = 1; i < first.size(); ++i) first[i] += first[i - 1];
+    sorted_.resize(live_.size());
+    for (const auto& entry : live_) sorted_[first[entry.first]++] = entry;
+    std::swap(live_, sorted_);
     for (const auto& [draws, cell] : live_) visit(std::size_t{draws}, cell, rows_[draws][cell]);
   }
   void Clear() {
@@ -261,7 +289,7 @@ class Cells {
 
  private:
   std::vector<std::array<Cell, kCells>> rows_;
-  std::vector<std::pair<std::uint32_t, int>> live_;
+  std::vector<std::pair<std::uint32_t, int>> live_, sorted_;
 };
 
 std::int32_t LowerBoundTicks(double target) {
@@ -285,8 +313,8 @@ Relaxed Relax(double target, const std::function<bool()>& stop) {
   Cells<AtStart, kStartCells> start, next_start;
   // The first race tick: the start line stays at 350 while the car stands.
   for (std::size_t k = 0; k <= 70; ++k) {
-    start.At(k, StartCell(kNeutral, 0)) = {true, 0, 17500, 0, 0, 350};
-    start.At(k, StartCell(kStill, 0)) = {true, 0, 0, 0, 0, 350};
+    start.At(k, StartCell(kNeutral, 0)) = {true, 0, 17500, 0, 0, 350, {}};
+    start.At(k, StartCell(kStill, 0)) = {true, 0, 0, 0, 0, 350, {}};
   }
   Ends ends;
   for (std::int32_t tick = 2; tick < 100000; ++tick) {
@@ -330,6 +358,17 @@ Relaxed Relax(double target, const std::function<bool()>& stop) {
         after_start(to, used, v, r, from.dist + v / 60 * kSlack);
       });
     });
+    // A start cell's successors by kind and draws used: their largest speed
+    // and revolutions, which come from one end in gear and share the speed
+    // in neutral, so spreading the largest over the speed steps below it
+    // makes the same cells as spreading each end.
+    struct Spread {
+      int to;
+      std::size_t used;
+      double v, r;
+    };
+    std::vector<Spread> spread;
+    std::vector<std::pair<std::size_t, int>> handing;
     start.ForEach([&](std::size_t k, int cell, const AtStart& from) {
       // The tick runs the engine twice. Its race step moves the line by
       // five times the distance before it, unless it finds it at 450,
@@ -337,28 +376,63 @@ Relaxed Relax(double target, const std::function<bool()>& stop) {
       const bool may_stay = from.least_z < 450;
       const int z = from.least_z + static_cast<int>(5 * from.least_dist * (1 - 1e-9));
       const int base = cell / kStartSteps;
+      spread.clear();
       successors(base < kNeutral    ? base
                  : base == kNeutral ? kNeutral
                                     : kStill,
                  from.v, from.r, k, 2, [&](int to, std::size_t used, double v, double r) {
                    after_start(to, used, v, r, from.dist + v / 60 * kSlack);
                    if (!may_stay) return;
-                   // The car is at some speed up to v: one cell per speed
-                   // step, each sure of its step's lowest speed.
-                   auto& row = next_start.Row(used);
-                   const int top = StartStep(v);
-                   const int first = StartCell(to, 0);
-                   const double per_rpm = to < kNeutral ? 1 / (0.006 * (to % kLocked + 1)) : 0;
-                   for (int step = 0; step <= top; ++step) {
-                     const double low = step * kStartStep;
-                     const double high = step == top ? v : (step + 1) * kStartStep;
-                     const double rpm = to < kNeutral ? std::min(r, Up(high * per_rpm)) : r;
-                     next_start.At(row, used, first + step)
-                         .Merge(high, rpm, from.dist + high / 60 * kSlack,
-                                from.least_dist + low / 60 * (1 - 1e-9), z);
-                   }
+                   for (Spread& at : spread)
+                     if (at.to == to && at.used == used) {
+                       at.v = std::max(at.v, v);
+                       at.r = std::max(at.r, r);
+                       return;
+                     }
+                   spread.push_back({to, used, v, r});
                  });
+      for (const auto& [to, used, v, r] : spread) {
+        // The car is at some speed up to v: one cell per speed step, each
+        // sure of its step's lowest speed. The steps below the top one get
+        // theirs when the tick is done.
+        const int top = StartStep(v);
+        const int at = StartCell(to, top);
+        const double per_rpm = to < kNeutral ? 1 / (0.006 * (to % kLocked + 1)) : 0;
+        AtStart& cell = next_start.At(used, at);
+        cell.Merge(v, to < kNeutral ? std::min(r, Up(v * per_rpm)) : r, from.dist + v / 60 * kSlack,
+                   from.least_dist + top * kStartStep / 60 * (1 - 1e-9), z);
+        if (top > 0) cell.below.Merge({true, r, from.dist, from.least_dist, z});
+      }
     });
+    // Every step below a cell that hands down, as if each car faster than
+    // the step had been spread over it.
+    handing.clear();
+    next_start.ForEach([&](std::size_t used, int at, const AtStart& cell) {
+      if (cell.below.live) handing.push_back({used, at});
+    });
+    std::sort(handing.begin(), handing.end(), std::greater<>());
+    for (std::size_t i = 0; i < handing.size();) {
+      const auto [used, at] = handing[i];
+      const int first = at - at % kStartSteps;
+      const int to = first / kStartSteps;
+      const int kind = to < kNeutral ? to : to == kNeutral ? kNeutral : kStill;
+      const double per_rpm = kind < kNeutral ? 1 / (0.006 * (kind % kLocked + 1)) : 0;
+      auto& row = next_start.Row(used);
+      HandDown carry;
+      for (int step = at - first; step >= 0; --step) {
+        AtStart& cell = next_start.At(row, used, first + step);
+        if (carry.live) {
+          const double low = step * kStartStep;
+          const double high = (step + 1) * kStartStep;
+          cell.Merge(high, kind < kNeutral ? std::min(carry.r, Up(high * per_rpm)) : carry.r,
+                     carry.dist + high / 60 * kSlack, carry.least_dist + low / 60 * (1 - 1e-9),
+                     carry.least_z);
+        }
+        if (cell.below.live) carry.Merge(cell.below);
+        cell.below = {};
+      }
+      while (i < handing.size() && handing[i].first == used && handing[i].second >= first) ++i;
+    }
     furthest.push_back(most);
     if (most >= target || (stop && stop())) break;
     std::swap(now, next);
