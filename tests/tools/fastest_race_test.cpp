@@ -298,26 +298,31 @@ const Plan& FastPlan() {
 // However a plan drives, it never covers a distance in fewer race ticks than
 // the bound allows for it: the fast race with some of its decisions replaced
 // by random words of up to fourteen clicks, which keeps it near the bound.
-TEST_P(RandomPlans, TheBoundIsNeverAboveTheTicksTheyTake) {
-  std::mt19937 random(GetParam());
-  Plan plan = FastPlan();
-  ASSERT_FALSE(plan.decisions.empty());
-  // From the race on: the countdown's throttle sets the start.
-  for (std::size_t i = 40; i < plan.decisions.size(); ++i)
-    if (random() % 12 == 0)
-      plan.decisions[i] = Decision::Of(random() % 4 == 0, static_cast<int>(random() % 15),
-                                       static_cast<std::uint32_t>(random()));
-  for (int i = 0; i < 200; ++i) plan.decisions.push_back({});
-  const std::vector<Car> trace = fastest::Trace(plan, 400);
-  int checked = 0;
-  for (const Car& car : trace) {
-    if (!car.game.start.Race_On || car.game.car.Dist < 1 || car.race_ticks % 5 != 0) continue;
-    EXPECT_LE(BoundFor(car.game.car.Dist), car.race_ticks)
-        << car.game.car.Dist << " m at race tick " << car.race_ticks;
-    EXPECT_LE(car.game.car.Speed, FullRace().top_speed) << "at race tick " << car.race_ticks;
-    ++checked;
+// One test for all the seeds, which share the one relaxation of the full race
+// that a test of its own would have to work out again.
+TEST(RandomPlansNearTheFastRace, TakeNoFewerTicksThanTheBound) {
+  ASSERT_FALSE(FastPlan().decisions.empty());
+  for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    Plan plan = FastPlan();
+    // From the race on: the countdown's throttle sets the start.
+    for (std::size_t i = 40; i < plan.decisions.size(); ++i)
+      if (random() % 12 == 0)
+        plan.decisions[i] = Decision::Of(random() % 4 == 0, static_cast<int>(random() % 15),
+                                         static_cast<std::uint32_t>(random()));
+    for (int i = 0; i < 200; ++i) plan.decisions.push_back({});
+    const std::vector<Car> trace = fastest::Trace(plan, 400);
+    int checked = 0;
+    for (const Car& car : trace) {
+      if (!car.game.start.Race_On || car.game.car.Dist < 1 || car.race_ticks % 5 != 0) continue;
+      EXPECT_LE(BoundFor(car.game.car.Dist), car.race_ticks)
+          << car.game.car.Dist << " m at race tick " << car.race_ticks;
+      EXPECT_LE(car.game.car.Speed, FullRace().top_speed) << "at race tick " << car.race_ticks;
+      ++checked;
+    }
+    EXPECT_GT(checked, 10) << "the plan moves the car";
   }
-  EXPECT_GT(checked, 10) << "the plan moves the car";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomPlans, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
