@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "race/race_car.h"
@@ -24,7 +26,15 @@ namespace Unit1::fastest {
 //   gear up throws them to -500 or less, where nothing brings them back above
 //   0 before the tick; in gears h below g the walk leaves r P(h) / P(g), where
 //   P(g) is the product of the gear-down factors from sixth to g. Such a state
-//   is kept apart as locked.
+//   is kept apart as locked, with the least revolutions any car in it has
+//   (at least the threshold), and so is neutral above 3 r >= 10 v + 29500 for
+//   every speed of its speed step. A locked car either keeps its revolutions
+//   times the gear downs, never below their least, or goes below zero, which
+//   the next run clears to 0: in neutral the car then keeps its speed at
+//   0 rpm. So a locked car cannot turn in neutral below its least before the
+//   next tick, nor can a run from above 10000 (even with the throttle closed)
+//   end without a draw, or at 0 rpm: a boost is followed by a tick at 0 rpm
+//   or by one still locked, never straight by the revving for the next.
 // * A run of the engine rules adds at most 500 in neutral and 150 - 20 g in
 //   gear g. Above 10000 the first pull-back takes 100 times the next draw of
 //   Random_Below(10), above 11000 after it the second 100 times the next
@@ -40,12 +50,15 @@ namespace Unit1::fastest {
 //   needs the start line short of 450, so the distance two ticks earlier
 //   below 20 m: the distance of such a tick is capped accordingly.
 // * Heat is left out: a race may run hot as long as it likes.
+// * While the start line is in view, cells keep no least revolutions: there
+//   every kind is taken as free below its largest.
 // The first race tick always ends at speed 0 in neutral, with at most 17500
 // rpm (its 35 runs of the engine add at most 500 each) and up to 70 draws
 // used. The bound keeps, per phase, draws used and kind of state (gear,
 // locked or not, and in neutral the speed to within 10 km/h), the largest
-// (v, R, distance) any race could reach: every step above is monotone in
-// them, so the largest values bound every race.
+// (v, R, distance) and the least revolutions of a locked state any race
+// could reach: every step above is monotone in them (larger values, or a
+// smaller least, only let more through), so they bound every race.
 
 namespace {
 
@@ -54,14 +67,16 @@ constexpr double kProduct[7] = {3.6036, 3.6036, 3.276, 2.73, 2.1, 1.5, 1};
 constexpr double kNone = -1e300;  // no revolutions reach the gear
 
 // Kinds of state after a tick: free in gear 1 to 6, locked in gear 1 to 6,
-// then neutral turning and neutral at 0 rpm, each by speed in steps of
-// kSpeedStep.
+// then neutral turning, neutral at 0 rpm and neutral locked (turning so fast
+// for the speed that every gear up throws the revolutions below zero), each
+// by speed in steps of kSpeedStep.
 constexpr int kLocked = 6;
 constexpr int kNeutral = 12;
 constexpr double kSpeedStep = 10;
 constexpr int kSpeedSteps = 64;
 constexpr int kStill = kNeutral + kSpeedSteps;
-constexpr int kKinds = kStill + kSpeedSteps;
+constexpr int kHigh = kStill + kSpeedSteps;
+constexpr int kKinds = kHigh + kSpeedSteps;
 
 int SpeedStep(double v) {
   return std::min(kSpeedSteps - 1, static_cast<int>(v / kSpeedStep));
@@ -92,6 +107,12 @@ double LockedFrom(int gear) {
   return 29500 / (3 - 0.06 * gear);
 }
 
+// Revolutions in neutral from which a gear up at any speed up to `v` leaves
+// -500 or less.
+double LockedInNeutral(double v) {
+  return (10 * v + 29500) / 3 * kSlack;
+}
+
 double Up(double x) {
   return x + std::abs(x) * (kSlack - 1);
 }
@@ -99,14 +120,36 @@ double Up(double x) {
 struct Reach {
   bool live = false;
   double v = 0, r = 0, dist = 0;
-  void Merge(double nv, double nr, double nd) {
+  // The least revolutions any car of the cell can have.
+  double least = 0;
+  void Merge(double nv, double nr, double nd, double nl) {
     if (!live) {
-      *this = {true, nv, nr, nd};
+      *this = {true, nv, nr, nd, nl};
       return;
     }
     v = std::max(v, nv);
     r = std::max(r, nr);
     dist = std::max(dist, nd);
+    least = std::min(least, nl);
+  }
+};
+
+// What a car faster than the cell's speed step hands down to every step
+// below: its revolutions, its distance and least distance before the tick,
+// and the least depth of the start line.
+struct HandDown {
+  bool live = false;
+  double r = 0, dist = 0, least_dist = 0;
+  int least_z = 0;
+  void Merge(const HandDown& other) {
+    if (!live) {
+      *this = other;
+      return;
+    }
+    r = std::max(r, other.r);
+    dist = std::max(dist, other.dist);
+    least_dist = std::min(least_dist, other.least_dist);
+    least_z = std::min(least_z, other.least_z);
   }
 };
 
@@ -115,9 +158,10 @@ struct AtStart {
   double v = 0, r = 0, dist = 0;
   double least_dist = 0;
   int least_z = 0;
+  HandDown below;
   void Merge(double nv, double nr, double nd, double nl, int nz) {
     if (!live) {
-      *this = {true, nv, nr, nd, nl, nz};
+      *this = {true, nv, nr, nd, nl, nz, below};
       return;
     }
     v = std::max(v, nv);
@@ -232,6 +276,40 @@ void Tick(int gear, double top, std::size_t k, int runs, Draws& draws, Ends& end
   }
 }
 
+// Revolutions from `least` to `most` after a run, with the draws it used.
+struct Span {
+  double least, most;
+  std::size_t draws;
+};
+
+struct Spans {
+  std::array<Span, 3> at;
+  int size = 0;
+  void Push(Span span) { at[size++] = span; }
+  const Span* begin() const { return at.data(); }
+  const Span* end() const { return at.data() + size; }
+};
+
+// One run of the engine rules in gear 0 to 5 from revolutions from `least`
+// to `most`, whatever the throttle: what it can leave, per draws used. A run
+// that starts above 10000 whatever the throttle draws at least once, and
+// twice if it is still above 11000 after the first.
+void RunSpan(int gear, double least, double most, std::size_t k, Draws& draws, Spans& out) {
+  out.size = 0;
+  const double low = std::max(0.0, least * (1 - 1e-9) - 100);
+  const double high = std::max(0.0, most) * kSlack + (gear == 0 ? 500 : 150 - 20 * gear);
+  if (low <= 10000) out.Push({low, std::min(high, 10000.0), 0});
+  if (high > 10000) {
+    const int first = 100 * draws.At(k, 10);
+    const double first_low = std::max(low, 10000.0) - first;
+    if (first_low <= 11000) out.Push({first_low, std::min(high - first, 11000.0), 1});
+    if (high - first > 11000) {
+      const int second = 100 * draws.At(k + 1, 20);
+      out.Push({std::max(first_low, 11000.0) - second, high - first - second, 2});
+    }
+  }
+}
+
 }  // namespace
 
 // States by draws used and kind, each cell made once and cleared after use.
@@ -250,8 +328,20 @@ class Cells {
     if (!at.live) live_.push_back({static_cast<std::uint32_t>(draws), cell});
     return at;
   }
+  // Row by row, which keeps the cells of a row together in the cache.
+  // The cell if it is live, or null.
+  const Cell* Find(std::size_t draws, int cell) const {
+    if (draws >= rows_.size() || !rows_[draws][cell].live) return nullptr;
+    return &rows_[draws][cell];
+  }
   template <class Visit>
-  void ForEach(Visit&& visit) const {
+  void ForEach(Visit&& visit) {
+    std::vector<std::uint32_t> first(rows_.size() + 1, 0);
+    for (const auto& entry : live_) ++first[entry.first + 1];
+    for (std::size_t i = 1; i < first.size(); ++i) first[i] += first[i - 1];
+    sorted_.resize(live_.size());
+    for (const auto& entry : live_) sorted_[first[entry.first]++] = entry;
+    std::swap(live_, sorted_);
     for (const auto& [draws, cell] : live_) visit(std::size_t{draws}, cell, rows_[draws][cell]);
   }
   void Clear() {
@@ -261,7 +351,7 @@ class Cells {
 
  private:
   std::vector<std::array<Cell, kCells>> rows_;
-  std::vector<std::pair<std::uint32_t, int>> live_;
+  std::vector<std::pair<std::uint32_t, int>> live_, sorted_;
 };
 
 std::int32_t LowerBoundTicks(double target) {
@@ -274,7 +364,13 @@ std::int32_t Relaxed::Bound() const {
   return furthest.back() >= target ? last : last + 1;
 }
 
-Relaxed Relax(double target, const std::function<bool()>& stop) {
+namespace {
+
+// The relaxation, with `check` shown the cells after each race tick from the
+// first, after the start line and while it is in view; it ends the work if
+// it returns true.
+template <class Check>
+Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
   Relaxed relaxed;
   relaxed.target = target;
   std::vector<double>& furthest = relaxed.furthest;
@@ -285,20 +381,62 @@ Relaxed Relax(double target, const std::function<bool()>& stop) {
   Cells<AtStart, kStartCells> start, next_start;
   // The first race tick: the start line stays at 350 while the car stands.
   for (std::size_t k = 0; k <= 70; ++k) {
-    start.At(k, StartCell(kNeutral, 0)) = {true, 0, 17500, 0, 0, 350};
-    start.At(k, StartCell(kStill, 0)) = {true, 0, 0, 0, 0, 350};
+    start.At(k, StartCell(kNeutral, 0)) = {true, 0, 17500, 0, 0, 350, {}};
+    start.At(k, StartCell(kStill, 0)) = {true, 0, 0, 0, 0, 350, {}};
   }
   Ends ends;
+  if (check(1, now, start)) return relaxed;
   for (std::int32_t tick = 2; tick < 100000; ++tick) {
     double most = 0;
     // Every state one tick on from a car of this kind, at most `v` km/h and
     // `r` rpm: `emit` gets its kind, draws used, speed and revolutions.
-    auto successors = [&](int kind, double v, double r, std::size_t k, int runs, auto&& emit) {
+    Spans spans;
+    auto successors = [&](int kind, double v, double r, double least, std::size_t k, int runs,
+                          auto&& emit) {
       int gear = 0;
       bool locked = false;
       if (kind < kNeutral) {
         gear = kind % kLocked + 1;
         locked = kind >= kLocked;
+      }
+      // Locked in gear, or in neutral with revolutions so high for the speed
+      // that every gear up throws them below zero: the car keeps them, times
+      // the gear downs, in its gear or one below, or goes below zero, which
+      // the run clears to 0. Kept revolutions stay above their least, so a
+      // run above 10000 must draw and cannot end at 0.
+      // A car turning in neutral, at the speed the tick leaves, by whether
+      // it is locked.
+      auto neutral = [&](std::size_t used, double least, double most) {
+        // Locked at any speed of its speed step, which the cell may take.
+        const double speed = std::max(0.0, v - 1);
+        const double high = LockedInNeutral((SpeedStep(speed) + 1) * kSpeedStep);
+        if (most >= high) emit(kHigh, used, speed, most, std::max(least, high));
+        if (least < high) emit(kNeutral, used, speed, std::min(most, high), 0.0);
+      };
+      if (runs == 1 && gear < 6 && (locked || (kind == kHigh && least >= LockedInNeutral(v)))) {
+        if (locked) least = std::max(least, LockedFrom(gear));
+        for (int g = 0; g <= gear; ++g) {
+          const double times = kProduct[g] / kProduct[gear];
+          RunSpan(g, least * times * (1 - 1e-9), Up(r * times), k, draws, spans);
+          for (const Span& span : spans) {
+            const std::size_t used = k + span.draws;
+            if (g == 0) {
+              if (span.least <= 0) emit(kStill, used, v, 0.0, 0.0);
+              neutral(used, span.least, span.most);
+              continue;
+            }
+            if (span.least < LockedFrom(g)) {
+              const double free_rpm = std::min(span.most, LockedFrom(g));
+              emit(g - 1, used, 0.006 * g * free_rpm * kSlack, free_rpm, 0.0);
+            }
+            if (span.most >= LockedFrom(g))
+              emit(kLocked + g - 1, used, 0.006 * g * span.most * kSlack, span.most,
+                   std::max(span.least, LockedFrom(g)));
+          }
+        }
+        emit(kStill, k, v, 0.0, 0.0);
+        for (int g = 1; g <= 6; ++g) emit(g - 1, k, 0.0, 0.0, 0.0);
+        return;
       }
       const std::array<double, 7> most = Walk(gear, r, v, locked);
       for (int g = 0; g <= 6; ++g) {
@@ -307,29 +445,45 @@ Relaxed Relax(double target, const std::function<bool()>& stop) {
         for (const RunEnd& end : ends) {
           const std::size_t used = k + end.draws;
           if (g == 0) {
-            if (end.draws == 0) emit(kStill, used, v, 0.0);
-            emit(kNeutral, used, std::max(0.0, v - 1), end.rpm);
+            if (end.draws == 0) emit(kStill, used, v, 0.0, 0.0);
+            neutral(used, 0.0, end.rpm);
             continue;
           }
           const double free_rpm = std::min(end.rpm, LockedFrom(g));
-          emit(g - 1, used, 0.006 * g * free_rpm * kSlack, free_rpm);
+          emit(g - 1, used, 0.006 * g * free_rpm * kSlack, free_rpm, 0.0);
           if (end.rpm >= LockedFrom(g))
-            emit(kLocked + g - 1, used, 0.006 * g * end.rpm * kSlack, end.rpm);
+            emit(kLocked + g - 1, used, 0.006 * g * end.rpm * kSlack, end.rpm, LockedFrom(g));
         }
       }
     };
-    auto after_start = [&](int kind, std::size_t used, double v, double r, double dist) {
+    auto after_start = [&](int kind, std::size_t used, double v, double r, double least,
+                           double dist) {
       if (kind >= kNeutral) kind += SpeedStep(v);
-      next.At(used, kind).Merge(v, r, dist);
+      next.At(used, kind).Merge(v, r, dist, least);
       most = std::max(most, dist);
       relaxed.top_speed = std::max(relaxed.top_speed, v);
     };
     now.ForEach([&](std::size_t k, int kind, const Reach& from) {
-      const int base = kind < kNeutral ? kind : kind < kStill ? kNeutral : kStill;
-      successors(base, from.v, from.r, k, 1, [&](int to, std::size_t used, double v, double r) {
-        after_start(to, used, v, r, from.dist + v / 60 * kSlack);
-      });
+      const int base = kind < kNeutral ? kind
+                       : kind < kStill ? kNeutral
+                       : kind < kHigh  ? kStill
+                                       : kHigh;
+      successors(base, from.v, from.r, from.least, k, 1,
+                 [&](int to, std::size_t used, double v, double r, double least) {
+                   after_start(to, used, v, r, least, from.dist + v / 60 * kSlack);
+                 });
     });
+    // A start cell's successors by kind and draws used: their largest speed
+    // and revolutions, which come from one end in gear and share the speed
+    // in neutral, so spreading the largest over the speed steps below it
+    // makes the same cells as spreading each end.
+    struct Spread {
+      int to;
+      std::size_t used;
+      double v, r;
+    };
+    std::vector<Spread> spread;
+    std::vector<std::pair<std::size_t, int>> handing;
     start.ForEach([&](std::size_t k, int cell, const AtStart& from) {
       // The tick runs the engine twice. Its race step moves the line by
       // five times the distance before it, unless it finds it at 450,
@@ -337,36 +491,125 @@ Relaxed Relax(double target, const std::function<bool()>& stop) {
       const bool may_stay = from.least_z < 450;
       const int z = from.least_z + static_cast<int>(5 * from.least_dist * (1 - 1e-9));
       const int base = cell / kStartSteps;
+      spread.clear();
       successors(base < kNeutral    ? base
                  : base == kNeutral ? kNeutral
                                     : kStill,
-                 from.v, from.r, k, 2, [&](int to, std::size_t used, double v, double r) {
-                   after_start(to, used, v, r, from.dist + v / 60 * kSlack);
+                 from.v, from.r, 0, k, 2,
+                 [&](int to, std::size_t used, double v, double r, double least) {
+                   after_start(to, used, v, r, least, from.dist + v / 60 * kSlack);
                    if (!may_stay) return;
-                   // The car is at some speed up to v: one cell per speed
-                   // step, each sure of its step's lowest speed.
-                   auto& row = next_start.Row(used);
-                   const int top = StartStep(v);
-                   const int first = StartCell(to, 0);
-                   const double per_rpm = to < kNeutral ? 1 / (0.006 * (to % kLocked + 1)) : 0;
-                   for (int step = 0; step <= top; ++step) {
-                     const double low = step * kStartStep;
-                     const double high = step == top ? v : (step + 1) * kStartStep;
-                     const double rpm = to < kNeutral ? std::min(r, Up(high * per_rpm)) : r;
-                     next_start.At(row, used, first + step)
-                         .Merge(high, rpm, from.dist + high / 60 * kSlack,
-                                from.least_dist + low / 60 * (1 - 1e-9), z);
-                   }
+                   // Start cells keep no least revolutions.
+                   if (to == kHigh) to = kNeutral;
+                   for (Spread& at : spread)
+                     if (at.to == to && at.used == used) {
+                       at.v = std::max(at.v, v);
+                       at.r = std::max(at.r, r);
+                       return;
+                     }
+                   spread.push_back({to, used, v, r});
                  });
+      for (const auto& [to, used, v, r] : spread) {
+        // The car is at some speed up to v: one cell per speed step, each
+        // sure of its step's lowest speed. The steps below the top one get
+        // theirs when the tick is done.
+        const int top = StartStep(v);
+        const int at = StartCell(to, top);
+        const double per_rpm = to < kNeutral ? 1 / (0.006 * (to % kLocked + 1)) : 0;
+        AtStart& cell = next_start.At(used, at);
+        cell.Merge(v, to < kNeutral ? std::min(r, Up(v * per_rpm)) : r, from.dist + v / 60 * kSlack,
+                   from.least_dist + top * kStartStep / 60 * (1 - 1e-9), z);
+        if (top > 0) cell.below.Merge({true, r, from.dist, from.least_dist, z});
+      }
     });
+    // Every step below a cell that hands down, as if each car faster than
+    // the step had been spread over it.
+    handing.clear();
+    next_start.ForEach([&](std::size_t used, int at, const AtStart& cell) {
+      if (cell.below.live) handing.push_back({used, at});
+    });
+    std::sort(handing.begin(), handing.end(), std::greater<>());
+    for (std::size_t i = 0; i < handing.size();) {
+      const auto [used, at] = handing[i];
+      const int first = at - at % kStartSteps;
+      const int to = first / kStartSteps;
+      const int kind = to < kNeutral ? to : to == kNeutral ? kNeutral : kStill;
+      const double per_rpm = kind < kNeutral ? 1 / (0.006 * (kind % kLocked + 1)) : 0;
+      auto& row = next_start.Row(used);
+      HandDown carry;
+      for (int step = at - first; step >= 0; --step) {
+        AtStart& cell = next_start.At(row, used, first + step);
+        if (carry.live) {
+          const double low = step * kStartStep;
+          const double high = (step + 1) * kStartStep;
+          cell.Merge(high, kind < kNeutral ? std::min(carry.r, Up(high * per_rpm)) : carry.r,
+                     carry.dist + high / 60 * kSlack, carry.least_dist + low / 60 * (1 - 1e-9),
+                     carry.least_z);
+        }
+        if (cell.below.live) carry.Merge(cell.below);
+        cell.below = {};
+      }
+      while (i < handing.size() && handing[i].first == used && handing[i].second >= first) ++i;
+    }
     furthest.push_back(most);
-    if (most >= target || (stop && stop())) break;
+    if (check(tick, next, next_start) || most >= target || (stop && stop())) break;
     std::swap(now, next);
     std::swap(start, next_start);
     next.Clear();
     next_start.Clear();
   }
   return relaxed;
+}
+
+}  // namespace
+
+Relaxed Relax(double target, const std::function<bool()>& stop) {
+  return Work(target, stop, [](std::int32_t, const auto&, const auto&) { return false; });
+}
+
+std::pair<std::int32_t, std::string> FirstOutside(const std::vector<Kept>& race) {
+  std::pair<std::int32_t, std::string> outside{0, ""};
+  auto check = [&](std::int32_t tick, const auto& after, const auto& at_start) {
+    if (tick > static_cast<std::int32_t>(race.size())) return true;
+    const Kept& car = race[tick - 1];
+    const int gear = car.gear;
+    const bool locked = gear > 0 && car.rpm >= LockedFrom(gear);
+    const int kind = gear == 0 ? (car.rpm == 0 ? kStill : kNeutral)
+                     : locked  ? kLocked + gear - 1
+                               : gear - 1;
+    bool inside = false;
+    if (car.counting) {
+      const AtStart* cell = at_start.Find(car.draws, StartCell(kind, StartStep(car.speed)));
+      inside = cell && car.speed <= cell->v && car.rpm <= cell->r && car.dist <= cell->dist &&
+               cell->least_dist <= car.dist && cell->least_z <= car.start_line;
+    } else {
+      // Neutral cells are kept by the speed of the fastest car in them.
+      std::vector<int> kinds{kind};
+      if (gear == 0) {
+        kinds.clear();
+        for (int step = 0; step < kSpeedSteps; ++step) {
+          if (car.rpm == 0) kinds.push_back(kStill + step);
+          if (car.rpm > 0) kinds.push_back(kNeutral + step);
+          if (car.rpm > 0) kinds.push_back(kHigh + step);
+        }
+      }
+      for (int at : kinds) {
+        const Reach* cell = after.Find(car.draws, at);
+        inside = inside || (cell && car.speed <= cell->v && car.rpm <= cell->r &&
+                            car.dist <= cell->dist && cell->least <= car.rpm);
+      }
+    }
+    if (inside) return false;
+    char what[200];
+    std::snprintf(what, sizeof what,
+                  "gear %d, %.17g rpm, %.17g km/h, %.17g m, %zu draws%s (start line at %d)", gear,
+                  car.rpm, car.speed, car.dist, car.draws,
+                  car.counting ? ", start line in view" : "", car.start_line);
+    outside = {tick, what};
+    return true;
+  };
+  Work(1e9, {}, check);
+  return outside;
 }
 
 }  // namespace Unit1::fastest

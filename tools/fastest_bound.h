@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace Unit1::fastest {
@@ -25,5 +27,17 @@ struct Relaxed {
 // `stop`, asked after each tick, can end the work early: the bound is then
 // smaller, and still one.
 Relaxed Relax(double target, const std::function<bool()>& stop = {});
+
+// A car after a race tick, in the terms of the relaxation.
+struct Kept {
+  int gear = 0;
+  double rpm = 0, speed = 0, dist = 0;
+  std::size_t draws = 0;  // of the random generator, so far
+  bool counting = false;  // the start line is in view: the next tick runs the engine twice
+  int start_line = 0;     // its depth
+};
+// For tests: the first race tick after which `race[tick - 1]` lies in no
+// state the relaxation keeps, with the car; 0 if every car lies in one.
+std::pair<std::int32_t, std::string> FirstOutside(const std::vector<Kept>& race);
 
 }  // namespace Unit1::fastest

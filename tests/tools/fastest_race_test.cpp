@@ -336,26 +336,31 @@ const Plan& FastPlan() {
 // However a plan drives, it never covers a distance in fewer race ticks than
 // the bound allows for it: the fast race with some of its decisions replaced
 // by random words of up to fourteen clicks, which keeps it near the bound.
-TEST_P(RandomPlans, TheBoundIsNeverAboveTheTicksTheyTake) {
-  std::mt19937 random(GetParam());
-  Plan plan = FastPlan();
-  ASSERT_FALSE(plan.decisions.empty());
-  // From the race on: the countdown's throttle sets the start.
-  for (std::size_t i = 40; i < plan.decisions.size(); ++i)
-    if (random() % 12 == 0)
-      plan.decisions[i] = Decision::Of(random() % 4 == 0, static_cast<int>(random() % 15),
-                                       static_cast<std::uint32_t>(random()));
-  for (int i = 0; i < 200; ++i) plan.decisions.push_back({});
-  const std::vector<Car> trace = fastest::Trace(plan, 400);
-  int checked = 0;
-  for (const Car& car : trace) {
-    if (!car.game.start.Race_On || car.game.car.Dist < 1 || car.race_ticks % 5 != 0) continue;
-    EXPECT_LE(BoundFor(car.game.car.Dist), car.race_ticks)
-        << car.game.car.Dist << " m at race tick " << car.race_ticks;
-    EXPECT_LE(car.game.car.Speed, FullRace().top_speed) << "at race tick " << car.race_ticks;
-    ++checked;
+// One test for all the seeds, which share the one relaxation of the full race
+// that a test of its own would have to work out again.
+TEST(RandomPlansNearTheFastRace, TakeNoFewerTicksThanTheBound) {
+  ASSERT_FALSE(FastPlan().decisions.empty());
+  for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    Plan plan = FastPlan();
+    // From the race on: the countdown's throttle sets the start.
+    for (std::size_t i = 40; i < plan.decisions.size(); ++i)
+      if (random() % 12 == 0)
+        plan.decisions[i] = Decision::Of(random() % 4 == 0, static_cast<int>(random() % 15),
+                                         static_cast<std::uint32_t>(random()));
+    for (int i = 0; i < 200; ++i) plan.decisions.push_back({});
+    const std::vector<Car> trace = fastest::Trace(plan, 400);
+    int checked = 0;
+    for (const Car& car : trace) {
+      if (!car.game.start.Race_On || car.game.car.Dist < 1 || car.race_ticks % 5 != 0) continue;
+      EXPECT_LE(BoundFor(car.game.car.Dist), car.race_ticks)
+          << car.game.car.Dist << " m at race tick " << car.race_ticks;
+      EXPECT_LE(car.game.car.Speed, FullRace().top_speed) << "at race tick " << car.race_ticks;
+      ++checked;
+    }
+    EXPECT_GT(checked, 10) << "the plan moves the car";
   }
-  EXPECT_GT(checked, 10) << "the plan moves the car";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomPlans, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
@@ -610,6 +615,143 @@ TEST(Relaxation, CutShortGivesASmallerBoundThatStillHolds) {
   for (std::size_t tick = 0; tick < cut.furthest.size(); ++tick)
     EXPECT_EQ(cut.furthest[tick], FullRace().furthest[tick]) << "tick " << tick;
 }
+
+// The number of draws of the game's random generator that leave `seed`.
+std::size_t DrawsUsed(std::uint32_t seed) {
+  std::size_t draws = 0;
+  for (std::uint32_t at = 0; at != seed && draws < 1000000; at = at * 134775813u + 1) ++draws;
+  return draws;
+}
+
+template <class Game>
+fastest::Kept KeptOf(const Game& game) {
+  fastest::Kept kept;
+  kept.gear = static_cast<int>(game.car.Gear);
+  kept.rpm = game.car.Rpm;
+  kept.speed = game.car.Speed;
+  kept.dist = game.car.Dist;
+  kept.draws = DrawsUsed(game.car.Random_Seed);
+  kept.counting = game.start.Counting;
+  kept.start_line = static_cast<int>(game.road.Start_Line.Z1);
+  return kept;
+}
+
+// Enough race ticks for the first boosts and the climb to top speed: the
+// relaxation's cells grow with the ticks, and so does its time.
+constexpr std::size_t kRaceTicksChecked = 150;
+
+// The race ticks of a trace up to the finish, which clears the car.
+std::vector<fastest::Kept> RaceOf(const std::vector<Car>& trace) {
+  std::vector<fastest::Kept> race;
+  for (const Car& car : trace)
+    if (car.game.start.Race_On && !car.Finished() && race.size() < kRaceTicksChecked)
+      race.push_back(KeptOf(car.game));
+  return race;
+}
+
+// The bound holds because every car after every race tick lies in a state
+// the relaxation keeps: not faster, not turning faster, not further, not
+// turning slower than a locked state allows and not further from the start
+// line than its least. Random plans, plans near the fast race, and the
+// fastest race on record.
+struct Drive {
+  const char* name;
+  std::vector<fastest::Kept> (*race)();
+};
+
+void PrintTo(const Drive& drive, std::ostream* out) {
+  *out << drive.name;
+}
+
+class EveryCar : public ::testing::TestWithParam<Drive> {};
+
+TEST_P(EveryCar, LiesInAStateTheBoundKeeps) {
+  const std::vector<fastest::Kept> race = GetParam().race();
+  ASSERT_GT(race.size(), 100u);
+  const auto [tick, car] = fastest::FirstOutside(race);
+  EXPECT_EQ(tick, 0) << car;
+}
+
+template <int kSeed>
+std::vector<fastest::Kept> RandomRace() {
+  return RaceOf(fastest::Trace(RandomPlan(kSeed, 200), 2000));
+}
+
+template <int kSeed>
+std::vector<fastest::Kept> NearTheFastRace() {
+  std::mt19937 random(kSeed);
+  Plan plan = FastPlan();
+  for (std::size_t i = 40; i < plan.decisions.size(); ++i)
+    if (random() % 6 == 0)
+      plan.decisions[i] = Decision::Of(random() % 4 == 0, static_cast<int>(random() % 15),
+                                       static_cast<std::uint32_t>(random()));
+  for (int i = 0; i < 300; ++i)
+    plan.decisions.push_back(random() % 3 == 0
+                                 ? Decision::Of(random() % 4 == 0, static_cast<int>(random() % 15),
+                                                static_cast<std::uint32_t>(random()))
+                                 : Decision{});
+  return RaceOf(fastest::Trace(plan, 2000));
+}
+
+// The race ticks of a script as racesim plays it.
+std::vector<fastest::Kept> RaceOfScript(const std::string& script) {
+  std::istringstream in(script);
+  const Unit1::ParsedScript parsed = Unit1::ParseScript(in, false);
+  EXPECT_FALSE(parsed.error.has_value());
+  std::vector<fastest::Kept> race;
+  std::ostringstream csv;
+  Unit1::RunScript(parsed.actions, "", csv, [&](const Unit1::HeadlessGame& play) {
+    if (play.game().start.Race_On && race.size() < kRaceTicksChecked)
+      race.push_back(KeptOf(play.game()));
+  });
+  return race;
+}
+
+std::string RecordedScript() {
+  std::ifstream file(std::string(DOCS_DIR) + "/fastest_race.script");
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::vector<fastest::Kept> RecordedRace() {
+  return RaceOfScript(RecordedScript());
+}
+
+// The recorded race up to its first boost, in fourth at race tick 62 (at
+// 5700 ms), then `kDowns` gear downs and no click more: the revolutions stay
+// locked high while the draws pull them back tick by tick.
+template <int kDowns>
+std::vector<fastest::Kept> HeldAfterTheFirstBoost() {
+  std::istringstream lines(RecordedScript());
+  std::string held;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::int64_t at = 0;
+    std::string verb;
+    if (line[0] != '#' && words >> at >> verb && verb == "key" && at > 5700) continue;
+    if (verb == "end")
+      for (int i = 0; i < kDowns; ++i) held += "5740 key 1\n";
+    held += line + '\n';
+  }
+  const std::vector<fastest::Kept> race = RaceOfScript(held);
+  EXPECT_GT(race.size(), 64u);
+  if (race.size() > 64) {
+    EXPECT_EQ(race[63].gear, 4 - kDowns) << "held after the boost";
+    EXPECT_GT(race[63].rpm, 10000) << "held after the boost";
+  }
+  return race;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drives, EveryCar,
+    ::testing::Values(Drive{"Random", RandomRace<1>}, Drive{"NearTheFastRace1", NearTheFastRace<1>},
+                      Drive{"NearTheFastRace2", NearTheFastRace<2>},
+                      Drive{"HeldInGearAfterABoost", HeldAfterTheFirstBoost<0>},
+                      Drive{"TwoDownsAfterABoost", HeldAfterTheFirstBoost<2>},
+                      Drive{"InNeutralAfterABoost", HeldAfterTheFirstBoost<4>},
+                      Drive{"RecordedRace", RecordedRace}),
+    [](const ::testing::TestParamInfo<Drive>& info) { return std::string(info.param.name); });
 
 class RecordedRaces : public ::testing::TestWithParam<const char*> {};
 
