@@ -17,20 +17,24 @@ Car Car::Started() {
   return car;
 }
 
-bool Car::Press(Click key) {
-  if (!game.keys.available[static_cast<int>(key) - 1]) return false;
+bool Press(RaceCar& car, KeyAvailability& keys, Click key) {
+  if (!keys.available[static_cast<int>(key) - 1]) return false;
   switch (key) {
     case Click::Down:
-      game.car.Image9Click(game.keys);
+      car.Image9Click(keys);
       break;
     case Click::Throttle:
-      game.car.Image10Click();
+      car.Image10Click();
       break;
     case Click::Up:
-      game.car.Image11Click(game.keys);
+      car.Image11Click(keys);
       break;
   }
   return true;
+}
+
+bool Car::Press(Click key) {
+  return fastest::Press(game.car, game.keys, key);
 }
 
 void Car::Tick() {

@@ -8,6 +8,7 @@
 // made just before the tick. Lane keys only move the road sideways and never
 // touch a race number, so plans leave them out.
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -62,14 +63,18 @@ struct Car {
 
 bool Reached(const Car& car, double target);
 
+// Clicks a key of the race car, as Car::Press does; false if unavailable.
+bool Press(RaceCar& car, KeyAvailability& keys, Click key);
+
 // The clicks before one tick, in order, two bits each.
 struct Decision {
+  static constexpr int kCapacity = 64;
   std::uint8_t length = 0;
-  std::uint64_t keys = 0;
+  std::array<std::uint64_t, 2> keys{};
 
-  Click At(int i) const { return static_cast<Click>((keys >> (2 * i)) & 3); }
+  Click At(int i) const { return static_cast<Click>((keys[i / 32] >> (2 * (i % 32))) & 3); }
   void Push(Click key) {
-    keys |= std::uint64_t{static_cast<std::uint8_t>(key)} << (2 * length);
+    keys[length / 32] |= std::uint64_t{static_cast<std::uint8_t>(key)} << (2 * (length % 32));
     ++length;
   }
   // The throttle toggled or not, then `length` gear clicks (bit i of `word`:

@@ -1,5 +1,7 @@
 #include "tools/fastest_words.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <unordered_set>
@@ -32,7 +34,89 @@ GearKey GearKeyOf(const Car& car) {
           car.game.keys.available[0], car.game.keys.available[2]};
 }
 
+// A gear state on the pumps' way, with its word.
+struct Geared {
+  RaceCar car;
+  KeyAvailability keys;
+  Decision word;
+};
+
+// The states per gear the pumps go on from: the largest revolutions (a gear
+// down multiplies them), and those on either side of the point where a gear
+// up gives the most (10 Speed + 5000, from just above it).
+constexpr std::size_t kKept = 16;
+
+struct Kept {
+  std::vector<Geared> largest, below, above;
+};
+
+// Keeps the `kKept` best of `list` by `better`, without equal revolutions.
+template <class Better>
+void Offer(std::vector<Geared>& list, const Geared& state, Better better) {
+  for (const Geared& other : list)
+    if (other.car.Rpm == state.car.Rpm) return;
+  if (list.size() == kKept && !better(state, list.back())) return;
+  if (list.size() == kKept) list.pop_back();
+  list.insert(std::upper_bound(list.begin(), list.end(), state, better), state);
+}
+
 }  // namespace
+
+void Pumps(const Car& car, std::vector<std::pair<Car, Decision>>& out, std::int64_t& made) {
+  out.clear();
+  if (!car.game.start.Race_On) return;
+  const double speed = car.game.car.Speed;
+  // A gear up at r <= 8000 adds 10 Speed - 3000 and, past 8000, takes three
+  // times the excess off 10 Speed + 5000.
+  const double turn = speed >= 300 ? 11000 - 10 * speed : 8000;
+  auto larger = [](const Geared& a, const Geared& b) { return a.car.Rpm > b.car.Rpm; };
+  auto nearer_below = larger;
+  auto nearer_above = [](const Geared& a, const Geared& b) { return a.car.Rpm < b.car.Rpm; };
+  std::array<Kept, 7> kept;
+  std::array<Geared, 7> most, cool;
+  std::array<bool, 7> has_most{}, has_cool{};
+  auto offer = [&](const Geared& state) {
+    const int gear = static_cast<int>(state.car.Gear);
+    const double rpm = state.car.Rpm;
+    if (rpm <= 0) return;
+    if (!has_most[gear] || rpm > most[gear].car.Rpm) most[gear] = state, has_most[gear] = true;
+    if (rpm <= 9000 && (!has_cool[gear] || rpm > cool[gear].car.Rpm))
+      cool[gear] = state, has_cool[gear] = true;
+    Offer(kept[gear].largest, state, larger);
+    if (rpm <= turn)
+      Offer(kept[gear].below, state, nearer_below);
+    else
+      Offer(kept[gear].above, state, nearer_above);
+  };
+  std::vector<Geared> level{{car.game.car, car.game.keys, Decision{}}};
+  // Room for the throttle's clicks before the word.
+  for (int length = 0; length < Decision::kCapacity - 2 && !level.empty(); ++length) {
+    for (const Geared& from : level)
+      for (Click key : {Click::Down, Click::Up}) {
+        Geared to = from;
+        if (key == Click::Down && to.car.Gear == 0) continue;
+        if (!Press(to.car, to.keys, key)) continue;
+        to.word.Push(key);
+        offer(to);
+      }
+    // Only states still kept go on: the others were beaten meanwhile.
+    level.clear();
+    for (const Kept& gear : kept)
+      for (const auto* list : {&gear.largest, &gear.below, &gear.above})
+        for (const Geared& state : *list)
+          if (state.word.length == length + 1) level.push_back(state);
+  }
+  for (int gear = 0; gear <= 6; ++gear)
+    for (const auto& [has, state] :
+         {std::pair{has_most[gear], &most[gear]}, std::pair{has_cool[gear], &cool[gear]}}) {
+      if (!has) continue;
+      Car pumped = car;
+      pumped.game.car = state->car;
+      pumped.game.keys = state->keys;
+      out.push_back({pumped, state->word});
+    }
+  made += static_cast<std::int64_t>(out.size());
+}
 
 // Gear words by breadth, then the throttle either way (it reads nothing a gear
 // click writes, so its place in the word is free).
@@ -70,6 +154,12 @@ bool Moves(const Car& car, const WordRules& rules, std::vector<std::pair<Car, De
         break;
       }
       begin = end;
+    }
+    if (rules.pumps && rules.max_length > 0) {
+      thread_local std::vector<std::pair<Car, Decision>> pumped;
+      Pumps(car, pumped, made);
+      for (const auto& move : pumped)
+        if (seen.insert(GearKeyOf(move.first)).second) words.push_back(move);
     }
   }
   out.clear();

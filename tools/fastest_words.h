@@ -16,7 +16,17 @@ struct WordRules {
   int max_length = 12;
   // Distinct gear states walked per car, at most.
   std::size_t budget = std::size_t{1} << 16;
+  // Also the pumps, unless `max_length` is 0: words of up to 62 clicks that
+  // raise each gear's revolutions as far as a few states kept per gear take
+  // them. Near the speed where an up and a down in turn start to gain, that
+  // takes tens of clicks.
+  bool pumps = true;
 };
+
+// The pumps' results from `car` (not ticked), each with its word: per gear,
+// the most revolutions found, and the most at 9000 or less (no heat, no
+// draw). Adds the cars made to `made`.
+void Pumps(const Car& car, std::vector<std::pair<Car, Decision>>& out, std::int64_t& made);
 
 // Every distinct car the clicks before the next tick can make of `car`, each
 // with its shortest decision, the throttle's two states included. Returns

@@ -188,6 +188,73 @@ TEST_P(Budgets, DecideTheRaceWhateverTheThreads) {
 
 INSTANTIATE_TEST_SUITE_P(Positions, Budgets, ::testing::Values(2'000'000, 6'000'000));
 
+// A car in the race at `speed` km/h in `gear` with `rpm`, as a tick leaves
+// it, the throttle open.
+Car RacingAt(double speed, int gear, double rpm) {
+  Car car = Car::Started();
+  car.game.start.Race_On = true;
+  car.game.start.Counting = false;
+  car.game.car.Speed = speed;
+  car.game.car.Gear = gear;
+  car.game.car.Rpm = rpm;
+  car.game.car.Throttle = kThrottleOpen;
+  car.game.keys.available[0] = gear > 0;
+  car.game.keys.available[2] = gear < 6;
+  return car;
+}
+
+struct Pump {
+  double speed;
+  int gear;
+  double rpm;
+};
+
+class Pumps : public ::testing::TestWithParam<Pump> {};
+
+// The most any word can leave in fourth is 2.1 (10 v + 5000): a gear up
+// leaves at most 10 v + 5000 in sixth, and two downs multiply by 1.5 and 1.4.
+// Near the speed where an up and a down in turn start to gain, getting close
+// takes tens of clicks, far beyond the breadth-first walk.
+TEST_P(Pumps, ComeCloseToTheMostFourthGearCanHoldAndReplayAsTheyAre) {
+  const Pump pump = GetParam();
+  const Car car = RacingAt(pump.speed, pump.gear, pump.rpm);
+  const double most = 2.1 * (10 * pump.speed + 5000);
+  std::vector<std::pair<Car, Decision>> moves;
+  std::int64_t made = 0;
+  fastest::WordRules walk;
+  walk.pumps = false;
+  fastest::Moves(car, walk, moves, made);
+  double walked = 0;
+  for (const auto& [geared, word] : moves)
+    if (geared.game.car.Gear == 4) walked = std::max(walked, geared.game.car.Rpm);
+
+  fastest::Pumps(car, moves, made);
+  ASSERT_FALSE(moves.empty());
+  double pumped = 0;
+  for (const auto& [geared, word] : moves) {
+    Car replayed = car;
+    fastest::Apply(replayed, word);
+    EXPECT_TRUE(replayed.game == geared.game) << "a word of " << int{word.length} << " clicks";
+    if (geared.game.car.Gear == 4) pumped = std::max(pumped, geared.game.car.Rpm);
+  }
+  EXPECT_LE(pumped, most);
+  EXPECT_GE(pumped, 0.95 * most);
+  EXPECT_GT(pumped, walked + 500) << "the pumps go further than ten clicks";
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, Pumps,
+                         ::testing::Values(Pump{131.6, 3, 131.6 / 0.018}, Pump{428.5, 0, 500},
+                                           Pump{470, 0, 500}, Pump{300, 0, 500}));
+
+TEST(Pumps, NeedTheBreadthFirstWalkToBeAllowedClicks) {
+  fastest::WordRules rules;
+  rules.max_length = 0;
+  std::vector<std::pair<Car, Decision>> moves;
+  std::int64_t made = 0;
+  fastest::Moves(RacingAt(470, 0, 500), rules, moves, made);
+  for (const auto& [geared, word] : moves) EXPECT_EQ(geared.game.car.Gear, 0);
+}
+
 TEST(Search, WithoutGearClicksEndsAtItsLimitWithNoRace) {
   // Only a gear click puts the car in gear: no race moves, and the search
   // ends at the limit instead of running on through the ticks.
@@ -718,27 +785,35 @@ std::vector<fastest::Kept> RecordedRace() {
   return RaceOfScript(RecordedScript());
 }
 
-// The recorded race up to its first boost, in fourth at race tick 62 (at
-// 5700 ms), then `kDowns` gear downs and no click more: the revolutions stay
-// locked high while the draws pull them back tick by tick.
+// The recorded race up to its first boost, the first race tick in fourth
+// above 10000 rpm, then `kDowns` gear downs and no click more: the
+// revolutions stay locked high while the draws pull them back tick by tick.
 template <int kDowns>
 std::vector<fastest::Kept> HeldAfterTheFirstBoost() {
+  const std::vector<fastest::Kept> recorded = RecordedRace();
+  std::size_t boost = 0;
+  while (boost < recorded.size() && !(recorded[boost].gear == 4 && recorded[boost].rpm > 10000))
+    ++boost;
+  EXPECT_LT(boost + 2, recorded.size()) << "the recorded race boosts";
+  // Race tick n (from 1) comes at (33 + n) x 60 ms after key 5.
+  const std::int64_t boost_ms = (34 + static_cast<std::int64_t>(boost)) * fastest::kTickMs;
   std::istringstream lines(RecordedScript());
   std::string held;
   for (std::string line; std::getline(lines, line);) {
     std::istringstream words(line);
     std::int64_t at = 0;
     std::string verb;
-    if (line[0] != '#' && words >> at >> verb && verb == "key" && at > 5700) continue;
+    if (line[0] != '#' && words >> at >> verb && verb == "key" && at > boost_ms) continue;
     if (verb == "end")
-      for (int i = 0; i < kDowns; ++i) held += "5740 key 1\n";
+      for (int i = 0; i < kDowns; ++i)
+        held += std::to_string(boost_ms + fastest::kTickMs - fastest::kClickLead) + " key 1\n";
     held += line + '\n';
   }
   const std::vector<fastest::Kept> race = RaceOfScript(held);
-  EXPECT_GT(race.size(), 64u);
-  if (race.size() > 64) {
-    EXPECT_EQ(race[63].gear, 4 - kDowns) << "held after the boost";
-    EXPECT_GT(race[63].rpm, 10000) << "held after the boost";
+  EXPECT_GT(race.size(), boost + 2);
+  if (race.size() > boost + 2) {
+    EXPECT_EQ(race[boost + 2].gear, 4 - kDowns) << "held after the boost";
+    EXPECT_GT(race[boost + 2].rpm, 10000) << "held after the boost";
   }
   return race;
 }
@@ -764,14 +839,17 @@ TEST_P(RecordedRaces, TakeNoFewerTicksThanTheBound) {
   ASSERT_FALSE(parsed.error.has_value());
   int race_ticks = 0;
   double fastest = 0;
+  bool finished = false;
   std::ostringstream csv;
   ASSERT_EQ(Unit1::RunScript(parsed.actions, "", csv,
                              [&](const Unit1::HeadlessGame& play) {
                                if (play.game().start.Race_On) ++race_ticks;
+                               finished = finished || (play.game().start.Race_On &&
+                                                       play.game().car.Dist >= 2000);
                                fastest = std::max(fastest, play.game().car.Speed);
                              }),
             "");
-  ASSERT_GT(race_ticks, 300);
+  ASSERT_TRUE(finished);
   EXPECT_LE(BoundFor(2000), race_ticks);
   EXPECT_LE(fastest, FullRace().top_speed);
 }
