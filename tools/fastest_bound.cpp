@@ -238,14 +238,18 @@ struct RunEnd {
   std::size_t draws;
 };
 
-// At most four ends of one run, sixteen of two.
-struct Ends {
-  std::array<RunEnd, 16> at;
+// A few values without allocating: the bound makes millions of such lists.
+template <class T, int kCapacity>
+struct Few {
+  std::array<T, kCapacity> at;
   int size = 0;
-  void Push(RunEnd end) { at[size++] = end; }
-  const RunEnd* begin() const { return at.data(); }
-  const RunEnd* end() const { return at.data() + size; }
+  void Push(T value) { at[size++] = value; }
+  const T* begin() const { return at.data(); }
+  const T* end() const { return at.data() + size; }
 };
+
+// At most four ends of one run, sixteen of two.
+using Ends = Few<RunEnd, 16>;
 
 // The largest revolutions one run of the engine rules can leave from at most
 // `top` before it, per number of draws used, from draw `k` on.
@@ -282,13 +286,7 @@ struct Span {
   std::size_t draws;
 };
 
-struct Spans {
-  std::array<Span, 3> at;
-  int size = 0;
-  void Push(Span span) { at[size++] = span; }
-  const Span* begin() const { return at.data(); }
-  const Span* end() const { return at.data() + size; }
-};
+using Spans = Few<Span, 3>;
 
 // One run of the engine rules in gear 0 to 5 from revolutions from `least`
 // to `most`, whatever the throttle: what it can leave, per draws used. A run

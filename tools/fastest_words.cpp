@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <unordered_set>
 
 namespace Unit1::fastest {
@@ -73,15 +74,14 @@ void Pumps(const Car& car, std::vector<std::pair<Car, Decision>>& out, std::int6
   auto nearer_below = larger;
   auto nearer_above = [](const Geared& a, const Geared& b) { return a.car.Rpm < b.car.Rpm; };
   std::array<Kept, 7> kept;
-  std::array<Geared, 7> most, cool;
-  std::array<bool, 7> has_most{}, has_cool{};
+  // Per gear, the most revolutions found, and the most at 9000 or less.
+  std::array<std::optional<Geared>, 7> most, cool;
   auto offer = [&](const Geared& state) {
     const int gear = static_cast<int>(state.car.Gear);
     const double rpm = state.car.Rpm;
     if (rpm <= 0) return;
-    if (!has_most[gear] || rpm > most[gear].car.Rpm) most[gear] = state, has_most[gear] = true;
-    if (rpm <= 9000 && (!has_cool[gear] || rpm > cool[gear].car.Rpm))
-      cool[gear] = state, has_cool[gear] = true;
+    if (!most[gear] || rpm > most[gear]->car.Rpm) most[gear] = state;
+    if (rpm <= 9000 && (!cool[gear] || rpm > cool[gear]->car.Rpm)) cool[gear] = state;
     Offer(kept[gear].largest, state, larger);
     if (rpm <= turn)
       Offer(kept[gear].below, state, nearer_below);
@@ -107,9 +107,8 @@ void Pumps(const Car& car, std::vector<std::pair<Car, Decision>>& out, std::int6
           if (state.word.length == length + 1) level.push_back(state);
   }
   for (int gear = 0; gear <= 6; ++gear)
-    for (const auto& [has, state] :
-         {std::pair{has_most[gear], &most[gear]}, std::pair{has_cool[gear], &cool[gear]}}) {
-      if (!has) continue;
+    for (const std::optional<Geared>& state : {most[gear], cool[gear]}) {
+      if (!state) continue;
       Car pumped = car;
       pumped.game.car = state->car;
       pumped.game.keys = state->keys;

@@ -400,6 +400,21 @@ const Plan& FastPlan() {
   return plan;
 }
 
+// A word of up to fourteen clicks, the throttle toggled one time in four.
+Decision RandomWord(std::mt19937& random) {
+  return Decision::Of(random() % 4 == 0, static_cast<int>(random() % 15),
+                      static_cast<std::uint32_t>(random()));
+}
+
+// The fast race with one decision in `one_in` replaced by a random word, from
+// the race on: the countdown's throttle sets the start.
+Plan FastPlanChanged(std::mt19937& random, unsigned one_in) {
+  Plan plan = FastPlan();
+  for (std::size_t i = 40; i < plan.decisions.size(); ++i)
+    if (random() % one_in == 0) plan.decisions[i] = RandomWord(random);
+  return plan;
+}
+
 // However a plan drives, it never covers a distance in fewer race ticks than
 // the bound allows for it: the fast race with some of its decisions replaced
 // by random words of up to fourteen clicks, which keeps it near the bound.
@@ -410,12 +425,7 @@ TEST(RandomPlansNearTheFastRace, TakeNoFewerTicksThanTheBound) {
   for (std::uint32_t seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937 random(seed);
-    Plan plan = FastPlan();
-    // From the race on: the countdown's throttle sets the start.
-    for (std::size_t i = 40; i < plan.decisions.size(); ++i)
-      if (random() % 12 == 0)
-        plan.decisions[i] = Decision::Of(random() % 4 == 0, static_cast<int>(random() % 15),
-                                         static_cast<std::uint32_t>(random()));
+    Plan plan = FastPlanChanged(random, 12);
     for (int i = 0; i < 200; ++i) plan.decisions.push_back({});
     const std::vector<Car> trace = fastest::Trace(plan, 400);
     int checked = 0;
@@ -747,16 +757,9 @@ std::vector<fastest::Kept> RandomRace() {
 template <int kSeed>
 std::vector<fastest::Kept> NearTheFastRace() {
   std::mt19937 random(kSeed);
-  Plan plan = FastPlan();
-  for (std::size_t i = 40; i < plan.decisions.size(); ++i)
-    if (random() % 6 == 0)
-      plan.decisions[i] = Decision::Of(random() % 4 == 0, static_cast<int>(random() % 15),
-                                       static_cast<std::uint32_t>(random()));
+  Plan plan = FastPlanChanged(random, 6);
   for (int i = 0; i < 300; ++i)
-    plan.decisions.push_back(random() % 3 == 0
-                                 ? Decision::Of(random() % 4 == 0, static_cast<int>(random() % 15),
-                                                static_cast<std::uint32_t>(random()))
-                                 : Decision{});
+    plan.decisions.push_back(random() % 3 == 0 ? RandomWord(random) : Decision{});
   return RaceOf(fastest::Trace(plan, 2000));
 }
 
