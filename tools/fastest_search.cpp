@@ -217,8 +217,6 @@ class Beam {
   std::int32_t Limit() const { return best_ticks_ > 0 ? best_ticks_ : options_.max_ticks; }
   // Takes the finishers and the coasting states' races; keeps the fastest.
   void Finish(const std::vector<const Node*>& next, const std::vector<std::vector<Link>>& history);
-  // Keeps `width` of more states.
-  void Select(std::vector<const Node*>& next, std::size_t width) const;
   bool OverBudget() const { return options_.budget > 0 && Positions() >= options_.budget; }
 
   const Options& options_;
@@ -305,22 +303,47 @@ void Beam::Finish(const std::vector<const Node*>& next,
                               fastest->car.race_ticks);
 }
 
-// Keeps `width` states: half the fastest, which may still gain more speed,
+// Keeps `width` states. Three quarters go round the places in the fixed sequence of
+// pull-backs: the fastest state at each place, then the second fastest, and
+// so on. A car that spent draws on ticks in neutral is slower for a while,
+// but its next boost may meet a pair of small pull-backs and overtake the
+// fastest. Of the rest, half are the fastest, which may still gain speed, and
 // half those nearest the finish if they coasted from here.
-void Beam::Select(std::vector<const Node*>& next, std::size_t width) const {
-  const std::size_t by_speed = width / 2;
-  std::partial_sort(next.begin(), next.begin() + by_speed, next.end(),
-                    [](const Node* a, const Node* b) {
-                      if (a->car.game.car.Speed != b->car.game.car.Speed)
-                        return a->car.game.car.Speed > b->car.game.car.Speed;
-                      if (a->car.game.car.Dist != b->car.game.car.Dist)
-                        return a->car.game.car.Dist > b->car.game.car.Dist;
-                      return KeyLess(*a, *b);
-                    });
-  std::partial_sort(next.begin() + by_speed, next.begin() + width, next.end(),
-                    [this](const Node* a, const Node* b) {
-                      const double ea = Estimate(a->car, options_.target);
-                      const double eb = Estimate(b->car, options_.target);
+void Select(std::vector<const Node*>& next, std::size_t width, double target) {
+  auto faster = [](const Node* a, const Node* b) {
+    if (a->car.game.car.Speed != b->car.game.car.Speed)
+      return a->car.game.car.Speed > b->car.game.car.Speed;
+    if (a->car.game.car.Dist != b->car.game.car.Dist)
+      return a->car.game.car.Dist > b->car.game.car.Dist;
+    return KeyLess(*a, *b);
+  };
+  std::sort(next.begin(), next.end(), [&](const Node* a, const Node* b) {
+    const std::uint32_t x = a->car.game.car.Random_Seed, y = b->car.game.car.Random_Seed;
+    return x != y ? x < y : faster(a, b);
+  });
+  // Each place's states, fastest first; a state's rank is its place in them.
+  std::vector<std::uint32_t> rank(next.size());
+  for (std::size_t i = 1; i < next.size(); ++i)
+    if (next[i]->car.game.car.Random_Seed == next[i - 1]->car.game.car.Random_Seed)
+      rank[i] = rank[i - 1] + 1;
+  std::vector<std::size_t> order(next.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  const std::size_t round_robin = width * 3 / 4;
+  std::nth_element(order.begin(), order.begin() + round_robin, order.end(),
+                   [&](std::size_t a, std::size_t b) {
+                     return rank[a] != rank[b] ? rank[a] < rank[b] : faster(next[a], next[b]);
+                   });
+  std::vector<const Node*> kept, rest;
+  kept.reserve(width);
+  rest.reserve(next.size() - round_robin);
+  for (std::size_t i = 0; i < order.size(); ++i)
+    (i < round_robin ? kept : rest).push_back(next[order[i]]);
+  const std::size_t by_speed = (width - round_robin) / 2;
+  std::partial_sort(rest.begin(), rest.begin() + by_speed, rest.end(), faster);
+  std::partial_sort(rest.begin() + by_speed, rest.begin() + (width - round_robin), rest.end(),
+                    [target](const Node* a, const Node* b) {
+                      const double ea = Estimate(a->car, target);
+                      const double eb = Estimate(b->car, target);
                       if (ea != eb) return ea < eb;
                       if (a->car.game.car.Heat != b->car.game.car.Heat)
                         return a->car.game.car.Heat < b->car.game.car.Heat;
@@ -328,7 +351,8 @@ void Beam::Select(std::vector<const Node*>& next, std::size_t width) const {
                         return a->car.game.car.Rpm > b->car.game.car.Rpm;
                       return KeyLess(*a, *b);
                     });
-  next.resize(width);
+  kept.insert(kept.end(), rest.begin(), rest.begin() + (width - round_robin));
+  next = std::move(kept);
 }
 
 PassResult Beam::Run(int width, bool first) {
@@ -365,7 +389,7 @@ PassResult Beam::Run(int width, bool first) {
     if (next.empty()) return result;
     if (next.size() > static_cast<std::size_t>(width)) {
       result.exhaustive = false;
-      Select(next, static_cast<std::size_t>(width));
+      Select(next, static_cast<std::size_t>(width), options_.target);
     }
     // The order of the next layer's states decides ties in Keep.
     std::sort(next.begin(), next.end(),
@@ -384,6 +408,19 @@ PassResult Beam::Run(int width, bool first) {
 }
 
 }  // namespace
+
+std::vector<std::size_t> Choose(const std::vector<Car>& cars, std::size_t width, double target) {
+  std::vector<Node> nodes;
+  nodes.reserve(cars.size());
+  for (std::size_t i = 0; i < cars.size(); ++i)
+    nodes.push_back({cars[i], static_cast<std::int32_t>(i), {}});
+  std::vector<const Node*> kept;
+  for (const Node& node : nodes) kept.push_back(&node);
+  if (kept.size() > width) Select(kept, width, target);
+  std::vector<std::size_t> places;
+  for (const Node* node : kept) places.push_back(static_cast<std::size_t>(node->parent));
+  return places;
+}
 
 bool SameFuture(const Car& a, const Car& b) {
   return KeyOf(a) == KeyOf(b);

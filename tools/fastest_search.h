@@ -6,8 +6,10 @@
 // the best of them bounds the passes, which end as soon as no state kept can
 // beat it even at the top speed.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "tools/fastest_car.h"
 
@@ -61,6 +63,10 @@ struct Found {
 // are on the road: of two such states after a tick the search keeps only the
 // one further down the road.
 bool SameFuture(const Car& a, const Car& b);
+
+// The states a pass keeps of one tick's `cars` when it may keep only
+// `width`: their places in `cars`, in no particular order.
+std::vector<std::size_t> Choose(const std::vector<Car>& cars, std::size_t width, double target);
 
 // The first pass always runs to its end; later ones only within the budget
 // and the time.
