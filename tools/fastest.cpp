@@ -44,7 +44,7 @@ int Help() {
                << "\n"
                   "Searches for the quickest race and prints it as a racesim script; the\n"
                   "summary goes to standard error.\n"
-                  "  --seconds N   time to spend, 1 to 3600 (default 90), a third of it at\n"
+                  "  --seconds N   time to spend, 1 to 3600 (default 110), a third of it at\n"
                   "                most on the lower bound; a search still within its\n"
                   "                positions when the time runs out stops there\n"
                   "  --positions P millions of positions the search explores, 1 to 100000\n"

@@ -303,13 +303,18 @@ void Beam::Finish(const std::vector<const Node*>& next,
                               fastest->car.race_ticks);
 }
 
-// Keeps `width` states. Three quarters go round the places in the fixed sequence of
-// pull-backs: the fastest state at each place, then the second fastest, and
-// so on. A car that spent draws on ticks in neutral is slower for a while,
-// but its next boost may meet a pair of small pull-backs and overtake the
-// fastest. Of the rest, half are the fastest, which may still gain speed, and
-// half those nearest the finish if they coasted from here.
+// Keeps `width` states. Three quarters go round the places in the fixed
+// sequence of pull-backs: at each place the state nearest the finish if it
+// coasted from here, then the second nearest, and so on. A car that spent
+// draws on ticks in neutral is behind for a while, but its next boost may
+// meet a pair of small pull-backs and overtake the others. Of the rest, half
+// are the fastest, which may still gain speed, and half the nearest.
 void Select(std::vector<const Node*>& next, std::size_t width, double target) {
+  auto nearer = [target](const Node* a, const Node* b) {
+    const double ea = Estimate(a->car, target);
+    const double eb = Estimate(b->car, target);
+    return ea != eb ? ea < eb : KeyLess(*a, *b);
+  };
   auto faster = [](const Node* a, const Node* b) {
     if (a->car.game.car.Speed != b->car.game.car.Speed)
       return a->car.game.car.Speed > b->car.game.car.Speed;
@@ -319,9 +324,9 @@ void Select(std::vector<const Node*>& next, std::size_t width, double target) {
   };
   std::sort(next.begin(), next.end(), [&](const Node* a, const Node* b) {
     const std::uint32_t x = a->car.game.car.Random_Seed, y = b->car.game.car.Random_Seed;
-    return x != y ? x < y : faster(a, b);
+    return x != y ? x < y : nearer(a, b);
   });
-  // Each place's states, fastest first; a state's rank is its place in them.
+  // A state's rank among those at its place, nearest first.
   std::vector<std::uint32_t> rank(next.size());
   for (std::size_t i = 1; i < next.size(); ++i)
     if (next[i]->car.game.car.Random_Seed == next[i - 1]->car.game.car.Random_Seed)
@@ -331,7 +336,7 @@ void Select(std::vector<const Node*>& next, std::size_t width, double target) {
   const std::size_t round_robin = width * 3 / 4;
   std::nth_element(order.begin(), order.begin() + round_robin, order.end(),
                    [&](std::size_t a, std::size_t b) {
-                     return rank[a] != rank[b] ? rank[a] < rank[b] : faster(next[a], next[b]);
+                     return rank[a] != rank[b] ? rank[a] < rank[b] : nearer(next[a], next[b]);
                    });
   std::vector<const Node*> kept, rest;
   kept.reserve(width);
@@ -341,16 +346,7 @@ void Select(std::vector<const Node*>& next, std::size_t width, double target) {
   const std::size_t by_speed = (width - round_robin) / 2;
   std::partial_sort(rest.begin(), rest.begin() + by_speed, rest.end(), faster);
   std::partial_sort(rest.begin() + by_speed, rest.begin() + (width - round_robin), rest.end(),
-                    [target](const Node* a, const Node* b) {
-                      const double ea = Estimate(a->car, target);
-                      const double eb = Estimate(b->car, target);
-                      if (ea != eb) return ea < eb;
-                      if (a->car.game.car.Heat != b->car.game.car.Heat)
-                        return a->car.game.car.Heat < b->car.game.car.Heat;
-                      if (a->car.game.car.Rpm != b->car.game.car.Rpm)
-                        return a->car.game.car.Rpm > b->car.game.car.Rpm;
-                      return KeyLess(*a, *b);
-                    });
+                    nearer);
   kept.insert(kept.end(), rest.begin(), rest.begin() + (width - round_robin));
   next = std::move(kept);
 }

@@ -22,7 +22,7 @@ struct Options {
   std::int64_t budget = 0;
   // Wall-clock time, at most: only a safety net, as a run cut short by it
   // depends on the machine's speed.
-  double seconds = 90;
+  double seconds = 110;
   // Passes at most, 0 for no limit: a limit that does not hang on the
   // machine's speed, for tests.
   int max_passes = 0;

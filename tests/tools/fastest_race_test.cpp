@@ -247,11 +247,11 @@ INSTANTIATE_TEST_SUITE_P(Speeds, Pumps,
                          ::testing::Values(Pump{131.6, 3, 131.6 / 0.018}, Pump{428.5, 0, 500},
                                            Pump{470, 0, 500}, Pump{300, 0, 500}));
 
-// A car that spent draws on ticks in neutral is slower for a while, but its
-// next boost may meet smaller pull-backs: the beam keeps the fastest of every
-// place in the random sequence, even when one place's cars could fill it,
-// and the fastest car and the one nearest the finish at its speed as well.
-TEST(Beam, KeepsTheFastestCarOfEveryDrawBesidesTheFastestAndTheNearest) {
+// A car that spent draws on ticks in neutral is behind for a while, but its
+// next boost may meet smaller pull-backs: the beam keeps the cars nearest the
+// finish at every place in the random sequence, even when one place's cars
+// could fill it, and the fastest car, though it is far behind.
+TEST(Beam, KeepsTheNearestCarsOfEveryDrawAndTheFastest) {
   std::vector<Car> cars;
   auto add = [&cars](std::uint32_t seed, double speed, double dist) {
     Car car = RacingAt(speed, 4, speed / 0.024);
@@ -261,15 +261,16 @@ TEST(Beam, KeepsTheFastestCarOfEveryDrawBesidesTheFastestAndTheNearest) {
   };
   for (int i = 0; i < 10; ++i) add(7, 400 + i, 100);
   for (int i = 0; i < 4; ++i) add(9, 380 + i, 100);
+  add(7, 410, 0);
   add(7, 200, 1990);
   const std::vector<std::size_t> kept = fastest::Choose(cars, 8, 2000);
   EXPECT_EQ(kept.size(), 8u);
   auto has = [&kept](std::size_t place) {
     return std::find(kept.begin(), kept.end(), place) != kept.end();
   };
-  EXPECT_TRUE(has(9)) << "the fastest car";
-  EXPECT_TRUE(has(13)) << "the fastest car at the second draw";
-  EXPECT_TRUE(has(14)) << "the car nearest the finish";
+  EXPECT_TRUE(has(15)) << "the car nearest the finish";
+  EXPECT_TRUE(has(13)) << "the nearest car at the second draw";
+  EXPECT_TRUE(has(14)) << "the fastest car";
   EXPECT_FALSE(has(0)) << "the slowest car at the first draw";
 }
 
