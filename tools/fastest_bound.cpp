@@ -84,14 +84,28 @@ int SpeedStep(double v) {
 
 // While the start line is in view, states are kept by their kind without
 // neutral's speed steps and by speed in finer steps, each with the least
-// distance and depth of the start line any car in it can have.
+// distance and depth of the start line any car in it can have. A cell is only
+// as sure of its speed as the low end of its step, and the distance to the
+// line is what ends the two runs per tick: so in the first ticks, while the
+// fastest cars still see the line, the steps are cut to fit the fastest of
+// the tick before. Later only slow cars see it, and fine steps only cost time.
 constexpr int kBaseKinds = kNeutral + 2;
-constexpr double kStartStep = 2;
-constexpr int kStartSteps = 60;
+constexpr int kStartSteps = 120;
 constexpr int kStartCells = kBaseKinds * kStartSteps;
+constexpr std::int32_t kFineTicks = 20;
+constexpr double kFinestStep = 0.25;
+constexpr double kCoarseStep = 2;
 
-int StartStep(double v) {
-  return std::min(kStartSteps - 1, static_cast<int>(v / kStartStep));
+// The speed step of the start cells after `tick`, when the fastest start
+// cell of the tick before holds `fastest` km/h. A few km/h of room keep the
+// tick's faster cars out of the top step, which is sure only of its low end.
+double StartStepAfter(std::int32_t tick, double fastest) {
+  if (tick >= kFineTicks) return kCoarseStep;
+  return std::max(kFinestStep, (fastest + 5) / (kStartSteps - 1));
+}
+
+int StartStep(double v, double step) {
+  return std::min(kStartSteps - 1, static_cast<int>(v / step));
 }
 
 // `kind` is one of the kinds without speed steps: a gear kind, kNeutral or
@@ -383,9 +397,13 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
     start.At(k, StartCell(kStill, 0)) = {true, 0, 0, 0, 0, 350, {}};
   }
   Ends ends;
-  if (check(1, now, start)) return relaxed;
+  // The speed step of the start cells, and the fastest of them.
+  double start_step = kCoarseStep, start_fastest = 0;
+  if (check(1, now, start, start_step)) return relaxed;
   for (std::int32_t tick = 2; tick < 100000; ++tick) {
     double most = 0;
+    start_step = StartStepAfter(tick, start_fastest);
+    start_fastest = 0;
     // Every state one tick on from a car of this kind, at most `v` km/h and
     // `r` rpm: `emit` gets its kind, draws used, speed and revolutions.
     Spans spans;
@@ -511,12 +529,13 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
         // The car is at some speed up to v: one cell per speed step, each
         // sure of its step's lowest speed. The steps below the top one get
         // theirs when the tick is done.
-        const int top = StartStep(v);
+        const int top = StartStep(v, start_step);
         const int at = StartCell(to, top);
         const double per_rpm = to < kNeutral ? 1 / (0.006 * (to % kLocked + 1)) : 0;
         AtStart& cell = next_start.At(used, at);
+        start_fastest = std::max(start_fastest, v);
         cell.Merge(v, to < kNeutral ? std::min(r, Up(v * per_rpm)) : r, from.dist + v / 60 * kSlack,
-                   from.least_dist + top * kStartStep / 60 * (1 - 1e-9), z);
+                   from.least_dist + top * start_step / 60 * (1 - 1e-9), z);
         if (top > 0) cell.below.Merge({true, r, from.dist, from.least_dist, z});
       }
     });
@@ -538,8 +557,8 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
       for (int step = at - first; step >= 0; --step) {
         AtStart& cell = next_start.At(row, used, first + step);
         if (carry.live) {
-          const double low = step * kStartStep;
-          const double high = (step + 1) * kStartStep;
+          const double low = step * start_step;
+          const double high = (step + 1) * start_step;
           cell.Merge(high, kind < kNeutral ? std::min(carry.r, Up(high * per_rpm)) : carry.r,
                      carry.dist + high / 60 * kSlack, carry.least_dist + low / 60 * (1 - 1e-9),
                      carry.least_z);
@@ -550,7 +569,7 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
       while (i < handing.size() && handing[i].first == used && handing[i].second >= first) ++i;
     }
     furthest.push_back(most);
-    if (check(tick, next, next_start) || most >= target || (stop && stop())) break;
+    if (check(tick, next, next_start, start_step) || most >= target || (stop && stop())) break;
     std::swap(now, next);
     std::swap(start, next_start);
     next.Clear();
@@ -562,12 +581,12 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
 }  // namespace
 
 Relaxed Relax(double target, const std::function<bool()>& stop) {
-  return Work(target, stop, [](std::int32_t, const auto&, const auto&) { return false; });
+  return Work(target, stop, [](std::int32_t, const auto&, const auto&, double) { return false; });
 }
 
 std::pair<std::int32_t, std::string> FirstOutside(const std::vector<Kept>& race) {
   std::pair<std::int32_t, std::string> outside{0, ""};
-  auto check = [&](std::int32_t tick, const auto& after, const auto& at_start) {
+  auto check = [&](std::int32_t tick, const auto& after, const auto& at_start, double step) {
     if (tick > static_cast<std::int32_t>(race.size())) return true;
     const Kept& car = race[tick - 1];
     const int gear = car.gear;
@@ -577,7 +596,7 @@ std::pair<std::int32_t, std::string> FirstOutside(const std::vector<Kept>& race)
                                : gear - 1;
     bool inside = false;
     if (car.counting) {
-      const AtStart* cell = at_start.Find(car.draws, StartCell(kind, StartStep(car.speed)));
+      const AtStart* cell = at_start.Find(car.draws, StartCell(kind, StartStep(car.speed, step)));
       inside = cell && car.speed <= cell->v && car.rpm <= cell->r && car.dist <= cell->dist &&
                cell->least_dist <= car.dist && cell->least_z <= car.start_line;
     } else {

@@ -791,6 +791,26 @@ std::vector<fastest::Kept> NearTheFastRace() {
   return RaceOf(fastest::Trace(plan, 2000));
 }
 
+// A car that creeps off in first gear, the throttle open for `kOpen` ticks
+// and closed for one, so that it keeps the start line in view past the first
+// ticks at ever other speeds; then random words.
+template <int kOpen>
+std::vector<fastest::Kept> CreepingStart() {
+  std::mt19937 random(kOpen);
+  Plan plan;
+  plan.decisions.resize(34);
+  plan.decisions.push_back(Decision::Of(true, 1, 1));
+  for (int i = 1; i < 60; ++i) {
+    const bool toggle = i % (kOpen + 1) == kOpen || i % (kOpen + 1) == 0;
+    plan.decisions.push_back(Decision::Of(toggle, 0, 0));
+  }
+  for (int i = 0; i < 200; ++i)
+    plan.decisions.push_back(random() % 3 == 0 ? RandomWord(random) : Decision{});
+  const std::vector<fastest::Kept> race = RaceOf(fastest::Trace(plan, 2000));
+  EXPECT_TRUE(race.size() > 21 && race[21].counting) << "the start line in view";
+  return race;
+}
+
 // The race ticks of a script as racesim plays it.
 std::vector<fastest::Kept> RaceOfScript(const std::string& script) {
   std::istringstream in(script);
@@ -856,7 +876,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Drive{"HeldInGearAfterABoost", HeldAfterTheFirstBoost<0>},
                       Drive{"TwoDownsAfterABoost", HeldAfterTheFirstBoost<2>},
                       Drive{"InNeutralAfterABoost", HeldAfterTheFirstBoost<4>},
-                      Drive{"RecordedRace", RecordedRace}),
+                      Drive{"RecordedRace", RecordedRace}, Drive{"CreepingStart", CreepingStart<1>},
+                      Drive{"FasterCreepingStart", CreepingStart<2>}),
     [](const ::testing::TestParamInfo<Drive>& info) { return std::string(info.param.name); });
 
 class RecordedRaces : public ::testing::TestWithParam<const char*> {};
