@@ -310,45 +310,43 @@ void Beam::Finish(const std::vector<const Node*>& next,
 // meet a pair of small pull-backs and overtake the others. Of the rest, half
 // are the fastest, which may still gain speed, and half the nearest.
 void Select(std::vector<const Node*>& next, std::size_t width, double target) {
-  auto nearer = [target](const Node* a, const Node* b) {
-    const double ea = Estimate(a->car, target);
-    const double eb = Estimate(b->car, target);
-    return ea != eb ? ea < eb : KeyLess(*a, *b);
+  // What the orders read, worked out once per state: a layer holds hundreds
+  // of thousands.
+  struct Entry {
+    std::uint32_t seed;
+    std::uint32_t rank;  // among the states at its place, nearest first
+    double estimate;
+    const Node* node;
   };
-  auto faster = [](const Node* a, const Node* b) {
-    if (a->car.game.car.Speed != b->car.game.car.Speed)
-      return a->car.game.car.Speed > b->car.game.car.Speed;
-    if (a->car.game.car.Dist != b->car.game.car.Dist)
-      return a->car.game.car.Dist > b->car.game.car.Dist;
-    return KeyLess(*a, *b);
+  auto nearer = [](const Entry& a, const Entry& b) {
+    return a.estimate != b.estimate ? a.estimate < b.estimate : KeyLess(*a.node, *b.node);
   };
-  std::sort(next.begin(), next.end(), [&](const Node* a, const Node* b) {
-    const std::uint32_t x = a->car.game.car.Random_Seed, y = b->car.game.car.Random_Seed;
-    return x != y ? x < y : nearer(a, b);
+  auto faster = [](const Entry& a, const Entry& b) {
+    const RaceCar &x = a.node->car.game.car, &y = b.node->car.game.car;
+    if (x.Speed != y.Speed) return x.Speed > y.Speed;
+    if (x.Dist != y.Dist) return x.Dist > y.Dist;
+    return KeyLess(*a.node, *b.node);
+  };
+  std::vector<Entry> entries;
+  entries.reserve(next.size());
+  for (const Node* node : next)
+    entries.push_back({node->car.game.car.Random_Seed, 0, Estimate(node->car, target), node});
+  std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    return a.seed != b.seed ? a.seed < b.seed : nearer(a, b);
   });
-  // A state's rank among those at its place, nearest first.
-  std::vector<std::uint32_t> rank(next.size());
-  for (std::size_t i = 1; i < next.size(); ++i)
-    if (next[i]->car.game.car.Random_Seed == next[i - 1]->car.game.car.Random_Seed)
-      rank[i] = rank[i - 1] + 1;
-  std::vector<std::size_t> order(next.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  for (std::size_t i = 1; i < entries.size(); ++i)
+    if (entries[i].seed == entries[i - 1].seed) entries[i].rank = entries[i - 1].rank + 1;
   const std::size_t round_robin = width * 3 / 4;
-  std::nth_element(order.begin(), order.begin() + round_robin, order.end(),
-                   [&](std::size_t a, std::size_t b) {
-                     return rank[a] != rank[b] ? rank[a] < rank[b] : nearer(next[a], next[b]);
+  std::nth_element(entries.begin(), entries.begin() + round_robin, entries.end(),
+                   [&](const Entry& a, const Entry& b) {
+                     return a.rank != b.rank ? a.rank < b.rank : nearer(a, b);
                    });
-  std::vector<const Node*> kept, rest;
-  kept.reserve(width);
-  rest.reserve(next.size() - round_robin);
-  for (std::size_t i = 0; i < order.size(); ++i)
-    (i < round_robin ? kept : rest).push_back(next[order[i]]);
-  const std::size_t by_speed = (width - round_robin) / 2;
-  std::partial_sort(rest.begin(), rest.begin() + by_speed, rest.end(), faster);
-  std::partial_sort(rest.begin() + by_speed, rest.begin() + (width - round_robin), rest.end(),
-                    nearer);
-  kept.insert(kept.end(), rest.begin(), rest.begin() + (width - round_robin));
-  next = std::move(kept);
+  const auto rest = entries.begin() + round_robin;
+  const auto by_speed = rest + (width - round_robin) / 2;
+  std::partial_sort(rest, by_speed, entries.end(), faster);
+  std::partial_sort(by_speed, entries.begin() + width, entries.end(), nearer);
+  next.clear();
+  for (auto it = entries.begin(); it != entries.begin() + width; ++it) next.push_back(it->node);
 }
 
 PassResult Beam::Run(int width, bool first) {
