@@ -256,8 +256,10 @@ int main(int argc, char** argv) {
                "reaches alone: a boost. The next word shifts up past 8000 rpm, which throws\n"
                "the revolutions below zero, and gears down to neutral: the engine stops at\n"
                "0 rpm and cools while the car keeps its speed. A throttle tick in neutral\n"
-               "brings revolutions back for the next boost; once boosts stop paying, the car\n"
-               "coasts in neutral to the finish.";
+               "brings revolutions back for the next boost. Ticks in neutral above 11000 rpm\n"
+               "spend the fixed random sequence's draws, two a tick for 1 km/h, so that a\n"
+               "boost meets small pull-backs; once boosts stop paying, the car coasts in\n"
+               "neutral to the finish.";
   }
 
   const std::string script = fastest::Script(plan, options.target, summary.str(), double_click_ms);
