@@ -792,8 +792,8 @@ std::vector<fastest::Kept> NearTheFastRace() {
 }
 
 // A car that creeps off in first gear, the throttle open for `kOpen` ticks
-// and closed for one, so that it keeps the start line in view past the first
-// ticks at ever other speeds; then random words.
+// and closed for one, so that it still sees the start line when the bound's
+// fine speed steps end, far slower than a fast race; then random words.
 template <int kOpen>
 std::vector<fastest::Kept> CreepingStart() {
   std::mt19937 random(kOpen);
