@@ -148,6 +148,13 @@ double Estimate(const Car& car, double target) {
   return left / (car.game.car.Speed / 60);
 }
 
+// The speed after one gear up now, if that is faster: a car high in a low
+// gear is worth more than its speed says.
+double Potential(const RaceCar& c) {
+  if (c.Gear >= 6 || c.Rpm <= 0 || c.Rpm > 8000) return c.Speed;
+  return std::max(c.Speed, 0.006 * (c.Gear + 1) * (c.Rpm + c.Speed * 10 - 3000));
+}
+
 // A total order on states with different keys, so that no sort leaves the
 // choice to the hash table's order.
 bool KeyLess(const Node& a, const Node& b) {
@@ -308,7 +315,8 @@ void Beam::Finish(const std::vector<const Node*>& next,
 // coasted from here, then the second nearest, and so on. A car that spent
 // draws on ticks in neutral is behind for a while, but its next boost may
 // meet a pair of small pull-backs and overtake the others. Of the rest, half
-// are the fastest, which may still gain speed, and half the nearest.
+// are the fastest after one gear up, which may still gain speed, and half
+// the nearest.
 void Select(std::vector<const Node*>& next, std::size_t width, double target) {
   // What the orders read, worked out once per state: a layer holds hundreds
   // of thousands.
@@ -316,6 +324,7 @@ void Select(std::vector<const Node*>& next, std::size_t width, double target) {
     std::uint32_t seed;
     std::uint32_t rank;  // among the states at its place, nearest first
     double estimate;
+    double potential;
     const Node* node;
   };
   auto nearer = [](const Entry& a, const Entry& b) {
@@ -323,6 +332,7 @@ void Select(std::vector<const Node*>& next, std::size_t width, double target) {
   };
   auto faster = [](const Entry& a, const Entry& b) {
     const RaceCar &x = a.node->car.game.car, &y = b.node->car.game.car;
+    if (a.potential != b.potential) return a.potential > b.potential;
     if (x.Speed != y.Speed) return x.Speed > y.Speed;
     if (x.Dist != y.Dist) return x.Dist > y.Dist;
     return KeyLess(*a.node, *b.node);
@@ -330,7 +340,8 @@ void Select(std::vector<const Node*>& next, std::size_t width, double target) {
   std::vector<Entry> entries;
   entries.reserve(next.size());
   for (const Node* node : next)
-    entries.push_back({node->car.game.car.Random_Seed, 0, Estimate(node->car, target), node});
+    entries.push_back({node->car.game.car.Random_Seed, 0, Estimate(node->car, target),
+                       Potential(node->car.game.car), node});
   std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
     return a.seed != b.seed ? a.seed < b.seed : nearer(a, b);
   });

@@ -274,6 +274,23 @@ TEST(Beam, KeepsTheNearestCarsOfEveryDrawAndTheFastest) {
   EXPECT_FALSE(has(0)) << "the slowest car at the first draw";
 }
 
+// On the throttle alone a car high in first gear is slower and behind the
+// cars already in second, yet one gear up puts it ahead of them all: the
+// beam's fastest car is the fastest after one gear up.
+TEST(Beam, KeepsTheCarFastestAfterOneGearUp) {
+  std::vector<Car> cars;
+  for (int i = 0; i < 10; ++i) {
+    const double speed = 50 + 0.5 * i;
+    cars.push_back(RacingAt(speed, 2, speed / 0.012));
+    cars.back().game.car.Dist = 6;
+  }
+  cars.push_back(RacingAt(44, 1, 44 / 0.006));
+  cars.back().game.car.Dist = 5;
+  const std::vector<std::size_t> kept = fastest::Choose(cars, 8, 2000);
+  EXPECT_NE(std::find(kept.begin(), kept.end(), 10u), kept.end())
+      << "first gear at 7333 rpm makes 57 km/h in second, the others stay below 55";
+}
+
 TEST(Pumps, NeedTheBreadthFirstWalkToBeAllowedClicks) {
   fastest::WordRules rules;
   rules.max_length = 0;
