@@ -39,10 +39,12 @@ namespace Unit1::fastest {
 //   gear g. Above 10000 the first pull-back takes 100 times the next draw of
 //   Random_Below(10), above 11000 after it the second 100 times the next
 //   Random_Below(20); in sixth with the throttle open, above 8500 the
-//   revolutions drop to 8500 or less and use one draw. The draws are one fixed
-//   sequence, so the bound follows, per number of draws used, which draws a
-//   pull-back meets: a run that uses none ends at 10000 or less, one that uses
-//   one at 11000 or less; every value below these is let through as well.
+//   revolutions drop to 8500 or less and use one draw, so there only a
+//   throttle that is not open (which adds nothing) stays above 8500 without
+//   a draw. The draws are one fixed sequence, so the bound follows, per
+//   number of draws used, which draws a pull-back meets: a run that uses none
+//   ends at 10000 or less, one that uses one at 11000 or less; every value
+//   below these is let through as well.
 // * In gear the new speed is 0.006 g times the revolutions; in neutral the
 //   speed keeps its value at 0 rpm and falls by 1 otherwise. Any neutral tick
 //   that uses no draw may end at 0 rpm.
@@ -269,9 +271,18 @@ using Ends = Few<RunEnd, 16>;
 // `top` before it, per number of draws used, from draw `k` on.
 void Run(int gear, double top, std::size_t k, Draws& draws, Ends& out) {
   out.size = 0;
-  const double before = std::max(0.0, top) * kSlack + (gear == 0 ? 500 : 150 - 20 * gear);
-  out.Push({std::min(before, 10000.0), 0});
-  if (gear == 6 && before > 8500) out.Push({8500, 1});
+  double before = std::max(0.0, top) * kSlack + (gear == 0 ? 500 : 150 - 20 * gear);
+  if (gear == 6) {
+    // Sixth gear with the throttle open draws for its limit above 8500 and
+    // ends below it; only a throttle that is not open keeps it above, where
+    // it adds nothing.
+    const double kept = std::max(0.0, top) * kSlack;
+    out.Push({std::max(std::min(before, 8500.0), std::min(kept, 10000.0)), 0});
+    if (before > 8500) out.Push({8500, 1});
+    before = kept;
+  } else {
+    out.Push({std::min(before, 10000.0), 0});
+  }
   if (before > 10000) {
     const double first = before - 100 * draws.At(k, 10);
     out.Push({std::min(first, 11000.0), 1});

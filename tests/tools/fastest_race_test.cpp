@@ -738,6 +738,14 @@ TEST(Relaxation, CutShortGivesASmallerBoundThatStillHolds) {
     EXPECT_EQ(cut.furthest[tick], FullRace().furthest[tick]) << "tick " << tick;
 }
 
+// Every rule the relaxation gives away shows as a smaller bound. Sixth gear
+// with the throttle open never passes 8500 rpm without drawing for its
+// limit; letting it climb there on the throttle alone made the bound 284.
+TEST(Relaxation, GivesAwayNoClimbInSixthGearPastItsLimit) {
+  EXPECT_GE(BoundFor(2000), 285);
+  EXPECT_LT(FullRace().top_speed, 502);
+}
+
 // The number of draws of the game's random generator that leave `seed`.
 std::size_t DrawsUsed(std::uint32_t seed) {
   std::size_t draws = 0;
