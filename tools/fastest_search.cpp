@@ -152,7 +152,10 @@ double Estimate(const Car& car, double target) {
 // gear is worth more than its speed says.
 double Potential(const RaceCar& c) {
   if (c.Gear >= 6 || c.Rpm <= 0 || c.Rpm > 8000) return c.Speed;
-  return std::max(c.Speed, 0.006 * (c.Gear + 1) * (c.Rpm + c.Speed * 10 - 3000));
+  RaceCar up = c;
+  KeyAvailability keys;
+  up.Image11Click(keys);
+  return std::max(c.Speed, 0.006 * up.Gear * up.Rpm);
 }
 
 // A total order on states with different keys, so that no sort leaves the
