@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "race/race_car.h"
+#include "tools/fastest_car.h"
 
 namespace Unit1::fastest {
 
@@ -21,6 +22,9 @@ namespace Unit1::fastest {
 //   down into gear g multiplies by 1 + 0.1 g. Walking these rules to their
 //   fixed point gives, for each gear, the most revolutions any word of clicks
 //   can leave there: at low speed every gear up costs up to 3000 - 10 v.
+//   Both rules for a gear up are 10 v - 3000 more than min(r, 32000 - 3 r):
+//   cars in neutral that are all above 8000, such as those after the
+//   countdown that drew, start their first gear up from less than 8000.
 // * Locked: once a tick leaves revolutions r in gear g with
 //   3 r >= 10 v + 29500, which in gear is r >= 29500 / (3 - 0.06 g), every
 //   gear up throws them to -500 or less, where nothing brings them back above
@@ -34,7 +38,10 @@ namespace Unit1::fastest {
 //   0 rpm. So a locked car cannot turn in neutral below its least before the
 //   next tick, nor can a run from above 10000 (even with the throttle closed)
 //   end without a draw, or at 0 rpm: a boost is followed by a tick at 0 rpm
-//   or by one still locked, never straight by the revving for the next.
+//   or by one still locked, never straight by the revving for the next. In
+//   gear the speed follows the revolutions, so a locked car that goes to
+//   neutral turns at least as fast as its speed says: cars of the top speed
+//   step there are kept apart from the slower ones, which go one step below.
 // * A run of the engine rules adds at most 500 in neutral and 150 - 20 g in
 //   gear g. Above 10000 the first pull-back takes 100 times the next draw of
 //   Random_Below(10), above 11000 after it the second 100 times the next
@@ -54,13 +61,15 @@ namespace Unit1::fastest {
 // * Heat is left out: a race may run hot as long as it likes.
 // * While the start line is in view, cells keep no least revolutions: there
 //   every kind is taken as free below its largest.
-// The first race tick always ends at speed 0 in neutral, with at most 17500
-// rpm (its 35 runs of the engine add at most 500 each) and up to 70 draws
-// used. The bound keeps, per phase, draws used and kind of state (gear,
-// locked or not, and in neutral the speed to within 10 km/h), the largest
-// (v, R, distance) and the least revolutions of a locked state any race
-// could reach: every step above is monotone in them (larger values, or a
-// smaller least, only let more through), so they bound every race.
+// The first race tick ends the countdown, in which only the throttle acts:
+// every car after it is worked out with the game's own rules, standing in
+// neutral. The bound keeps, per phase, draws used and kind of state (gear,
+// locked or not, and in neutral the speed to within 10 km/h), a few corners
+// (v, R, distance, least revolutions of a locked state) that every race in
+// the state lies below: every step above is monotone in them (larger
+// values, or a smaller least, only let more through), and two corners
+// joined into one that covers both only let more through, so they bound
+// every race.
 
 namespace {
 
@@ -133,20 +142,66 @@ double Up(double x) {
   return x + std::abs(x) * (kSlack - 1);
 }
 
+// One corner of a cell: largest speed, revolutions and distance, least
+// revolutions. Every car of the corner lies below it in all four.
+struct Corner {
+  double v, r, dist, least;
+  bool Covers(const Corner& o) const {
+    return v >= o.v && r >= o.r && dist >= o.dist && least <= o.least;
+  }
+};
+
+// A cell keeps a few corners, not one: the car furthest down the road and
+// the car fastest are often not the same, and one corner for both would let
+// the fastest start from the furthest's place. When the corners are too
+// many, the two nearest each other become one that covers both.
+constexpr int kCorners = 4;
+
 struct Reach {
   bool live = false;
-  double v = 0, r = 0, dist = 0;
-  // The least revolutions any car of the cell can have.
-  double least = 0;
+  int size = 0;
+  std::array<Corner, kCorners + 1> at;
+
+  const Corner* begin() const { return at.data(); }
+  const Corner* end() const { return at.data() + size; }
   void Merge(double nv, double nr, double nd, double nl) {
-    if (!live) {
-      *this = {true, nv, nr, nd, nl};
-      return;
-    }
-    v = std::max(v, nv);
-    r = std::max(r, nr);
-    dist = std::max(dist, nd);
-    least = std::min(least, nl);
+    const Corner added{nv, nr, nd, nl};
+    live = true;
+    for (const Corner& c : *this)
+      if (c.Covers(added)) return;
+    int kept = 0;
+    for (int i = 0; i < size; ++i)
+      if (!added.Covers(at[i])) at[kept++] = at[i];
+    at[kept] = added;
+    size = kept + 1;
+    if (size > kCorners) Join();
+  }
+
+ private:
+  // What joining two corners gives away, in metres: a km/h is worth about
+  // three by the finish from where the corners are many.
+  static double Cost(const Corner& a, const Corner& b) {
+    return 3 * std::abs(a.v - b.v) + std::abs(a.dist - b.dist) +
+           0.001 * (std::abs(a.r - b.r) + std::abs(a.least - b.least));
+  }
+  void Join() {
+    int first = 0, second = 1;
+    double least_cost = Cost(at[0], at[1]);
+    for (int i = 0; i < size; ++i)
+      for (int j = i + 1; j < size; ++j)
+        if (const double cost = Cost(at[i], at[j]); cost < least_cost) {
+          least_cost = cost;
+          first = i;
+          second = j;
+        }
+    const Corner joined{std::max(at[first].v, at[second].v), std::max(at[first].r, at[second].r),
+                        std::max(at[first].dist, at[second].dist),
+                        std::min(at[first].least, at[second].least)};
+    int kept = 0;
+    for (int i = 0; i < size; ++i)
+      if (i != first && i != second && !joined.Covers(at[i])) at[kept++] = at[i];
+    at[kept] = joined;
+    size = kept + 1;
   }
 };
 
@@ -175,22 +230,35 @@ struct AtStart {
   double least_dist = 0;
   int least_z = 0;
   HandDown below;
-  void Merge(double nv, double nr, double nd, double nl, int nz) {
+  // In neutral, the most a first gear up can act as if it started from (see
+  // Walk); only the cars after the countdown know better than `r`.
+  double pump = 0;
+  void Merge(double nv, double nr, double nd, double nl, int nz, double npump) {
     if (!live) {
-      *this = {true, nv, nr, nd, nl, nz, below};
+      *this = {true, nv, nr, nd, nl, nz, below, npump};
       return;
     }
     v = std::max(v, nv);
     r = std::max(r, nr);
+    pump = std::max(pump, npump);
     dist = std::max(dist, nd);
     least_dist = std::min(least_dist, nl);
     least_z = std::min(least_z, nz);
   }
 };
 
+// A gear up from r > 0 leaves r + 10 v - 3000 up to 8000 and
+// 10 v + 29000 - 3 r above: both are 10 v - 3000 more than min(r, 32000 - 3 r),
+// which is largest at 8000. Of cars from `least` to `most` rpm, that is the
+// most a first gear up acts as if it started from.
+double PumpFrom(double least, double most) {
+  return least <= 8000 ? std::min(most, 8000.0) : 32000 - 3 * least * (1 - 1e-9);
+}
+
 // The most revolutions any word of clicks at speed `v` leaves in each gear,
-// from at most `top` in `gear`; kNone where none reach.
-std::array<double, 7> Walk(int gear, double top, double v, bool locked) {
+// from at most `top` in `gear`; kNone where none reach. In neutral the first
+// click that acts is a gear up, which acts as if from at most `pump`.
+std::array<double, 7> Walk(int gear, double top, double v, bool locked, double pump) {
   std::array<double, 7> most;
   most.fill(kNone);
   if (locked) {
@@ -198,12 +266,16 @@ std::array<double, 7> Walk(int gear, double top, double v, bool locked) {
       most[g] = g <= gear ? Up(top * kProduct[g] / kProduct[gear]) : -500;
     return most;
   }
-  most[gear] = top;
   // Every gear as high as it can go: P(g) times the most a gear up or the
   // start can leave in sixth's terms.
   std::array<double, 7> cap;
   for (int g = 0; g <= 6; ++g)
     cap[g] = Up(kProduct[g] * std::max(10 * v + 5000, top / kProduct[gear]) * kSlack);
+  const bool pumps_less = gear == 0 && top > 0 && pump < std::min(top, 8000.0);
+  if (pumps_less)
+    most[1] = std::min(cap[1], Up(std::max(pump + 10 * v - 3000, 0.0)));
+  else
+    most[gear] = top;
   bool changed = true;
   for (int round = 0; round < 400 && changed; ++round) {
     changed = false;
@@ -228,6 +300,7 @@ std::array<double, 7> Walk(int gear, double top, double v, bool locked) {
   if (changed)
     for (int g = 0; g <= 6; ++g)
       if (most[g] != kNone) most[g] = cap[g];
+  if (pumps_less) most[0] = std::max(most[0], top);
   return most;
 }
 
@@ -235,6 +308,14 @@ std::array<double, 7> Walk(int gear, double top, double v, bool locked) {
 // of the product of n with the generator's state after k + 1 steps.
 class Draws {
  public:
+  // The draws used by a generator in `state`, one the game reached.
+  std::size_t Used(std::uint32_t state) {
+    if (state == 0) return 0;
+    for (std::size_t k = 0;; ++k) {
+      At(k, 1);  // makes the state after k + 1 steps
+      if (seeds_[k] == state) return k + 1;
+    }
+  }
   int At(std::size_t k, int n) {
     while (seeds_.size() <= k) {
       RaceCar state;
@@ -253,6 +334,38 @@ struct RunEnd {
   double rpm;
   std::size_t draws;
 };
+
+struct Counted {
+  double rpm;
+  std::size_t draws;
+  int start_line;
+};
+
+// Every car after the first race tick. Until then only the throttle acts
+// (the gear keys come with the end of the countdown), so the game's own
+// rules walk every plan of it: a few hundred distinct cars, all standing in
+// neutral, that have used at most a few draws, mostly at a poor start.
+std::vector<Counted> AfterCountdown(Draws& draws) {
+  std::vector<Car> cars{Car::Started()};
+  while (cars.front().race_ticks < 1) {
+    std::vector<Car> next;
+    for (const Car& car : cars)
+      for (bool toggle : {false, true}) {
+        Car copy = car;
+        if (toggle) copy.ToggleThrottle();
+        copy.Tick();
+        if (std::find_if(next.begin(), next.end(),
+                         [&](const Car& seen) { return seen.game == copy.game; }) == next.end())
+          next.push_back(copy);
+      }
+    cars = std::move(next);
+  }
+  std::vector<Counted> counted;
+  for (const Car& car : cars)
+    counted.push_back({car.game.car.Rpm, draws.Used(car.game.car.Random_Seed),
+                       static_cast<int>(car.game.road.Start_Line.Z1)});
+  return counted;
+}
 
 // A few values without allocating: the bound makes millions of such lists.
 template <class T, int kCapacity>
@@ -402,11 +515,10 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
   // After the start line, and while it is in view.
   Cells<Reach, kKinds> now, next;
   Cells<AtStart, kStartCells> start, next_start;
-  // The first race tick: the start line stays at 350 while the car stands.
-  for (std::size_t k = 0; k <= 70; ++k) {
-    start.At(k, StartCell(kNeutral, 0)) = {true, 0, 17500, 0, 0, 350, {}};
-    start.At(k, StartCell(kStill, 0)) = {true, 0, 0, 0, 0, 350, {}};
-  }
+  // The first race tick, exactly.
+  for (const Counted& car : AfterCountdown(draws))
+    start.At(car.draws, StartCell(car.rpm > 0 ? kNeutral : kStill, 0))
+        .Merge(0, car.rpm, 0, 0, car.start_line, PumpFrom(car.rpm, car.rpm));
   Ends ends;
   // The speed step of the start cells, and the fastest of them.
   double start_step = kCoarseStep, start_fastest = 0;
@@ -418,8 +530,8 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
     // Every state one tick on from a car of this kind, at most `v` km/h and
     // `r` rpm: `emit` gets its kind, draws used, speed and revolutions.
     Spans spans;
-    auto successors = [&](int kind, double v, double r, double least, std::size_t k, int runs,
-                          auto&& emit) {
+    auto successors = [&](int kind, double v, double r, double least, double pump, std::size_t k,
+                          int runs, auto&& emit) {
       int gear = 0;
       bool locked = false;
       if (kind < kNeutral) {
@@ -438,12 +550,47 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
         const double speed = std::max(0.0, v - 1);
         const double high = LockedInNeutral((SpeedStep(speed) + 1) * kSpeedStep);
         if (most >= high) emit(kHigh, used, speed, most, std::max(least, high));
-        if (least < high) emit(kNeutral, used, speed, std::min(most, high), 0.0);
+        if (least < high) emit(kNeutral, used, speed, std::min(most, high), least);
+      };
+      // A car locked in gear going to neutral. In gear the speed follows the
+      // revolutions, so the cars of the cell slower than its fastest turn
+      // slower, and in neutral they keep their speed less one: the fastest
+      // speed step gets only the revolutions of its own speeds, and the
+      // slower cars go together one step below it.
+      auto into_neutral = [&](int gear, double least, double times) {
+        const double per_kmh = 1 / (0.006 * gear);
+        const int slowest = SpeedStep(std::max(0.0, least / per_kmh / kSlack - 1));
+        const int fastest = SpeedStep(std::max(0.0, v - 1));
+        for (int step = std::max(slowest, fastest - 1); step <= fastest; ++step) {
+          // From the slowest car for the step below the fastest.
+          const int from = step < fastest ? slowest : step;
+          const double low = std::max(least, (from * kSpeedStep + 1) * per_kmh * (1 - 1e-9));
+          const double high = step == kSpeedSteps - 1
+                                  ? r
+                                  : std::min(r, ((step + 1) * kSpeedStep + 1) * per_kmh * kSlack);
+          if (low > high) continue;
+          const double speed =
+              std::min(std::max(0.0, v - 1), std::nextafter((step + 1) * kSpeedStep, 0.0));
+          const double locks = LockedInNeutral((step + 1) * kSpeedStep);
+          RunSpan(0, low * times * (1 - 1e-9), Up(high * times), k, draws, spans);
+          for (const Span& span : spans) {
+            const std::size_t used = k + span.draws;
+            if (span.least <= 0) emit(kStill, used, v, 0.0, 0.0);
+            if (span.most >= locks)
+              emit(kHigh, used, speed, span.most, std::max(span.least, locks));
+            if (span.least < locks)
+              emit(kNeutral, used, speed, std::min(span.most, locks), span.least);
+          }
+        }
       };
       if (runs == 1 && gear < 6 && (locked || (kind == kHigh && least >= LockedInNeutral(v)))) {
         if (locked) least = std::max(least, LockedFrom(gear));
         for (int g = 0; g <= gear; ++g) {
           const double times = kProduct[g] / kProduct[gear];
+          if (g == 0 && locked) {
+            into_neutral(gear, least, times);
+            continue;
+          }
           RunSpan(g, least * times * (1 - 1e-9), Up(r * times), k, draws, spans);
           for (const Span& span : spans) {
             const std::size_t used = k + span.draws;
@@ -465,7 +612,7 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
         for (int g = 1; g <= 6; ++g) emit(g - 1, k, 0.0, 0.0, 0.0);
         return;
       }
-      const std::array<double, 7> most = Walk(gear, r, v, locked);
+      const std::array<double, 7> most = Walk(gear, r, v, locked, pump);
       for (int g = 0; g <= 6; ++g) {
         if (most[g] == kNone) continue;
         Tick(g, most[g], k, runs, draws, ends);
@@ -490,15 +637,16 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
       most = std::max(most, dist);
       relaxed.top_speed = std::max(relaxed.top_speed, v);
     };
-    now.ForEach([&](std::size_t k, int kind, const Reach& from) {
+    now.ForEach([&](std::size_t k, int kind, const Reach& cell) {
       const int base = kind < kNeutral ? kind
                        : kind < kStill ? kNeutral
                        : kind < kHigh  ? kStill
                                        : kHigh;
-      successors(base, from.v, from.r, from.least, k, 1,
-                 [&](int to, std::size_t used, double v, double r, double least) {
-                   after_start(to, used, v, r, least, from.dist + v / 60 * kSlack);
-                 });
+      for (const Corner& from : cell)
+        successors(base, from.v, from.r, from.least, PumpFrom(from.least, from.r), k, 1,
+                   [&](int to, std::size_t used, double v, double r, double least) {
+                     after_start(to, used, v, r, least, from.dist + v / 60 * kSlack);
+                   });
     });
     // A start cell's successors by kind and draws used: their largest speed
     // and revolutions, which come from one end in gear and share the speed
@@ -522,7 +670,7 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
       successors(base < kNeutral    ? base
                  : base == kNeutral ? kNeutral
                                     : kStill,
-                 from.v, from.r, 0, k, 2,
+                 from.v, from.r, 0, from.pump, k, 2,
                  [&](int to, std::size_t used, double v, double r, double least) {
                    after_start(to, used, v, r, least, from.dist + v / 60 * kSlack);
                    if (!may_stay) return;
@@ -545,8 +693,9 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
         const double per_rpm = to < kNeutral ? 1 / (0.006 * (to % kLocked + 1)) : 0;
         AtStart& cell = next_start.At(used, at);
         start_fastest = std::max(start_fastest, v);
-        cell.Merge(v, to < kNeutral ? std::min(r, Up(v * per_rpm)) : r, from.dist + v / 60 * kSlack,
-                   from.least_dist + top * start_step / 60 * (1 - 1e-9), z);
+        const double rpm = to < kNeutral ? std::min(r, Up(v * per_rpm)) : r;
+        cell.Merge(v, rpm, from.dist + v / 60 * kSlack,
+                   from.least_dist + top * start_step / 60 * (1 - 1e-9), z, rpm);
         if (top > 0) cell.below.Merge({true, r, from.dist, from.least_dist, z});
       }
     });
@@ -570,9 +719,9 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
         if (carry.live) {
           const double low = step * start_step;
           const double high = (step + 1) * start_step;
-          cell.Merge(high, kind < kNeutral ? std::min(carry.r, Up(high * per_rpm)) : carry.r,
-                     carry.dist + high / 60 * kSlack, carry.least_dist + low / 60 * (1 - 1e-9),
-                     carry.least_z);
+          const double r = kind < kNeutral ? std::min(carry.r, Up(high * per_rpm)) : carry.r;
+          cell.Merge(high, r, carry.dist + high / 60 * kSlack,
+                     carry.least_dist + low / 60 * (1 - 1e-9), carry.least_z, r);
         }
         if (cell.below.live) carry.Merge(cell.below);
         cell.below = {};
@@ -609,7 +758,8 @@ std::pair<std::int32_t, std::string> FirstOutside(const std::vector<Kept>& race)
     if (car.counting) {
       const AtStart* cell = at_start.Find(car.draws, StartCell(kind, StartStep(car.speed, step)));
       inside = cell && car.speed <= cell->v && car.rpm <= cell->r && car.dist <= cell->dist &&
-               cell->least_dist <= car.dist && cell->least_z <= car.start_line;
+               cell->least_dist <= car.dist && cell->least_z <= car.start_line &&
+               PumpFrom(car.rpm, car.rpm) <= cell->pump;
     } else {
       // Neutral cells are kept by the speed of the fastest car in them.
       std::vector<int> kinds{kind};
@@ -622,9 +772,9 @@ std::pair<std::int32_t, std::string> FirstOutside(const std::vector<Kept>& race)
         }
       }
       for (int at : kinds) {
-        const Reach* cell = after.Find(car.draws, at);
-        inside = inside || (cell && car.speed <= cell->v && car.rpm <= cell->r &&
-                            car.dist <= cell->dist && cell->least <= car.rpm);
+        if (const Reach* cell = after.Find(car.draws, at))
+          for (const Corner& corner : *cell)
+            inside = inside || corner.Covers({car.speed, car.rpm, car.dist, car.rpm});
       }
     }
     if (inside) return false;

@@ -746,6 +746,14 @@ TEST(Relaxation, GivesAwayNoClimbInSixthGearPastItsLimit) {
   EXPECT_LT(FullRace().top_speed, 502);
 }
 
+// So does every rule it learned since: the countdown worked out exactly, the
+// locked cars going to neutral at their own speeds, and a few corners per
+// state instead of one that joins the furthest car with the fastest. Without
+// any one of them the bound is 286.
+TEST(Relaxation, KnowsTheCountdownTheSpeedsOfLockedCarsAndKeepsCorners) {
+  EXPECT_GE(BoundFor(2000), 287);
+}
+
 // The number of draws of the game's random generator that leave `seed`.
 std::size_t DrawsUsed(std::uint32_t seed) {
   std::size_t draws = 0;
@@ -836,6 +844,24 @@ std::vector<fastest::Kept> CreepingStart() {
   return race;
 }
 
+// A car revved through the countdown, the throttle open from the first tick
+// and shut after `kOpen`: it stands at the start above 8000 rpm having drawn,
+// so that its first gear up starts low; then random words.
+template <int kOpen>
+std::vector<fastest::Kept> RevvedThroughTheCountdown() {
+  std::mt19937 random(kOpen);
+  Plan plan;
+  plan.decisions.resize(34);
+  plan.decisions[0] = Decision::Of(true, 0, 0);
+  plan.decisions[kOpen] = Decision::Of(true, 0, 0);
+  for (int i = 0; i < 250; ++i)
+    plan.decisions.push_back(random() % 3 == 0 ? RandomWord(random) : Decision{});
+  const std::vector<fastest::Kept> race = RaceOf(fastest::Trace(plan, 2000));
+  EXPECT_TRUE(!race.empty() && race[0].draws > 0 && race[0].rpm > 8000)
+      << "drew in the countdown and stands above 8000 rpm";
+  return race;
+}
+
 // The race ticks of a script as racesim plays it.
 std::vector<fastest::Kept> RaceOfScript(const std::string& script) {
   std::istringstream in(script);
@@ -902,8 +928,55 @@ INSTANTIATE_TEST_SUITE_P(
                       Drive{"TwoDownsAfterABoost", HeldAfterTheFirstBoost<2>},
                       Drive{"InNeutralAfterABoost", HeldAfterTheFirstBoost<4>},
                       Drive{"RecordedRace", RecordedRace}, Drive{"CreepingStart", CreepingStart<1>},
-                      Drive{"FasterCreepingStart", CreepingStart<2>}),
+                      Drive{"FasterCreepingStart", CreepingStart<2>},
+                      Drive{"RevvedThroughTheCountdown", RevvedThroughTheCountdown<22>},
+                      Drive{"RevvedLongerThroughTheCountdown", RevvedThroughTheCountdown<26>}),
     [](const ::testing::TestParamInfo<Drive>& info) { return std::string(info.param.name); });
+
+// Cars that boost less than they could, locked in fourth at speeds over
+// several steps of ten km/h, each just above the start of its step, then go
+// to neutral and hold: there each turns as fast as its own speed says, which
+// is slower than the fastest boost of its state would.
+TEST(LockedCars, GoToNeutralTurningAsFastAsTheirOwnSpeedSays) {
+  const Plan& fast = FastPlan();
+  Car car = Car::Started();
+  std::size_t boost = 0;
+  for (; boost < fast.decisions.size(); ++boost) {
+    Car next = car;
+    fastest::Apply(next, fast.decisions[boost]);
+    next.Tick();
+    if (next.game.car.Gear == 4 && next.game.car.Rpm > 11000) break;
+    car = next;
+  }
+  ASSERT_LT(boost, fast.decisions.size()) << "the fast race boosts";
+  std::vector<std::pair<Car, Decision>> moves;
+  std::int64_t made = 0;
+  fastest::Moves(car, fastest::WordRules{}, moves, made);
+  // Per speed step the boost nearest above the step's start.
+  std::map<int, std::pair<double, Decision>> nearest;
+  for (auto& [boosted, word] : moves) {
+    boosted.Tick();
+    const Unit1::RaceCar& c = boosted.game.car;
+    if (c.Gear != 4 || c.Rpm < 11000) continue;
+    const int step = static_cast<int>((c.Speed - 1) / 10);
+    const double above = c.Speed - 1 - 10 * step;
+    if (!nearest.count(step) || above < nearest[step].first) nearest[step] = {above, word};
+  }
+  ASSERT_GE(nearest.size(), 5u) << "boosts over several speed steps";
+  for (const auto& [step, boost_word] : nearest) {
+    Plan plan;
+    plan.decisions.assign(fast.decisions.begin(), fast.decisions.begin() + boost);
+    plan.decisions.push_back(boost_word.second);
+    plan.decisions.push_back(Decision::Of(false, 4, 0));
+    plan.decisions.resize(plan.decisions.size() + 3);
+    const std::vector<fastest::Kept> race = RaceOf(fastest::Trace(plan, 2000));
+    ASSERT_FALSE(race.empty());
+    EXPECT_EQ(race.back().gear, 0);
+    EXPECT_GT(race.back().rpm, 11000) << "still locked in neutral";
+    const auto [tick, outside] = fastest::FirstOutside(race);
+    EXPECT_EQ(tick, 0) << "boost at " << 10 * step + 1 << "+ km/h: " << outside;
+  }
+}
 
 class RecordedRaces : public ::testing::TestWithParam<const char*> {};
 
