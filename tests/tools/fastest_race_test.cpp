@@ -935,8 +935,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Cars that boost less than they could, locked in fourth at speeds over
 // several steps of ten km/h, each just above the start of its step, then go
-// to neutral and hold: there each turns as fast as its own speed says, which
-// is slower than the fastest boost of its state would.
+// to neutral and hold: there each turns at least as fast as its own speed
+// says, and no cell may ask it to turn as fast as its state's fastest boost.
 TEST(LockedCars, GoToNeutralTurningAsFastAsTheirOwnSpeedSays) {
   const Plan& fast = FastPlan();
   Car car = Car::Started();
