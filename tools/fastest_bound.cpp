@@ -543,15 +543,16 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
       // the gear downs, in its gear or one below, or goes below zero, which
       // the run clears to 0. Kept revolutions stay above their least, so a
       // run above 10000 must draw and cannot end at 0.
-      // A car turning in neutral, at the speed the tick leaves, by whether
-      // it is locked.
-      auto neutral = [&](std::size_t used, double least, double most) {
-        // Locked at any speed of its speed step, which the cell may take.
-        const double speed = std::max(0.0, v - 1);
-        const double high = LockedInNeutral((SpeedStep(speed) + 1) * kSpeedStep);
-        if (most >= high) emit(kHigh, used, speed, most, std::max(least, high));
-        if (least < high) emit(kNeutral, used, speed, std::min(most, high), least);
+      // A car turning in neutral at `speed`, by whether it is locked: from
+      // `locks` rpm on.
+      auto neutral = [&](std::size_t used, double speed, double locks, double least, double most) {
+        if (most >= locks) emit(kHigh, used, speed, most, std::max(least, locks));
+        if (least < locks) emit(kNeutral, used, speed, std::min(most, locks), least);
       };
+      // Neutral keeps the speed less one; locked from the revolutions that
+      // lock any speed of its step, which the cell may take.
+      const double slower = std::max(0.0, v - 1);
+      const double slower_locks = LockedInNeutral((SpeedStep(slower) + 1) * kSpeedStep);
       // A car locked in gear going to neutral. In gear the speed follows the
       // revolutions, so the cars of the cell slower than its fastest turn
       // slower, and in neutral they keep their speed less one: the fastest
@@ -560,7 +561,7 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
       auto into_neutral = [&](int gear, double least, double times) {
         const double per_kmh = 1 / (0.006 * gear);
         const int slowest = SpeedStep(std::max(0.0, least / per_kmh / kSlack - 1));
-        const int fastest = SpeedStep(std::max(0.0, v - 1));
+        const int fastest = SpeedStep(slower);
         for (int step = std::max(slowest, fastest - 1); step <= fastest; ++step) {
           // From the slowest car for the step below the fastest.
           const int from = step < fastest ? slowest : step;
@@ -569,17 +570,13 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
                                   ? r
                                   : std::min(r, ((step + 1) * kSpeedStep + 1) * per_kmh * kSlack);
           if (low > high) continue;
-          const double speed =
-              std::min(std::max(0.0, v - 1), std::nextafter((step + 1) * kSpeedStep, 0.0));
+          const double speed = std::min(slower, std::nextafter((step + 1) * kSpeedStep, 0.0));
           const double locks = LockedInNeutral((step + 1) * kSpeedStep);
           RunSpan(0, low * times * (1 - 1e-9), Up(high * times), k, draws, spans);
           for (const Span& span : spans) {
             const std::size_t used = k + span.draws;
             if (span.least <= 0) emit(kStill, used, v, 0.0, 0.0);
-            if (span.most >= locks)
-              emit(kHigh, used, speed, span.most, std::max(span.least, locks));
-            if (span.least < locks)
-              emit(kNeutral, used, speed, std::min(span.most, locks), span.least);
+            neutral(used, speed, locks, span.least, span.most);
           }
         }
       };
@@ -596,7 +593,7 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
             const std::size_t used = k + span.draws;
             if (g == 0) {
               if (span.least <= 0) emit(kStill, used, v, 0.0, 0.0);
-              neutral(used, span.least, span.most);
+              neutral(used, slower, slower_locks, span.least, span.most);
               continue;
             }
             if (span.least < LockedFrom(g)) {
@@ -620,7 +617,7 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
           const std::size_t used = k + end.draws;
           if (g == 0) {
             if (end.draws == 0) emit(kStill, used, v, 0.0, 0.0);
-            neutral(used, 0.0, end.rpm);
+            neutral(used, slower, slower_locks, 0.0, end.rpm);
             continue;
           }
           const double free_rpm = std::min(end.rpm, LockedFrom(g));
