@@ -28,6 +28,27 @@ void BM_SearchEveryClick(benchmark::State& run) {
 
 BENCHMARK(BM_SearchEveryClick)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One wide pass, as when the search re-plans the end of a race: layers of
+// hundreds of thousands of states a tick.
+void BM_SearchWide(benchmark::State& run) {
+  fastest::Options options;
+  options.target = 200;
+  options.seconds = 3600;
+  options.max_passes = 1;
+  options.first_width = 1024;
+  options.threads = 2;
+  std::int64_t positions = 0;
+  for (auto _ : run) {
+    const fastest::Found found = fastest::FindFastest(options);
+    benchmark::DoNotOptimize(found.race_ticks);
+    positions += found.positions;
+  }
+  run.counters["positions"] =
+      benchmark::Counter(static_cast<double>(positions), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_SearchWide)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The bound alone, at the full distance.
 void BM_LowerBound(benchmark::State& run) {
   for (auto _ : run) benchmark::DoNotOptimize(fastest::LowerBoundTicks(2000));

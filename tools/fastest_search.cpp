@@ -110,6 +110,13 @@ class Layer {
     }
   }
   const std::vector<Node>& Nodes() const { return nodes_; }
+  // Empty, keeping its room: the next tick's layer is about as large, and
+  // fresh memory costs a page fault per page.
+  void Clear() {
+    nodes_.clear();
+    keys_.clear();
+    std::fill(slots_.begin(), slots_.end(), kEmpty);
+  }
   // Room for `count` states without moving any: a state is large.
   void Reserve(std::size_t count) {
     nodes_.reserve(count);
@@ -219,8 +226,9 @@ class Beam {
   const Plan& BestPlan() const { return best_plan_; }
 
  private:
-  // Every state one tick after the layer's, merged.
-  Layer Expand(const std::vector<Node>& layer, bool& words_cut);
+  // Every state one tick after the layer's, merged; valid until the next
+  // call.
+  const Layer& Expand(const std::vector<Node>& layer, bool& words_cut);
   // The plan that leads to `node`, through the links of earlier ticks.
   static Plan PlanTo(const Node& node, const std::vector<std::vector<Link>>& history);
   // Races no slower than this are of no use.
@@ -238,24 +246,30 @@ class Beam {
   Plan best_plan_;
   // States after a tick per state before it, last time: room to reserve.
   double per_state_ = 0;
+  // Each thread's states and moves, kept from tick to tick.
+  std::vector<Layer> parts_;
+  std::vector<std::vector<std::pair<Car, Decision>>> moves_;
 };
 
-Layer Beam::Expand(const std::vector<Node>& layer, bool& words_cut) {
+const Layer& Beam::Expand(const std::vector<Node>& layer, bool& words_cut) {
   // A few states are quicker on one thread than handed around.
   const int threads = layer.size() < 64 ? 1 : pool_.Size();
-  std::vector<Layer> found(threads);
+  parts_.resize(std::max<std::size_t>(parts_.size(), threads));
+  moves_.resize(parts_.size());
   std::atomic<bool> cut{false};
   auto expand = [&](int t) {
-    found[t].Reserve(
+    Layer& found = parts_[t];
+    found.Clear();
+    found.Reserve(
         static_cast<std::size_t>(per_state_ * static_cast<double>(layer.size()) / threads * 1.25));
-    std::vector<std::pair<Car, Decision>> moves;
+    std::vector<std::pair<Car, Decision>>& moves = moves_[t];
     std::int64_t made = 0;
     for (std::size_t i = t; i < layer.size(); i += threads) {
       if (!Moves(layer[i].car, rules_, moves, made)) cut = true;
       for (auto& [car, decision] : moves) {
         car.Tick();
         if (!Reached(car, options_.target) && !car.Running()) continue;
-        found[t].Keep(Node{car, static_cast<std::int32_t>(i), decision});
+        found.Keep(Node{car, static_cast<std::int32_t>(i), decision});
       }
     }
     positions_ += made;
@@ -266,13 +280,11 @@ Layer Beam::Expand(const std::vector<Node>& layer, bool& words_cut) {
     pool_.Run(expand);
   if (cut) words_cut = true;
   std::size_t total = 0;
-  for (const Layer& part : found) total += part.Nodes().size();
-  Layer merged = std::move(found[0]);
+  for (int t = 0; t < threads; ++t) total += parts_[t].Nodes().size();
+  Layer& merged = parts_[0];
   merged.Reserve(total);
-  for (int t = 1; t < threads; ++t) {
-    for (const Node& node : found[t].Nodes()) merged.Keep(node);
-    found[t] = Layer();
-  }
+  for (int t = 1; t < threads; ++t)
+    for (const Node& node : parts_[t].Nodes()) merged.Keep(node);
   per_state_ = static_cast<double>(merged.Nodes().size()) / static_cast<double>(layer.size());
   return merged;
 }
@@ -375,7 +387,7 @@ PassResult Beam::Run(int width, bool first) {
       result.timed_out = !OverBudget();
       return result;
     }
-    const Layer merged = Expand(layer, result.words_cut);
+    const Layer& merged = Expand(layer, result.words_cut);
     // The states are sorted and copied through pointers: a car is large.
     std::vector<const Node*> next;
     next.reserve(merged.Nodes().size());
