@@ -47,9 +47,10 @@ int Help() {
                   "  --seconds N   time to spend, 1 to 3600 (default 110), a third of it at\n"
                   "                most on the lower bound; a search still within its\n"
                   "                positions when the time runs out stops there\n"
-                  "  --positions P millions of positions the search explores, 1 to 100000\n"
-                  "                (default 60): the same number gives the same race on\n"
-                  "                every machine\n"
+                  "  --positions P millions of positions the search explores from the start,\n"
+                  "                1 to 100000 (default 60), and two thirds as many again\n"
+                  "                re-planning the end of the best race: the same number\n"
+                  "                gives the same race on every machine\n"
                   "  --distance M  metres to cover, 1 to 2000 (default 2000)\n"
                   "  --clicks K    gear clicks between two ticks that are walked breadth\n"
                   "                first, 0 to 32 (default 10); pumps of up to 62 clicks\n"
@@ -148,6 +149,7 @@ int main(int argc, char** argv) {
   }
 
   options.budget = static_cast<std::int64_t>(millions * 1e6);
+  options.end_budget = options.budget * 2 / 3;
 
   const bool terminal = isatty(STDERR_FILENO) != 0;
   std::mutex print;
@@ -268,8 +270,11 @@ int main(int argc, char** argv) {
   out.stream() << script;
   if (!out.Finish("fastest")) return 1;
   std::cerr << summary.str() << "\nReplayed in racesim to " << clock << ". " << found.positions
-            << " positions in " << found.passes << " passes (widest " << found.width << ") in "
-            << static_cast<int>(seconds + 0.5) << " s"
+            << " positions in " << found.passes << " passes (widest " << found.width << ")";
+  if (found.end_passes > 0)
+    std::cerr << " and " << found.end_passes << " re-planning the end (" << found.end_width
+              << " wide)";
+  std::cerr << " in " << static_cast<int>(seconds + 0.5) << " s"
             << (found.timed_out ? ", cut short by the time before its positions" : "") << ".\n";
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <bit>
 #include <chrono>
 #include <cstring>
+#include <limits>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -213,8 +214,16 @@ using Clock = std::chrono::steady_clock;
 class Beam {
  public:
   Beam(const Options& options, Clock::time_point deadline, ThreadPool& pool)
-      : options_(options), deadline_(deadline), pool_(pool) {
+      : options_(options), deadline_(deadline), pool_(pool), budget_(options.budget) {
     rules_.max_length = options.word_length;
+  }
+
+  // Later passes start from the car after `prefix` instead of the start,
+  // until the positions made reach `budget` (0: no limit).
+  void Root(const Plan& prefix, std::int64_t budget) {
+    prefix_ = prefix;
+    root_ = Play(prefix, options_.target).car;
+    budget_ = budget;
   }
 
   // One pass keeping `width` states per tick, until no state kept can beat
@@ -230,16 +239,19 @@ class Beam {
   // call.
   const Layer& Expand(const std::vector<Node>& layer, bool& words_cut);
   // The plan that leads to `node`, through the links of earlier ticks.
-  static Plan PlanTo(const Node& node, const std::vector<std::vector<Link>>& history);
+  Plan PlanTo(const Node& node, const std::vector<std::vector<Link>>& history) const;
   // Races no slower than this are of no use.
   std::int32_t Limit() const { return best_ticks_ > 0 ? best_ticks_ : options_.max_ticks; }
   // Takes the finishers and the coasting states' races; keeps the fastest.
   void Finish(const std::vector<const Node*>& next, const std::vector<std::vector<Link>>& history);
-  bool OverBudget() const { return options_.budget > 0 && Positions() >= options_.budget; }
+  bool OverBudget() const { return budget_ > 0 && Positions() >= budget_; }
 
   const Options& options_;
   Clock::time_point deadline_;
   ThreadPool& pool_;
+  std::int64_t budget_;
+  Plan prefix_;
+  Car root_ = Car::Started();
   WordRules rules_;
   std::atomic<std::int64_t> positions_{0};
   std::int32_t best_ticks_ = 0;
@@ -289,15 +301,15 @@ const Layer& Beam::Expand(const std::vector<Node>& layer, bool& words_cut) {
   return merged;
 }
 
-Plan Beam::PlanTo(const Node& node, const std::vector<std::vector<Link>>& history) {
-  Plan plan;
-  plan.decisions.push_back(node.decision);
+Plan Beam::PlanTo(const Node& node, const std::vector<std::vector<Link>>& history) const {
+  std::vector<Decision> path{node.decision};
   std::int32_t parent = node.parent;
   for (std::size_t h = history.size(); h-- > 0;) {
-    plan.decisions.push_back(history[h][parent].decision);
+    path.push_back(history[h][parent].decision);
     parent = history[h][parent].parent;
   }
-  std::reverse(plan.decisions.begin(), plan.decisions.end());
+  Plan plan = prefix_;
+  plan.decisions.insert(plan.decisions.end(), path.rbegin(), path.rend());
   return plan;
 }
 
@@ -378,7 +390,7 @@ void Select(std::vector<const Node*>& next, std::size_t width, double target) {
 PassResult Beam::Run(int width, bool first) {
   PassResult result;
   std::vector<std::vector<Link>> history;
-  std::vector<Node> layer{{Car::Started(), -1, {}}};
+  std::vector<Node> layer{{root_, -1, {}}};
   for (;;) {
     // The first pass always ends, so there is a race to show; the others
     // stop with the budget, and with the time as a safety net.
@@ -446,17 +458,15 @@ bool SameFuture(const Car& a, const Car& b) {
   return KeyOf(a) == KeyOf(b);
 }
 
-Found FindFastest(const Options& options) {
-  const auto deadline =
-      Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                         std::chrono::duration<double>(std::max(0.0, options.seconds)));
-  ThreadPool pool(options.threads);
-  Beam beam(options, deadline, pool);
-  Found found;
-  // Four times wider each pass: the last pass, cut by the budget, is most
-  // of the work, and a wide beam finds its first coasting races early.
-  for (int width = std::max(1, options.first_width);; width *= 4) {
-    const PassResult pass = beam.Run(width, found.passes == 0);
+namespace {
+
+// Passes four times wider each time, from `width`, until one keeps every
+// state, the positions reach `budget` or the time runs out. The last pass,
+// cut by the budget, is most of the work, and a wide beam finds its first
+// coasting races early.
+void Passes(Beam& beam, const Options& options, int width, std::int64_t budget, Found& found) {
+  for (bool first = true;; width *= 4, first = false) {
+    const PassResult pass = beam.Run(width, first);
     found.words_cut = found.words_cut || pass.words_cut;
     found.timed_out = pass.timed_out;
     if (!pass.complete) break;
@@ -467,8 +477,78 @@ Found FindFastest(const Options& options) {
     if (pass.exhaustive) break;
     if (options.max_passes > 0 && found.passes >= options.max_passes) break;
     if (width > (1 << 24)) break;
-    if (options.budget > 0 && beam.Positions() >= options.budget) break;
+    if (budget > 0 && beam.Positions() >= budget) break;
   }
+}
+
+// The first decisions of `plan`: those that lead to its state after race
+// tick `race_tick`.
+Plan Before(const Plan& plan, std::int32_t race_tick) {
+  Car car = Car::Started();
+  Plan prefix;
+  for (const Decision& decision : plan.decisions) {
+    if (car.race_ticks >= race_tick) break;
+    prefix.decisions.push_back(decision);
+    Apply(car, decision);
+    car.Tick();
+  }
+  return prefix;
+}
+
+// The race ticks that leave the race faster than before them, but the last,
+// latest first: the roots that re-plan its end. After its last boost the
+// race coasts, as no boost paid any more.
+std::vector<std::int32_t> Boosts(const Plan& plan, double target) {
+  const std::vector<Car> trace = Trace(plan, target);
+  std::vector<std::int32_t> boosts;
+  for (std::size_t i = 1; i < trace.size(); ++i)
+    if (trace[i].game.start.Race_On && trace[i].game.car.Speed > trace[i - 1].game.car.Speed)
+      boosts.push_back(trace[i].race_ticks);
+  if (!boosts.empty()) boosts.pop_back();
+  std::reverse(boosts.begin(), boosts.end());
+  return boosts;
+}
+
+// The passes from the start keep this many times fewer states per tick than
+// a pass that re-plans the end: with half the race fixed, a wide beam late in
+// the race finds the boosts on small pull-backs that a narrow one drops.
+constexpr int kEndWidening = 16;
+
+// Passes that re-plan the best race from its boosts, one each, until
+// `budget`. A faster race found brings its own boosts, from the latest on.
+void ReplanEnd(Beam& beam, const Options& options, int width, std::int64_t budget, Found& found) {
+  std::int32_t below = std::numeric_limits<std::int32_t>::max();
+  while (beam.Positions() < budget) {
+    const std::vector<std::int32_t> boosts = Boosts(beam.BestPlan(), options.target);
+    const auto root = std::find_if(boosts.begin(), boosts.end(),
+                                   [below](std::int32_t tick) { return tick < below; });
+    if (root == boosts.end()) return;
+    const std::int32_t best = beam.BestTicks();
+    beam.Root(Before(beam.BestPlan(), *root), budget);
+    const PassResult pass = beam.Run(width, false);
+    ++found.end_passes;
+    found.end_width = width;
+    found.words_cut = found.words_cut || pass.words_cut;
+    found.timed_out = pass.timed_out;
+    if (!pass.complete) return;
+    below = beam.BestTicks() < best ? std::numeric_limits<std::int32_t>::max() : *root;
+  }
+}
+
+}  // namespace
+
+Found FindFastest(const Options& options) {
+  const auto deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                         std::chrono::duration<double>(std::max(0.0, options.seconds)));
+  ThreadPool pool(options.threads);
+  Beam beam(options, deadline, pool);
+  Found found;
+  Passes(beam, options, std::max(1, options.first_width), options.budget, found);
+  if (options.budget > 0 && options.end_budget > 0 && beam.BestTicks() > 0 && !found.exhaustive &&
+      !found.timed_out)
+    ReplanEnd(beam, options, found.width * kEndWidening, options.budget + options.end_budget,
+              found);
   found.positions = beam.Positions();
   if (beam.BestTicks() > 0) {
     found.finished = true;

@@ -5,6 +5,10 @@
 // keeps its speed to the finish, so each such state is a whole race at once:
 // the best of them bounds the passes, which end as soon as no state kept can
 // beat it even at the top speed.
+//
+// Then, with a budget of its own, the search re-plans the best race's end:
+// a much wider pass from the race's state after one of its boosts, the last
+// but one first, then one boost further back each time.
 
 #include <cstddef>
 #include <cstdint>
@@ -38,6 +42,9 @@ struct Options {
   // Called now and then with the positions explored, the best ticks so far
   // (0 for none) and the seconds left.
   std::function<void(std::int64_t, std::int32_t, double)> progress;
+  // Car copies made, at most, after the passes from the start, re-planning
+  // the end of the best race found (0: none).
+  std::int64_t end_budget = 0;
 };
 
 struct Found {
@@ -57,6 +64,10 @@ struct Found {
   // Some walk of gear words stopped at the word length with new states left:
   // longer words reach states the search has not seen.
   bool words_cut = false;
+  // Passes that re-planned the end of the best race, the last perhaps cut
+  // short by the budget, and how many states each kept per tick.
+  int end_passes = 0;
+  int end_width = 0;
 };
 
 // Whether the rest of the race is the same for both cars but for where they

@@ -189,6 +189,49 @@ TEST_P(Budgets, DecideTheRaceWhateverTheThreads) {
 
 INSTANTIATE_TEST_SUITE_P(Positions, Budgets, ::testing::Values(2'000'000, 6'000'000));
 
+// With a budget of its own, the search re-plans the best race from its
+// boosts: a narrow search's race to 400 m gets faster, keeps its start and
+// replays to the ticks reported, the same on one thread and on two.
+TEST(EndReplanning, FindsAFasterRaceThatStartsAsTheBestOneDid) {
+  fastest::Options options;
+  options.target = 400;
+  options.word_length = 8;
+  options.seconds = 3600;
+  options.budget = 500'000;
+  options.top_speed = fastest::Relax(options.target).top_speed;
+  const fastest::Found from_start = fastest::FindFastest(options);
+  ASSERT_TRUE(from_start.finished);
+  EXPECT_EQ(from_start.end_passes, 0);
+
+  options.end_budget = 300'000;
+  options.threads = 1;
+  const fastest::Found one = fastest::FindFastest(options);
+  options.threads = 2;
+  const fastest::Found two = fastest::FindFastest(options);
+  ASSERT_TRUE(one.finished);
+  EXPECT_GE(one.end_passes, 1);
+  EXPECT_LT(one.race_ticks, from_start.race_ticks);
+  EXPECT_EQ(one.passes, from_start.passes) << "the passes from the start are the same";
+  const fastest::Outcome played = fastest::Play(one.plan, options.target);
+  EXPECT_TRUE(played.finished);
+  EXPECT_EQ(played.race_ticks, one.race_ticks);
+  EXPECT_EQ(played.race_time, one.race_time);
+  EXPECT_EQ(two.race_ticks, one.race_ticks);
+  EXPECT_EQ(two.positions, one.positions);
+  EXPECT_TRUE(two.plan.decisions == one.plan.decisions);
+
+  // It leaves the earlier race only after that race's first boosts.
+  const std::vector<Car> earlier = fastest::Trace(from_start.plan, options.target);
+  std::size_t same = 0;
+  while (same < one.plan.decisions.size() && same < earlier.size() &&
+         one.plan.decisions[same] == from_start.plan.decisions[same])
+    ++same;
+  ASSERT_GT(same, 0u);
+  ASSERT_LT(same, earlier.size());
+  EXPECT_GT(earlier[same - 1].game.car.Speed, 300)
+      << "left it at race tick " << earlier[same - 1].race_ticks;
+}
+
 // A car in the race at `speed` km/h in `gear` with `rpm`, as a tick leaves
 // it, the throttle open.
 Car RacingAt(double speed, int gear, double rpm) {
