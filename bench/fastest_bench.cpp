@@ -10,12 +10,8 @@ namespace {
 
 namespace fastest = Unit1::fastest;
 
-void BM_SearchEveryClick(benchmark::State& run) {
-  fastest::Options options;
-  options.target = 200;
-  options.seconds = 3600;
-  options.max_passes = 3;
-  options.threads = static_cast<int>(run.range(0));
+// Runs the search as often as the benchmark asks and reports its rate.
+void Search(benchmark::State& run, const fastest::Options& options) {
   std::int64_t positions = 0;
   for (auto _ : run) {
     const fastest::Found found = fastest::FindFastest(options);
@@ -24,6 +20,15 @@ void BM_SearchEveryClick(benchmark::State& run) {
   }
   run.counters["positions"] =
       benchmark::Counter(static_cast<double>(positions), benchmark::Counter::kIsRate);
+}
+
+void BM_SearchEveryClick(benchmark::State& run) {
+  fastest::Options options;
+  options.target = 200;
+  options.seconds = 3600;
+  options.max_passes = 3;
+  options.threads = static_cast<int>(run.range(0));
+  Search(run, options);
 }
 
 BENCHMARK(BM_SearchEveryClick)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -37,14 +42,7 @@ void BM_SearchWide(benchmark::State& run) {
   options.max_passes = 1;
   options.first_width = 1024;
   options.threads = 2;
-  std::int64_t positions = 0;
-  for (auto _ : run) {
-    const fastest::Found found = fastest::FindFastest(options);
-    benchmark::DoNotOptimize(found.race_ticks);
-    positions += found.positions;
-  }
-  run.counters["positions"] =
-      benchmark::Counter(static_cast<double>(positions), benchmark::Counter::kIsRate);
+  Search(run, options);
 }
 
 BENCHMARK(BM_SearchWide)->Unit(benchmark::kMillisecond)->UseRealTime();
