@@ -43,7 +43,7 @@ struct Options {
   // (0 for none) and the seconds left.
   std::function<void(std::int64_t, std::int32_t, double)> progress;
   // Car copies made, at most, after the passes from the start, re-planning
-  // the end of the best race found (0: none).
+  // the end of the best race found (0: none); only with a budget.
   std::int64_t end_budget = 0;
 };
 
