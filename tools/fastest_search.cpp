@@ -481,29 +481,16 @@ void Passes(Beam& beam, const Options& options, int width, std::int64_t budget, 
   }
 }
 
-// The first decisions of `plan`: those that lead to its state after race
-// tick `race_tick`.
-Plan Before(const Plan& plan, std::int32_t race_tick) {
-  Car car = Car::Started();
-  Plan prefix;
-  for (const Decision& decision : plan.decisions) {
-    if (car.race_ticks >= race_tick) break;
-    prefix.decisions.push_back(decision);
-    Apply(car, decision);
-    car.Tick();
-  }
-  return prefix;
-}
-
 // The race ticks that leave the race faster than before them, but the last,
-// latest first: the roots that re-plan its end. After its last boost the
-// race coasts, as no boost paid any more.
-std::vector<std::int32_t> Boosts(const Plan& plan, double target) {
+// latest first, each as the number of the plan's decisions up to it: the
+// roots that re-plan its end. After its last boost the race coasts, as no
+// boost paid any more.
+std::vector<std::size_t> Boosts(const Plan& plan, double target) {
   const std::vector<Car> trace = Trace(plan, target);
-  std::vector<std::int32_t> boosts;
+  std::vector<std::size_t> boosts;
   for (std::size_t i = 1; i < trace.size(); ++i)
     if (trace[i].game.start.Race_On && trace[i].game.car.Speed > trace[i - 1].game.car.Speed)
-      boosts.push_back(trace[i].race_ticks);
+      boosts.push_back(i + 1);
   if (!boosts.empty()) boosts.pop_back();
   std::reverse(boosts.begin(), boosts.end());
   return boosts;
@@ -517,21 +504,22 @@ constexpr int kEndWidening = 16;
 // Passes that re-plan the best race from its boosts, one each, until
 // `budget`. A faster race found brings its own boosts, from the latest on.
 void ReplanEnd(Beam& beam, const Options& options, int width, std::int64_t budget, Found& found) {
-  std::int32_t below = std::numeric_limits<std::int32_t>::max();
+  std::size_t below = std::numeric_limits<std::size_t>::max();
   while (beam.Positions() < budget) {
-    const std::vector<std::int32_t> boosts = Boosts(beam.BestPlan(), options.target);
+    const std::vector<std::size_t> boosts = Boosts(beam.BestPlan(), options.target);
     const auto root = std::find_if(boosts.begin(), boosts.end(),
-                                   [below](std::int32_t tick) { return tick < below; });
+                                   [below](std::size_t decisions) { return decisions < below; });
     if (root == boosts.end()) return;
     const std::int32_t best = beam.BestTicks();
-    beam.Root(Before(beam.BestPlan(), *root), budget);
+    const std::vector<Decision>& plan = beam.BestPlan().decisions;
+    beam.Root(Plan{{plan.begin(), plan.begin() + static_cast<std::ptrdiff_t>(*root)}}, budget);
     const PassResult pass = beam.Run(width, false);
     ++found.end_passes;
     found.end_width = width;
     found.words_cut = found.words_cut || pass.words_cut;
     found.timed_out = pass.timed_out;
     if (!pass.complete) return;
-    below = beam.BestTicks() < best ? std::numeric_limits<std::int32_t>::max() : *root;
+    below = beam.BestTicks() < best ? std::numeric_limits<std::size_t>::max() : *root;
   }
 }
 
