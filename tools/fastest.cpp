@@ -99,6 +99,11 @@ bool ReplaysTo(const std::string& script, double target, const std::string& cloc
   return false;
 }
 
+// "1 race tick", "2 race ticks".
+std::string Ticks(std::int64_t count, const char* what) {
+  return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -172,8 +177,8 @@ int main(int argc, char** argv) {
   std::ostringstream rule;
   if (baseline.outcome.finished)
     rule << "single rule \"shift up at R rpm\": R = " << baseline.rpm << ", "
-         << Unit1::ClockText(baseline.outcome.race_time) << " (" << baseline.outcome.race_ticks
-         << " race ticks)";
+         << Unit1::ClockText(baseline.outcome.race_time) << " ("
+         << Ticks(baseline.outcome.race_ticks, "race tick") << ")";
   const std::string rule_strategy =
       "Start, open the throttle and engage first as the race starts, then shift up\n"
       "one gear before every tick that finds the revolutions at R or more.";
@@ -233,14 +238,14 @@ int main(int argc, char** argv) {
   const std::string clock =
       Unit1::ClockText(found.finished ? found.race_time : baseline.outcome.race_time);
   std::ostringstream summary;
-  summary << "Fastest race found: " << clock << " (" << race_ticks << " race ticks) to "
+  summary << "Fastest race found: " << clock << " (" << Ticks(race_ticks, "race tick") << ") to "
           << options.target << " m"
           << (found.finished ? "" : ", by the best single rule: none faster turned up") << ".\n";
   if (baseline.outcome.finished) summary << "Best " << rule.str() << ".\n";
   summary << "Lower bound for any race: " << Unit1::ClockText(fastest::RaceTimeAfter(bound)) << " ("
-          << bound << " race ticks); "
+          << Ticks(bound, "race tick") << "); "
           << (race_ticks == bound ? std::string("the race found is the fastest")
-                                  : "gap " + std::to_string(race_ticks - bound) + " ticks")
+                                  : "gap " + Ticks(race_ticks - bound, "tick"))
           << ".\n";
   summary << (double_click_ms > 0
                   ? "A click on the key clicked just before, within " +
