@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "race/race_car.h"
@@ -99,13 +100,26 @@ int SpeedStep(double v) {
 // as sure of its speed as the low end of its step, and the distance to the
 // line is what ends the two runs per tick: so in the first ticks, while the
 // fastest cars still see the line, the steps are cut to fit the fastest of
-// the tick before. Later only slow cars see it, and fine steps only cost time.
+// the tick before, and the cells are kept apart by the depth of the line in
+// zones of 5, as a car that keeps the line in view longer would otherwise
+// lend it to one already further down the road. Later only slow cars see
+// it, and fine steps only cost time.
 constexpr int kBaseKinds = kNeutral + 2;
 constexpr int kStartSteps = 120;
-constexpr int kStartCells = kBaseKinds * kStartSteps;
 constexpr std::int32_t kFineTicks = 20;
 constexpr double kFinestStep = 0.25;
 constexpr double kCoarseStep = 2;
+// The line starts at 350 and ends the phase at 450: twenty zones below it,
+// one from there on.
+constexpr int kZoneDepth = 5;
+constexpr int kZones = 100 / kZoneDepth + 1;
+constexpr int kStartCells = kZones * kBaseKinds * kStartSteps;
+
+// The zone of the cells after `tick` whose least depth of the line is `z`.
+int Zone(std::int32_t tick, int z) {
+  if (tick >= kFineTicks) return 0;
+  return std::clamp((z - 350) / kZoneDepth, 0, kZones - 1);
+}
 
 // The speed step of the start cells after `tick`, when the fastest start
 // cell of the tick before holds `fastest` km/h. A few km/h of room keep the
@@ -121,9 +135,9 @@ int StartStep(double v, double step) {
 
 // `kind` is one of the kinds without speed steps: a gear kind, kNeutral or
 // kStill.
-int StartCell(int kind, int step) {
+int StartCell(int kind, int step, int zone) {
   const int base = kind < kNeutral ? kind : kind == kNeutral ? kNeutral : kNeutral + 1;
-  return base * kStartSteps + step;
+  return (zone * kBaseKinds + base) * kStartSteps + step;
 }
 
 // Revolutions in gear g from which a gear up at the speed they give leaves
@@ -449,27 +463,36 @@ void RunSpan(int gear, double least, double most, std::size_t k, Draws& draws, S
 }  // namespace
 
 // States by draws used and kind, each cell made once and cleared after use.
-template <class Cell, int kCells>
+// A row is made of blocks of `kBlock` cells, each made when a cell of it is
+// first used: most rows use few of their blocks.
+template <class Cell, int kCells, int kBlock = kCells>
 class Cells {
+  static_assert(kCells % kBlock == 0);
+  using Block = std::array<Cell, kBlock>;
+
  public:
-  Cell& At(std::size_t draws, int cell) { return At(Row(draws), draws, cell); }
+  using Row = std::array<std::unique_ptr<Block>, kCells / kBlock>;
+  Cell& At(std::size_t draws, int cell) { return At(RowOf(draws), draws, cell); }
   // The row of `draws`, for several cells of it in a row (no other row may
   // be made meanwhile).
-  std::array<Cell, kCells>& Row(std::size_t draws) {
+  Row& RowOf(std::size_t draws) {
     while (rows_.size() <= draws) rows_.emplace_back();
     return rows_[draws];
   }
-  Cell& At(std::array<Cell, kCells>& row, std::size_t draws, int cell) {
-    Cell& at = row[cell];
+  Cell& At(Row& row, std::size_t draws, int cell) {
+    std::unique_ptr<Block>& block = row[cell / kBlock];
+    if (!block) block = std::make_unique<Block>();
+    Cell& at = (*block)[cell % kBlock];
     if (!at.live) live_.push_back({static_cast<std::uint32_t>(draws), cell});
     return at;
   }
-  // Row by row, which keeps the cells of a row together in the cache.
   // The cell if it is live, or null.
   const Cell* Find(std::size_t draws, int cell) const {
-    if (draws >= rows_.size() || !rows_[draws][cell].live) return nullptr;
-    return &rows_[draws][cell];
+    if (draws >= rows_.size() || !rows_[draws][cell / kBlock]) return nullptr;
+    const Cell& at = (*rows_[draws][cell / kBlock])[cell % kBlock];
+    return at.live ? &at : nullptr;
   }
+  // Row by row, which keeps the cells of a row together in the cache.
   template <class Visit>
   void ForEach(Visit&& visit) {
     std::vector<std::uint32_t> first(rows_.size() + 1, 0);
@@ -478,15 +501,16 @@ class Cells {
     sorted_.resize(live_.size());
     for (const auto& entry : live_) sorted_[first[entry.first]++] = entry;
     std::swap(live_, sorted_);
-    for (const auto& [draws, cell] : live_) visit(std::size_t{draws}, cell, rows_[draws][cell]);
+    for (const auto& [draws, cell] : live_) visit(std::size_t{draws}, cell, Get(draws, cell));
   }
   void Clear() {
-    for (const auto& [draws, cell] : live_) rows_[draws][cell] = Cell{};
+    for (const auto& [draws, cell] : live_) Get(draws, cell) = Cell{};
     live_.clear();
   }
 
  private:
-  std::vector<std::array<Cell, kCells>> rows_;
+  Cell& Get(std::size_t draws, int cell) { return (*rows_[draws][cell / kBlock])[cell % kBlock]; }
+  std::vector<Row> rows_;
   std::vector<std::pair<std::uint32_t, int>> live_, sorted_;
 };
 
@@ -514,10 +538,10 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
   Draws draws;
   // After the start line, and while it is in view.
   Cells<Reach, kKinds> now, next;
-  Cells<AtStart, kStartCells> start, next_start;
+  Cells<AtStart, kStartCells, kStartCells / kZones> start, next_start;
   // The first race tick, exactly.
   for (const Counted& car : AfterCountdown(draws))
-    start.At(car.draws, StartCell(car.rpm > 0 ? kNeutral : kStill, 0))
+    start.At(car.draws, StartCell(car.rpm > 0 ? kNeutral : kStill, 0, Zone(1, car.start_line)))
         .Merge(0, car.rpm, 0, 0, car.start_line, PumpFrom(car.rpm, car.rpm));
   Ends ends;
   // The speed step of the start cells, and the fastest of them.
@@ -662,7 +686,7 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
       // which ends the start.
       const bool may_stay = from.least_z < 450;
       const int z = from.least_z + static_cast<int>(5 * from.least_dist * (1 - 1e-9));
-      const int base = cell / kStartSteps;
+      const int base = cell / kStartSteps % kBaseKinds;
       spread.clear();
       successors(base < kNeutral    ? base
                  : base == kNeutral ? kNeutral
@@ -686,7 +710,7 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
         // sure of its step's lowest speed. The steps below the top one get
         // theirs when the tick is done.
         const int top = StartStep(v, start_step);
-        const int at = StartCell(to, top);
+        const int at = StartCell(to, top, Zone(tick, z));
         const double per_rpm = to < kNeutral ? 1 / (0.006 * (to % kLocked + 1)) : 0;
         AtStart& cell = next_start.At(used, at);
         start_fastest = std::max(start_fastest, v);
@@ -706,10 +730,10 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
     for (std::size_t i = 0; i < handing.size();) {
       const auto [used, at] = handing[i];
       const int first = at - at % kStartSteps;
-      const int to = first / kStartSteps;
+      const int to = first / kStartSteps % kBaseKinds;
       const int kind = to < kNeutral ? to : to == kNeutral ? kNeutral : kStill;
       const double per_rpm = kind < kNeutral ? 1 / (0.006 * (kind % kLocked + 1)) : 0;
-      auto& row = next_start.Row(used);
+      auto& row = next_start.RowOf(used);
       HandDown carry;
       for (int step = at - first; step >= 0; --step) {
         AtStart& cell = next_start.At(row, used, first + step);
@@ -753,10 +777,15 @@ std::pair<std::int32_t, std::string> FirstOutside(const std::vector<Kept>& race)
                                : gear - 1;
     bool inside = false;
     if (car.counting) {
-      const AtStart* cell = at_start.Find(car.draws, StartCell(kind, StartStep(car.speed, step)));
-      inside = cell && car.speed <= cell->v && car.rpm <= cell->r && car.dist <= cell->dist &&
-               cell->least_dist <= car.dist && cell->least_z <= car.start_line &&
-               PumpFrom(car.rpm, car.rpm) <= cell->pump;
+      // A cell's zone is that of its least depth of the line, which may be
+      // below the car's own.
+      for (int zone = 0; zone < kZones && !inside; ++zone) {
+        const AtStart* cell =
+            at_start.Find(car.draws, StartCell(kind, StartStep(car.speed, step), zone));
+        inside = cell && car.speed <= cell->v && car.rpm <= cell->r && car.dist <= cell->dist &&
+                 cell->least_dist <= car.dist && cell->least_z <= car.start_line &&
+                 PumpFrom(car.rpm, car.rpm) <= cell->pump;
+      }
     } else {
       // Neutral cells are kept by the speed of the fastest car in them.
       std::vector<int> kinds{kind};

@@ -797,6 +797,14 @@ TEST(Relaxation, KnowsTheCountdownTheSpeedsOfLockedCarsAndKeepsCorners) {
   EXPECT_GE(BoundFor(2000), 287);
 }
 
+// While the start line is in view, a car that keeps it in view longer lends
+// its depth of the line to any other in its state: one further down the road
+// that has in fact lost it kept the engine's two runs per tick. Kept apart by
+// that depth in the first ticks, they no longer meet, and the bound is 288.
+TEST(Relaxation, KeepsCarsApartByTheDepthOfTheStartLine) {
+  EXPECT_GE(BoundFor(2000), 288);
+}
+
 // The number of draws of the game's random generator that leave `seed`.
 std::size_t DrawsUsed(std::uint32_t seed) {
   std::size_t draws = 0;
