@@ -44,7 +44,7 @@ int Help() {
                << "\n"
                   "Searches for the quickest race and prints it as a racesim script; the\n"
                   "summary goes to standard error.\n"
-                  "  --seconds N   time to spend, 1 to 3600 (default 110), a third of it at\n"
+                  "  --seconds N   time to spend, 1 to 3600 (default 110), half of it at\n"
                   "                most on the lower bound; a search still within its\n"
                   "                positions when the time runs out stops there\n"
                   "  --positions P millions of positions the search explores from the start,\n"
@@ -204,9 +204,11 @@ int main(int argc, char** argv) {
   // it is the answer when none turns up. It makes one gear click at a time.
   const bool rule_allowed = baseline.outcome.finished && options.word_length >= 1;
   options.max_ticks = baseline.outcome.finished ? baseline.outcome.race_ticks : kMostRaceTicks;
-  // The bound takes at most a third of the time given, and is weaker if cut.
+  // The bound takes at most half the time given, and is weaker if cut: cut,
+  // it also gives the search no top speed. With the default it takes about
+  // a quarter, and the search, which stops at its positions, about a half.
   const auto bound_until = began + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                       std::chrono::duration<double>(options.seconds / 3));
+                                       std::chrono::duration<double>(options.seconds / 2));
   const fastest::Relaxed relaxed = fastest::Relax(
       options.target, [&] { return std::chrono::steady_clock::now() > bound_until; });
   // Its top speed holds for the ticks it worked out, so only for all when it
