@@ -41,8 +41,8 @@ namespace Unit1::fastest {
 //   end without a draw, or at 0 rpm: a boost is followed by a tick at 0 rpm
 //   or by one still locked, never straight by the revving for the next. In
 //   gear the speed follows the revolutions, so a locked car that goes to
-//   neutral turns at least as fast as its speed says: cars of the top speed
-//   step there are kept apart from the slower ones, which go one step below.
+//   neutral turns at least as fast as its speed says: each speed step there
+//   gets only the revolutions of its own speeds.
 // * A run of the engine rules adds at most 500 in neutral and 150 - 20 g in
 //   gear g. Above 10000 the first pull-back takes 100 times the next draw of
 //   Random_Below(10), above 11000 after it the second 100 times the next
@@ -579,17 +579,17 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
       const double slower_locks = LockedInNeutral((SpeedStep(slower) + 1) * kSpeedStep);
       // A car locked in gear going to neutral. In gear the speed follows the
       // revolutions, so the cars of the cell slower than its fastest turn
-      // slower, and in neutral they keep their speed less one: the fastest
-      // speed step gets only the revolutions of its own speeds, and the
-      // slower cars go together one step below it.
+      // slower, and in neutral they keep their speed less one: each speed
+      // step gets only the revolutions of its own speeds. (Slower cars all
+      // in one step below the fastest would lend the fastest's speed to
+      // revolutions as low as the cell's least, a slow car's, from which a
+      // word of clicks pumps as well as from any.)
       auto into_neutral = [&](int gear, double least, double times) {
         const double per_kmh = 1 / (0.006 * gear);
         const int slowest = SpeedStep(std::max(0.0, least / per_kmh / kSlack - 1));
         const int fastest = SpeedStep(slower);
-        for (int step = std::max(slowest, fastest - 1); step <= fastest; ++step) {
-          // From the slowest car for the step below the fastest.
-          const int from = step < fastest ? slowest : step;
-          const double low = std::max(least, (from * kSpeedStep + 1) * per_kmh * (1 - 1e-9));
+        for (int step = slowest; step <= fastest; ++step) {
+          const double low = std::max(least, (step * kSpeedStep + 1) * per_kmh * (1 - 1e-9));
           const double high = step == kSpeedSteps - 1
                                   ? r
                                   : std::min(r, ((step + 1) * kSpeedStep + 1) * per_kmh * kSlack);

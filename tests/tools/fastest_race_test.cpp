@@ -805,6 +805,16 @@ TEST(Relaxation, KeepsCarsApartByTheDepthOfTheStartLine) {
   EXPECT_GE(BoundFor(2000), 288);
 }
 
+// A locked car going to neutral turns at least as fast as its own speed
+// says, step by step of 10 km/h. With every car slower than the fastest in
+// one step below it, the boost after it took that step's speed with the
+// revolutions of the state's slowest car, and the furthest state after tick
+// 287 was 1998.4 m down the road.
+TEST(Relaxation, TakesLockedCarsToNeutralStepByStep) {
+  ASSERT_GT(FullRace().furthest.size(), 287u);
+  EXPECT_LT(FullRace().furthest[287], 1997.5);
+}
+
 // The number of draws of the game's random generator that leave `seed`.
 std::size_t DrawsUsed(std::uint32_t seed) {
   std::size_t draws = 0;
