@@ -53,6 +53,30 @@ void BM_LowerBound(benchmark::State& run) {
 }
 BENCHMARK(BM_LowerBound)->Unit(benchmark::kMillisecond);
 
+// The pumps from neutral at 500 rpm over the speeds of the boosts, without
+// the aim (0) and with it (1).
+void BM_Pumps(benchmark::State& run) {
+  std::vector<fastest::Car> cars;
+  for (double speed = 380; speed < 500; speed += 7.3) {
+    fastest::Car car = fastest::Car::Started();
+    car.game.start.Race_On = true;
+    car.game.start.Counting = false;
+    car.game.car.Speed = speed;
+    car.game.car.Rpm = 500;
+    car.game.car.Throttle = Unit1::kThrottleOpen;
+    car.game.keys.available[0] = false;
+    car.game.keys.available[2] = true;
+    cars.push_back(car);
+  }
+  std::vector<std::pair<fastest::Car, fastest::Decision>> out;
+  std::int64_t made = 0;
+  for (auto _ : run)
+    for (const fastest::Car& car : cars) fastest::Pumps(car, out, made, run.range(0) == 1);
+  run.counters["cars"] = benchmark::Counter(static_cast<double>(run.iterations() * cars.size()),
+                                            benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Pumps)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <unordered_set>
 
@@ -61,9 +62,140 @@ void Offer(std::vector<Geared>& list, const Geared& state, Better better) {
   list.insert(std::upper_bound(list.begin(), list.end(), state, better), state);
 }
 
+// The most sixth gear can hold, 10 Speed + 5000, comes of a gear up from
+// exactly 8000 in fifth; a word gets only as near 8000 as its sums of
+// 10 Speed - 3000 and products of gear-down factors allow, and every rpm
+// short of it is 2.1 rpm short in fourth. So the pumps also aim at it from
+// both ends: the few-click words back from 8000 in fifth give targets in
+// every gear, and a beam of words from the car keeps per gear those nearest
+// a target, each distance weighed by how much the target's word magnifies
+// it, and finishes them with the target's word.
+struct Target {
+  double rpm;
+  double weight;      // rpm lost in sixth per rpm away from `rpm`
+  std::uint32_t ups;  // click i of the word is an up if bit i is set
+  int length;
+};
+
+constexpr int kTargetClicks = 7;
+constexpr std::size_t kAimed = 8;
+constexpr int kAimLevels = 40;
+// Room in a decision for the throttle's clicks before the word and the gear
+// downs from sixth to neutral after it.
+constexpr int kAimRoom = Decision::kCapacity - 2 - 6;
+
+using Targets = std::array<std::vector<Target>, 7>;
+
+// The targets at `speed`, each gear's by revolutions.
+void TargetsAt(double speed, Targets& targets) {
+  const double added = 10 * speed - 3000;
+  struct Back {
+    int gear;
+    Target target;
+  };
+  // The last click is the gear up from fifth; each step back puts a click
+  // before the word.
+  std::vector<Back> back{{5, {8000, 1, 1, 1}}};
+  for (std::size_t begin = 0, level = 1; level < kTargetClicks; ++level) {
+    const std::size_t end = back.size();
+    for (std::size_t i = begin; i < end; ++i) {
+      const Back from = back[i];
+      const Target& t = from.target;
+      const std::uint32_t up = t.ups << 1 | 1, down = t.ups << 1;
+      if (from.gear >= 1) {
+        // A gear up into this gear, from at most 8000 or from above it.
+        if (const double below = t.rpm - added; below > 0 && below <= 8000)
+          back.push_back({from.gear - 1, {below, t.weight, up, t.length + 1}});
+        if (const double above = (added + 32000 - t.rpm) / 3; above > 8000)
+          back.push_back({from.gear - 1, {above, 3 * t.weight, up, t.length + 1}});
+      }
+      if (from.gear <= 5) {
+        const double factor = 1 + 0.1 * from.gear;
+        back.push_back({from.gear + 1, {t.rpm / factor, t.weight * factor, down, t.length + 1}});
+      }
+    }
+    begin = end;
+  }
+  for (auto& list : targets) list.clear();
+  for (const Back& b : back) targets[b.gear].push_back(b.target);
+  for (auto& list : targets)
+    std::sort(list.begin(), list.end(),
+              [](const Target& a, const Target& b) { return a.rpm < b.rpm; });
+}
+
+// The most revolutions in sixth the aim finds from `from`, with its word, or
+// nothing below `floor`.
+std::optional<Geared> Aim(const Geared& from, double speed, double floor) {
+  thread_local Targets targets;
+  TargetsAt(speed, targets);
+  std::optional<Geared> best;
+  double most = floor;
+  const double top = 10 * speed + 5000;
+  struct Aimed {
+    Geared state;
+    double away;
+  };
+  // Finishes `state` with the words of the targets nearest it; returns how
+  // far it is from them.
+  auto finish = [&](const Geared& state) {
+    const std::vector<Target>& list = targets[static_cast<int>(state.car.Gear)];
+    const double rpm = state.car.Rpm;
+    double away = std::numeric_limits<double>::infinity();
+    const auto at = std::lower_bound(list.begin(), list.end(), rpm,
+                                     [](const Target& t, double r) { return t.rpm < r; });
+    for (auto t = at - std::min<std::ptrdiff_t>(2, at - list.begin());
+         t != list.end() && t < at + 2; ++t) {
+      const double lost = t->weight * std::abs(rpm - t->rpm);
+      away = std::min(away, lost);
+      if (top - lost <= most || state.word.length + t->length > kAimRoom) continue;
+      Geared done = state;
+      bool acts = true;
+      for (int i = t->length - 1; i >= 0 && acts; --i) {
+        const Click key = (t->ups >> i) & 1 ? Click::Up : Click::Down;
+        acts = Press(done.car, done.keys, key);
+        done.word.Push(key);
+      }
+      if (acts && done.car.Gear == 6 && done.car.Rpm > most) {
+        most = done.car.Rpm;
+        best = done;
+      }
+    }
+    return away;
+  };
+  std::vector<Geared> level{from};
+  std::array<std::vector<Aimed>, 7> kept;
+  finish(from);
+  for (int length = 0; length < kAimLevels && !level.empty() && top - most > 0.01; ++length) {
+    for (auto& list : kept) list.clear();
+    for (const Geared& state : level)
+      for (Click key : {Click::Down, Click::Up}) {
+        Geared to = state;
+        if (key == Click::Down && to.car.Gear == 0) continue;
+        if (!Press(to.car, to.keys, key) || to.car.Rpm <= 0) continue;
+        to.word.Push(key);
+        const double away = finish(to);
+        kept[static_cast<int>(to.car.Gear)].push_back({to, away});
+      }
+    level.clear();
+    for (auto& list : kept) {
+      std::sort(list.begin(), list.end(), [](const Aimed& a, const Aimed& b) {
+        return a.away < b.away || (a.away == b.away && a.state.car.Rpm < b.state.car.Rpm);
+      });
+      std::size_t taken = 0;
+      for (std::size_t i = 0; i < list.size() && taken < kAimed; ++i) {
+        if (i > 0 && list[i].state.car.Rpm == list[i - 1].state.car.Rpm) continue;
+        level.push_back(list[i].state);
+        ++taken;
+      }
+    }
+  }
+  return best;
+}
+
 }  // namespace
 
-void Pumps(const Car& car, std::vector<std::pair<Car, Decision>>& out, std::int64_t& made) {
+void Pumps(const Car& car, std::vector<std::pair<Car, Decision>>& out, std::int64_t& made,
+           bool aim) {
   out.clear();
   if (!car.game.start.Race_On) return;
   const double speed = car.game.car.Speed;
@@ -88,7 +220,8 @@ void Pumps(const Car& car, std::vector<std::pair<Car, Decision>>& out, std::int6
     else
       Offer(kept[gear].above, state, nearer_above);
   };
-  std::vector<Geared> level{{car.game.car, car.game.keys, Decision{}}};
+  const Geared start{car.game.car, car.game.keys, Decision{}};
+  std::vector<Geared> level{start};
   // Room for the throttle's clicks before the word.
   for (int length = 0; length < Decision::kCapacity - 2 && !level.empty(); ++length) {
     for (const Geared& from : level)
@@ -106,6 +239,16 @@ void Pumps(const Car& car, std::vector<std::pair<Car, Decision>>& out, std::int6
         for (const Geared& state : *list)
           if (state.word.length == length + 1) level.push_back(state);
   }
+  // Sixth as near its most as the aim gets, then each gear down.
+  const std::optional<Geared> aimed =
+      aim ? Aim(start, speed, most[6] ? most[6]->car.Rpm : 0) : std::nullopt;
+  if (aimed)
+    for (Geared state = *aimed;;) {
+      const int gear = static_cast<int>(state.car.Gear);
+      if (!most[gear] || state.car.Rpm > most[gear]->car.Rpm) most[gear] = state;
+      if (gear == 0 || !Press(state.car, state.keys, Click::Down)) break;
+      state.word.Push(Click::Down);
+    }
   for (int gear = 0; gear <= 6; ++gear)
     for (const std::optional<Geared>& state : {most[gear], cool[gear]}) {
       if (!state) continue;
@@ -156,7 +299,7 @@ bool Moves(const Car& car, const WordRules& rules, std::vector<std::pair<Car, De
     }
     if (rules.pumps && rules.max_length > 0) {
       thread_local std::vector<std::pair<Car, Decision>> pumped;
-      Pumps(car, pumped, made);
+      Pumps(car, pumped, made, rules.aim);
       for (const auto& move : pumped)
         if (seen.insert(GearKeyOf(move.first)).second) words.push_back(move);
     }

@@ -21,12 +21,19 @@ struct WordRules {
   // them. Near the speed where an up and a down in turn start to gain, that
   // takes tens of clicks.
   bool pumps = true;
+  // Also the pumps' aim at sixth's most (see Pumps): near exact, but three
+  // times the pumps' work.
+  bool aim = false;
 };
 
 // The pumps' results from `car` (not ticked), each with its word: per gear,
 // the most revolutions found, and the most at 9000 or less (no heat, no
-// draw). Adds the cars made to `made`.
-void Pumps(const Car& car, std::vector<std::pair<Car, Decision>>& out, std::int64_t& made);
+// draw). With `aim`, sixth's most is sought from both ends: from the car and
+// back from the gear up at 8000 rpm that gives it, and each gear gets the
+// sixth found and the gear downs after it when that is more. Adds the cars
+// made to `made`.
+void Pumps(const Car& car, std::vector<std::pair<Car, Decision>>& out, std::int64_t& made,
+           bool aim = false);
 
 // Every distinct car the clicks before the next tick can make of `car`, each
 // with its shortest decision, the throttle's two states included. Returns

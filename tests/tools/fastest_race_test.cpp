@@ -284,11 +284,29 @@ TEST_P(Pumps, ComeCloseToTheMostFourthGearCanHoldAndReplayAsTheyAre) {
   EXPECT_LE(pumped, most);
   EXPECT_GE(pumped, 0.95 * most);
   EXPECT_GT(pumped, walked + 500) << "the pumps go further than ten clicks";
+
+  // Aimed at sixth's most from both ends, they come within a few km/h of a
+  // boost; below 300 km/h a gear up takes revolutions away, and aiming finds
+  // nothing better.
+  fastest::Pumps(car, moves, made, true);
+  double aimed = 0;
+  for (const auto& [geared, word] : moves) {
+    Car replayed = car;
+    fastest::Apply(replayed, word);
+    EXPECT_TRUE(replayed.game == geared.game) << "a word of " << int{word.length} << " clicks";
+    if (geared.game.car.Gear == 4) aimed = std::max(aimed, geared.game.car.Rpm);
+  }
+  EXPECT_LE(aimed, most);
+  EXPECT_GE(aimed, pumped);
+  if (pump.speed > 300) {
+    EXPECT_GE(aimed, most - 100) << "short of the most by " << most - aimed;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, Pumps,
                          ::testing::Values(Pump{131.6, 3, 131.6 / 0.018}, Pump{428.5, 0, 500},
-                                           Pump{470, 0, 500}, Pump{300, 0, 500}));
+                                           Pump{470, 0, 500}, Pump{300, 0, 500},
+                                           Pump{392.8, 0, 10194.9}));
 
 // A car that spent draws on ticks in neutral is behind for a while, but its
 // next boost may meet smaller pull-backs: the beam keeps the cars nearest the
