@@ -53,6 +53,16 @@ void BM_LowerBound(benchmark::State& run) {
 }
 BENCHMARK(BM_LowerBound)->Unit(benchmark::kMillisecond);
 
+// The bound's way at the full distance, kept to the races within the bound,
+// against the bound above.
+void BM_Sketch(benchmark::State& run) {
+  static const fastest::Relaxed relaxed = fastest::Relax(2000);
+  for (auto _ : run)
+    benchmark::DoNotOptimize(
+        fastest::SketchRace(2000, relaxed.Bound(), relaxed.top_speed).furthest);
+}
+BENCHMARK(BM_Sketch)->Unit(benchmark::kMillisecond);
+
 // The pumps from neutral at 500 rpm over the speeds of the boosts, without
 // the aim (0) and with it (1).
 void BM_Pumps(benchmark::State& run) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -29,6 +30,11 @@ constexpr const char* kUsage =
 // The search's budget by default, in millions of positions: on the machine
 // the tool is made on, it ends well within the default time even under load.
 constexpr double kDefaultMillions = 60;
+// Cars kept per tick along the bound's way, and the gear clicks walked
+// breadth first between its ticks, at least: few cars, each with more ways
+// to keep to the way.
+constexpr std::size_t kFollowWidth = 50;
+constexpr int kFollowClicks = 12;
 // The shift-up rules are tried this far; a search without their time stops
 // here too.
 constexpr std::int32_t kMostRaceTicks = 5000;
@@ -45,16 +51,17 @@ int Help() {
                   "Searches for the quickest race and prints it as a racesim script; the\n"
                   "summary goes to standard error.\n"
                   "  --seconds N   time to spend, 1 to 3600 (default 110), half of it at\n"
-                  "                most on the lower bound; a search still within its\n"
-                  "                positions when the time runs out stops there\n"
+                  "                most on the lower bound and its way; a search still\n"
+                  "                within its positions when the time runs out stops there\n"
                   "  --positions P millions of positions the search explores from the start,\n"
                   "                1 to 100000 (default 60), and two thirds as many again\n"
                   "                re-planning the end of the best race: the same number\n"
                   "                gives the same race on every machine\n"
                   "  --distance M  metres to cover, 1 to 2000 (default 2000)\n"
                   "  --clicks K    gear clicks between two ticks that are walked breadth\n"
-                  "                first, 0 to 32 (default 10); pumps of up to 62 clicks\n"
-                  "                come on top, unless K is 0\n"
+                  "                first, 0 to 32 (default 10; 12 at least along the\n"
+                  "                bound's way); pumps of up to 62 clicks come on top,\n"
+                  "                unless K is 0\n"
                   "  --double-click MS\n"
                   "                the window's double-click interval, 0 to 10000 (default 400):\n"
                   "                two clicks in a row on one key within it go to points\n"
@@ -209,17 +216,43 @@ int main(int argc, char** argv) {
   // a quarter, and the search, which stops at its positions, about a half.
   const auto bound_until = began + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                        std::chrono::duration<double>(options.seconds / 2));
+  const auto until = began + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                 std::chrono::duration<double>(options.seconds));
   const fastest::Relaxed relaxed = fastest::Relax(
       options.target, [&] { return std::chrono::steady_clock::now() > bound_until; });
   // Its top speed holds for the ticks it worked out, so only for all when it
   // reached the target.
   if (relaxed.furthest.back() >= options.target) options.top_speed = relaxed.top_speed;
+  const std::int32_t bound = relaxed.Bound();
+  // The relaxation again, kept to the races that could still finish within
+  // the bound, for its way there: one that a real car can nearly follow.
+  const fastest::Sketch sketch =
+      options.top_speed > 0
+          ? fastest::SketchRace(options.target, bound, options.top_speed,
+                                [&] { return std::chrono::steady_clock::now() > bound_until; })
+          : fastest::Sketch{};
   // The bound's time comes out of the time given.
   options.seconds = std::max(
       1.0, options.seconds -
                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
-  const fastest::Found found = fastest::FindFastest(options);
-  const std::int32_t bound = relaxed.Bound();
+  fastest::Found found = fastest::FindFastest(options);
+  // A race along the bound's way, from the start of the race found, may
+  // beat it: the search's beam spreads over every place in the random
+  // sequence, the way knows where the boosts pay.
+  bool followed = false;
+  if (found.finished && found.race_ticks > bound)
+    if (const std::optional<fastest::Plan> plan = fastest::Follow(
+            found.plan, sketch.way, options.target, found.race_ticks,
+            options.word_length > 0 ? std::max(options.word_length, kFollowClicks) : 0,
+            kFollowWidth, [&] { return std::chrono::steady_clock::now() > until; })) {
+      const fastest::Outcome outcome = fastest::Play(*plan, options.target);
+      if (outcome.finished && outcome.race_ticks < found.race_ticks) {
+        found.plan = *plan;
+        found.race_ticks = outcome.race_ticks;
+        found.race_time = outcome.race_time;
+        followed = true;
+      }
+    }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   if (terminal) std::fprintf(stderr, "\r%70s\r", "");
@@ -281,6 +314,7 @@ int main(int argc, char** argv) {
   if (found.end_passes > 0)
     std::cerr << " and " << found.end_passes << " re-planning the end (" << found.end_width
               << " wide)";
+  if (followed) std::cerr << ", then the bound's way followed";
   std::cerr << " in " << static_cast<int>(seconds + 0.5) << " s"
             << (found.timed_out ? ", cut short by the time before its positions" : "") << ".\n";
   return 0;

@@ -156,10 +156,14 @@ double Up(double x) {
   return x + std::abs(x) * (kSlack - 1);
 }
 
+constexpr std::uint32_t kNoLink = ~std::uint32_t{0};
+
 // One corner of a cell: largest speed, revolutions and distance, least
-// revolutions. Every car of the corner lies below it in all four.
+// revolutions. Every car of the corner lies below it in all four. `from` is
+// the corner it came of, when the way is kept.
 struct Corner {
   double v, r, dist, least;
+  std::uint32_t from = kNoLink;
   bool Covers(const Corner& o) const {
     return v >= o.v && r >= o.r && dist >= o.dist && least <= o.least;
   }
@@ -178,8 +182,8 @@ struct Reach {
 
   const Corner* begin() const { return at.data(); }
   const Corner* end() const { return at.data() + size; }
-  void Merge(double nv, double nr, double nd, double nl) {
-    const Corner added{nv, nr, nd, nl};
+  void Merge(double nv, double nr, double nd, double nl, std::uint32_t from) {
+    const Corner added{nv, nr, nd, nl, from};
     live = true;
     for (const Corner& c : *this)
       if (c.Covers(added)) return;
@@ -210,7 +214,8 @@ struct Reach {
         }
     const Corner joined{std::max(at[first].v, at[second].v), std::max(at[first].r, at[second].r),
                         std::max(at[first].dist, at[second].dist),
-                        std::min(at[first].least, at[second].least)};
+                        std::min(at[first].least, at[second].least),
+                        at[first].dist >= at[second].dist ? at[first].from : at[second].from};
     int kept = 0;
     for (int i = 0; i < size; ++i)
       if (i != first && i != second && !joined.Covers(at[i])) at[kept++] = at[i];
@@ -529,8 +534,26 @@ namespace {
 // The relaxation, with `check` shown the cells after each race tick from the
 // first, after the start line and while it is in view; it ends the work if
 // it returns true.
+// A state after a tick on the way of the relaxation's races: its cell and
+// the state it came of.
+struct Link {
+  std::uint32_t from;
+  std::uint32_t draws;
+  int kind;
+};
+
+// Only races that could still cover the target within `finish_by` race ticks
+// at no more than `top_speed`, which no race exceeds; and, with `ways`, the
+// states after each tick with where they came from.
+struct Pruning {
+  std::int32_t finish_by = 0;
+  double top_speed = 0;
+  std::vector<std::vector<Link>>* ways = nullptr;
+};
+
 template <class Check>
-Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
+Relaxed Work(double target, const std::function<bool()>& stop, Check&& check,
+             const Pruning& pruning = {}) {
   Relaxed relaxed;
   relaxed.target = target;
   std::vector<double>& furthest = relaxed.furthest;
@@ -548,6 +571,7 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
   double start_step = kCoarseStep, start_fastest = 0;
   if (check(1, now, start, start_step)) return relaxed;
   for (std::int32_t tick = 2; tick < 100000; ++tick) {
+    if (pruning.ways) pruning.ways->resize(tick);
     double most = 0;
     start_step = StartStepAfter(tick, start_fastest);
     start_fastest = 0;
@@ -651,24 +675,36 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
         }
       }
     };
+    // The state the successors come of, on the way kept.
+    std::uint32_t parent = kNoLink;
     auto after_start = [&](int kind, std::size_t used, double v, double r, double least,
                            double dist) {
       if (kind >= kNeutral) kind += SpeedStep(v);
-      next.At(used, kind).Merge(v, r, dist, least);
-      most = std::max(most, dist);
       relaxed.top_speed = std::max(relaxed.top_speed, v);
+      if (pruning.finish_by > 0 &&
+          dist + (pruning.finish_by - tick) * pruning.top_speed / 60 * kSlack < target)
+        return;
+      next.At(used, kind).Merge(v, r, dist, least, parent);
+      most = std::max(most, dist);
     };
     now.ForEach([&](std::size_t k, int kind, const Reach& cell) {
       const int base = kind < kNeutral ? kind
                        : kind < kStill ? kNeutral
                        : kind < kHigh  ? kStill
                                        : kHigh;
-      for (const Corner& from : cell)
+      for (const Corner& from : cell) {
+        if (pruning.ways) {
+          std::vector<Link>& ways = (*pruning.ways)[tick - 1];
+          parent = static_cast<std::uint32_t>(ways.size());
+          ways.push_back({from.from, static_cast<std::uint32_t>(k), kind});
+        }
         successors(base, from.v, from.r, from.least, PumpFrom(from.least, from.r), k, 1,
                    [&](int to, std::size_t used, double v, double r, double least) {
                      after_start(to, used, v, r, least, from.dist + v / 60 * kSlack);
                    });
+      }
     });
+    parent = kNoLink;
     // A start cell's successors by kind and draws used: their largest speed
     // and revolutions, which come from one end in gear and share the speed
     // in neutral, so spreading the largest over the speed steps below it
@@ -763,6 +799,37 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check) {
 
 Relaxed Relax(double target, const std::function<bool()>& stop) {
   return Work(target, stop, [](std::int32_t, const auto&, const auto&, double) { return false; });
+}
+
+Sketch SketchRace(double target, std::int32_t finish_by, double top_speed,
+                  const std::function<bool()>& stop) {
+  std::vector<std::vector<Link>> ways;
+  Sketch sketch;
+  Link last{kNoLink, 0, -1};
+  auto check = [&](std::int32_t tick, auto& after, const auto&, double) {
+    if (tick < finish_by) return false;
+    after.ForEach([&](std::size_t draws, int kind, const Reach& cell) {
+      for (const Corner& corner : cell)
+        if (corner.dist > sketch.furthest) {
+          sketch.furthest = corner.dist;
+          last = {corner.from, static_cast<std::uint32_t>(draws), kind};
+        }
+    });
+    return true;
+  };
+  Work(target, stop, check, {finish_by, top_speed, &ways});
+  if (last.kind < 0) return sketch;
+  for (std::int32_t tick = finish_by;; --tick) {
+    Waypoint& at = sketch.way.emplace_back();
+    at.tick = tick;
+    at.draws = last.draws;
+    at.gear = last.kind < kNeutral ? last.kind % kLocked + 1 : 0;
+    at.turning = last.kind >= kNeutral && (last.kind < kStill || last.kind >= kHigh);
+    if (last.from == kNoLink) break;
+    last = ways[tick - 1][last.from];
+  }
+  std::reverse(sketch.way.begin(), sketch.way.end());
+  return sketch;
 }
 
 std::pair<std::int32_t, std::string> FirstOutside(const std::vector<Kept>& race) {

@@ -1,6 +1,7 @@
 #pragma once
 // A proven lower bound on the race ticks of any plan, whatever its clicks.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,6 +28,29 @@ struct Relaxed {
 // `stop`, asked after each tick, can end the work early: the bound is then
 // smaller, and still one.
 Relaxed Relax(double target, const std::function<bool()>& stop = {});
+
+// A race tick of the relaxation's furthest race, in terms a real car can
+// follow: the draws of the random generator used so far, the gear, and in
+// neutral whether the engine turns.
+struct Waypoint {
+  std::int32_t tick = 0;
+  std::size_t draws = 0;
+  int gear = 0;
+  bool turning = false;
+};
+
+// The relaxation's furthest state after `finish_by` race ticks and its way
+// there, from the first tick after the start line went out of view. Only
+// races that could still cover `target` by then at no more than `top_speed`
+// (which must hold for every race, as Relax's does) are worked out: the way
+// is that of few states joined, near what one car can do. Empty if `stop`
+// cut the work short or the target was reached earlier.
+struct Sketch {
+  std::vector<Waypoint> way;
+  double furthest = -1;
+};
+Sketch SketchRace(double target, std::int32_t finish_by, double top_speed,
+                  const std::function<bool()>& stop = {});
 
 // A car after a race tick, in the terms of the relaxation.
 struct Kept {

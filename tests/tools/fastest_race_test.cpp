@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -1055,6 +1056,71 @@ TEST(LockedCars, GoToNeutralTurningAsFastAsTheirOwnSpeedSays) {
     const auto [tick, outside] = fastest::FirstOutside(race);
     EXPECT_EQ(tick, 0) << "boost at " << 10 * step + 1 << "+ km/h: " << outside;
   }
+}
+
+// Kept to the races that could still cover the distance within the bound,
+// the relaxation still covers it at the bound: it drops only states no such
+// race passes through. Its furthest state's way goes on tick by tick.
+const fastest::Relaxed& RaceTo400() {
+  static const fastest::Relaxed relaxed = fastest::Relax(400);
+  return relaxed;
+}
+
+const fastest::Sketch& SketchTo400() {
+  static const fastest::Sketch sketch =
+      fastest::SketchRace(400, RaceTo400().Bound(), RaceTo400().top_speed);
+  return sketch;
+}
+
+TEST(Sketch, ReachesTheTargetAtTheBoundAndShowsTheWayThere) {
+  const double target = 400;
+  const fastest::Relaxed& relaxed = RaceTo400();
+  const std::int32_t bound = relaxed.Bound();
+  const fastest::Sketch& sketch = SketchTo400();
+  EXPECT_GE(sketch.furthest, target);
+  EXPECT_LE(sketch.furthest, relaxed.furthest.back());
+  ASSERT_FALSE(sketch.way.empty());
+  EXPECT_EQ(sketch.way.back().tick, bound);
+  EXPECT_LT(sketch.way.front().tick, 20) << "from soon after the start line";
+  for (std::size_t i = 1; i < sketch.way.size(); ++i) {
+    EXPECT_EQ(sketch.way[i].tick, sketch.way[i - 1].tick + 1);
+    EXPECT_GE(sketch.way[i].draws, sketch.way[i - 1].draws);
+  }
+  EXPECT_GT(sketch.way.back().draws, 0u) << "the way boosts";
+}
+
+// Along the bound's way from the start of a race the search found, every car
+// kept is in the way's state after every tick, and the race it gives is
+// faster than the one it started from.
+TEST(Follow, KeepsToTheWayAndBeatsTheRaceItStartsFrom) {
+  const double target = 400;
+  const fastest::Outcome found = fastest::Play(FastPlan(), target);
+  ASSERT_TRUE(found.finished);
+  const fastest::Relaxed& relaxed = RaceTo400();
+  const fastest::Sketch& sketch = SketchTo400();
+  const std::optional<Plan> followed =
+      fastest::Follow(FastPlan(), sketch.way, target, found.race_ticks, 12, 50);
+  ASSERT_TRUE(followed.has_value());
+  const std::vector<Car> trace = fastest::Trace(*followed, target);
+  ASSERT_TRUE(fastest::Reached(trace.back(), target));
+  EXPECT_LT(trace.back().race_ticks, found.race_ticks);
+  EXPECT_GE(trace.back().race_ticks, relaxed.Bound());
+  std::map<std::int32_t, fastest::Waypoint> way;
+  for (const fastest::Waypoint& at : sketch.way) way[at.tick] = at;
+  int kept = 0;
+  for (const Car& car : trace) {
+    const auto at = way.find(car.race_ticks);
+    if (!car.game.start.Race_On || at == way.end() || car.game.car.Random_Seed == 0) continue;
+    const fastest::Waypoint& w = at->second;
+    SCOPED_TRACE("race tick " + std::to_string(car.race_ticks));
+    EXPECT_EQ(DrawsUsed(car.game.car.Random_Seed), w.draws);
+    EXPECT_EQ(car.game.car.Gear, w.gear);
+    if (w.gear == 0) {
+      EXPECT_EQ(car.game.car.Rpm > 0, w.turning);
+    }
+    ++kept;
+  }
+  EXPECT_GT(kept, 20) << "the way is followed from the first boost";
 }
 
 class RecordedRaces : public ::testing::TestWithParam<const char*> {};
