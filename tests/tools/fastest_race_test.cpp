@@ -1145,7 +1145,7 @@ TEST_P(RecordedRaces, TakeNoFewerTicksThanTheBound) {
                              }),
             "");
   ASSERT_TRUE(finished);
-  EXPECT_LE(BoundFor(2000), race_ticks);
+  EXPECT_EQ(BoundFor(2000), race_ticks) << "no race is faster, and none is faster than the bound";
   EXPECT_LE(fastest, FullRace().top_speed);
 }
 
