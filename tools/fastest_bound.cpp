@@ -531,9 +531,6 @@ std::int32_t Relaxed::Bound() const {
 
 namespace {
 
-// The relaxation, with `check` shown the cells after each race tick from the
-// first, after the start line and while it is in view; it ends the work if
-// it returns true.
 // A state after a tick on the way of the relaxation's races: its cell and
 // the state it came of.
 struct Link {
@@ -551,6 +548,9 @@ struct Pruning {
   std::vector<std::vector<Link>>* ways = nullptr;
 };
 
+// The relaxation, with `check` shown the cells after each race tick from the
+// first, after the start line and while it is in view; it ends the work if
+// it returns true.
 template <class Check>
 Relaxed Work(double target, const std::function<bool()>& stop, Check&& check,
              const Pruning& pruning = {}) {

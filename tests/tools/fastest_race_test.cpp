@@ -273,15 +273,20 @@ TEST_P(Pumps, ComeCloseToTheMostFourthGearCanHoldAndReplayAsTheyAre) {
   for (const auto& [geared, word] : moves)
     if (geared.game.car.Gear == 4) walked = std::max(walked, geared.game.car.Rpm);
 
-  fastest::Pumps(car, moves, made);
-  ASSERT_FALSE(moves.empty());
-  double pumped = 0;
-  for (const auto& [geared, word] : moves) {
-    Car replayed = car;
-    fastest::Apply(replayed, word);
-    EXPECT_TRUE(replayed.game == geared.game) << "a word of " << int{word.length} << " clicks";
-    if (geared.game.car.Gear == 4) pumped = std::max(pumped, geared.game.car.Rpm);
-  }
+  // The most the pumps leave in fourth, each word replayed.
+  auto fourth = [&](bool aim) {
+    fastest::Pumps(car, moves, made, aim);
+    EXPECT_FALSE(moves.empty());
+    double rpm = 0;
+    for (const auto& [geared, word] : moves) {
+      Car replayed = car;
+      fastest::Apply(replayed, word);
+      EXPECT_TRUE(replayed.game == geared.game) << "a word of " << int{word.length} << " clicks";
+      if (geared.game.car.Gear == 4) rpm = std::max(rpm, geared.game.car.Rpm);
+    }
+    return rpm;
+  };
+  const double pumped = fourth(false);
   EXPECT_LE(pumped, most);
   EXPECT_GE(pumped, 0.95 * most);
   EXPECT_GT(pumped, walked + 500) << "the pumps go further than ten clicks";
@@ -289,14 +294,7 @@ TEST_P(Pumps, ComeCloseToTheMostFourthGearCanHoldAndReplayAsTheyAre) {
   // Aimed at sixth's most from both ends, they come within a few km/h of a
   // boost; below 300 km/h a gear up takes revolutions away, and aiming finds
   // nothing better.
-  fastest::Pumps(car, moves, made, true);
-  double aimed = 0;
-  for (const auto& [geared, word] : moves) {
-    Car replayed = car;
-    fastest::Apply(replayed, word);
-    EXPECT_TRUE(replayed.game == geared.game) << "a word of " << int{word.length} << " clicks";
-    if (geared.game.car.Gear == 4) aimed = std::max(aimed, geared.game.car.Rpm);
-  }
+  const double aimed = fourth(true);
   EXPECT_LE(aimed, most);
   EXPECT_GE(aimed, pumped);
   if (pump.speed > 300) {
