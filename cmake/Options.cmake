@@ -11,6 +11,9 @@ if(KESTREL_SANITIZE)
                               -fno-omit-frame-pointer)
   add_compile_options(${KESTREL_SANITIZER_FLAGS})
   add_link_options(${KESTREL_SANITIZER_FLAGS})
+  # Tests of long computations take a smaller case here: memory and undefined
+  # behaviour faults seldom depend on the length of a race.
+  add_compile_definitions(KESTREL_SANITIZED)
 endif()
 
 # Coverage-guided fuzzing of the event order with libFuzzer (clang only):

@@ -832,52 +832,62 @@ Sketch SketchRace(double target, std::int32_t finish_by, double top_speed,
   return sketch;
 }
 
-std::pair<std::int32_t, std::string> FirstOutside(const std::vector<Kept>& race) {
-  std::pair<std::int32_t, std::string> outside{0, ""};
-  auto check = [&](std::int32_t tick, const auto& after, const auto& at_start, double step) {
-    if (tick > static_cast<std::int32_t>(race.size())) return true;
-    const Kept& car = race[tick - 1];
+std::vector<Outside> FirstOutside(const std::vector<std::vector<Kept>>& races) {
+  std::vector<Outside> outside(races.size(), Outside{0, ""});
+  // Whether the car after `tick` lies in a kept state.
+  auto inside = [](const Kept& car, const auto& after, const auto& at_start, double step) {
     const int gear = car.gear;
     const bool locked = gear > 0 && car.rpm >= LockedFrom(gear);
     const int kind = gear == 0 ? (car.rpm == 0 ? kStill : kNeutral)
                      : locked  ? kLocked + gear - 1
                                : gear - 1;
-    bool inside = false;
     if (car.counting) {
       // A cell's zone is that of its least depth of the line, which may be
       // below the car's own.
-      for (int zone = 0; zone < kZones && !inside; ++zone) {
+      for (int zone = 0; zone < kZones; ++zone) {
         const AtStart* cell =
             at_start.Find(car.draws, StartCell(kind, StartStep(car.speed, step), zone));
-        inside = cell && car.speed <= cell->v && car.rpm <= cell->r && car.dist <= cell->dist &&
-                 cell->least_dist <= car.dist && cell->least_z <= car.start_line &&
-                 PumpFrom(car.rpm, car.rpm) <= cell->pump;
+        if (cell && car.speed <= cell->v && car.rpm <= cell->r && car.dist <= cell->dist &&
+            cell->least_dist <= car.dist && cell->least_z <= car.start_line &&
+            PumpFrom(car.rpm, car.rpm) <= cell->pump)
+          return true;
       }
-    } else {
-      // Neutral cells are kept by the speed of the fastest car in them.
-      std::vector<int> kinds{kind};
-      if (gear == 0) {
-        kinds.clear();
-        for (int step = 0; step < kSpeedSteps; ++step) {
-          if (car.rpm == 0) kinds.push_back(kStill + step);
-          if (car.rpm > 0) kinds.push_back(kNeutral + step);
-          if (car.rpm > 0) kinds.push_back(kHigh + step);
-        }
-      }
-      for (int at : kinds) {
-        if (const Reach* cell = after.Find(car.draws, at))
-          for (const Corner& corner : *cell)
-            inside = inside || corner.Covers({car.speed, car.rpm, car.dist, car.rpm});
+      return false;
+    }
+    // Neutral cells are kept by the speed of the fastest car in them.
+    std::vector<int> kinds{kind};
+    if (gear == 0) {
+      kinds.clear();
+      for (int step = 0; step < kSpeedSteps; ++step) {
+        if (car.rpm == 0) kinds.push_back(kStill + step);
+        if (car.rpm > 0) kinds.push_back(kNeutral + step);
+        if (car.rpm > 0) kinds.push_back(kHigh + step);
       }
     }
-    if (inside) return false;
-    char what[200];
-    std::snprintf(what, sizeof what,
-                  "gear %d, %.17g rpm, %.17g km/h, %.17g m, %zu draws%s (start line at %d)", gear,
-                  car.rpm, car.speed, car.dist, car.draws,
-                  car.counting ? ", start line in view" : "", car.start_line);
-    outside = {tick, what};
-    return true;
+    for (int at : kinds)
+      if (const Reach* cell = after.Find(car.draws, at))
+        for (const Corner& corner : *cell)
+          if (corner.Covers({car.speed, car.rpm, car.dist, car.rpm})) return true;
+    return false;
+  };
+  // Ends the work once every race has left the kept states or run out.
+  auto check = [&](std::int32_t tick, const auto& after, const auto& at_start, double step) {
+    bool more = false;
+    for (std::size_t i = 0; i < races.size(); ++i) {
+      if (tick > static_cast<std::int32_t>(races[i].size()) || outside[i].first != 0) continue;
+      const Kept& car = races[i][tick - 1];
+      if (inside(car, after, at_start, step)) {
+        more = more || tick < static_cast<std::int32_t>(races[i].size());
+        continue;
+      }
+      char what[200];
+      std::snprintf(what, sizeof what,
+                    "gear %d, %.17g rpm, %.17g km/h, %.17g m, %zu draws%s (start line at %d)",
+                    car.gear, car.rpm, car.speed, car.dist, car.draws,
+                    car.counting ? ", start line in view" : "", car.start_line);
+      outside[i] = {tick, what};
+    }
+    return !more;
   };
   Work(1e9, {}, check);
   return outside;

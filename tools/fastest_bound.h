@@ -60,8 +60,10 @@ struct Kept {
   bool counting = false;  // the start line is in view: the next tick runs the engine twice
   int start_line = 0;     // its depth
 };
-// For tests: the first race tick after which `race[tick - 1]` lies in no
-// state the relaxation keeps, with the car; 0 if every car lies in one.
-std::pair<std::int32_t, std::string> FirstOutside(const std::vector<Kept>& race);
+// For tests: per race, the first race tick after which `race[tick - 1]` lies
+// in no state the relaxation keeps, with the car; 0 if every car lies in one.
+// One relaxation, as long as the longest race, checks them all.
+using Outside = std::pair<std::int32_t, std::string>;
+std::vector<Outside> FirstOutside(const std::vector<std::vector<Kept>>& races);
 
 }  // namespace Unit1::fastest
