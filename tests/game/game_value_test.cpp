@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "game/headless.h"
@@ -74,14 +76,21 @@ TEST(GameValue, TwoGamesPlayedInTurnsEachGiveTheirOwnRace) {
 }
 
 TEST(GameValue, ACopyMidRaceGoesOnExactlyAsTheOriginal) {
+  const Trace alone = Alone(kShifter);
+  // Copies taken as the original passes each moment; it plays on first.
+  Player original(kShifter);
+  std::vector<std::pair<std::int64_t, Player>> copies;
+  std::int64_t from = 1;
   for (std::int64_t split : {1'000, 2'040, 2'830, 7'001, 20'000}) {
-    Player original(kShifter);
-    original.PlayThrough(1, split);
-    Player copy = original;
-    original.PlayThrough(split + 1, kRaceEnd);
+    original.PlayThrough(from, split);
+    copies.emplace_back(split, original);
+    from = split + 1;
+  }
+  original.PlayThrough(from, kRaceEnd);
+  EXPECT_TRUE(original.Finished() == alone) << "the copies left the original alone";
+  for (auto& [split, copy] : copies) {
     copy.PlayThrough(split + 1, kRaceEnd);
-    EXPECT_TRUE(copy.Finished() == original.Finished()) << "copied at " << split << " ms";
-    EXPECT_TRUE(original.Finished() == Alone(kShifter)) << "the copy left the original alone";
+    EXPECT_TRUE(copy.Finished() == alone) << "copied at " << split << " ms";
   }
 }
 
