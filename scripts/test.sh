@@ -3,31 +3,55 @@
 # under AddressSanitizer and UndefinedBehaviorSanitizer; on x86 it then
 # replays the recorded races with the software extended arithmetic, natively
 # and cross-built for 64-bit ARM under emulation.
+#   scripts/test.sh           everything, as CI runs it
+#   scripts/test.sh --quick   the plain build and its tests not labelled slow
+#                             (no end-to-end or long race computations)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+quick=false
+case ${1:-} in
+  "") ;;
+  --quick) quick=true ;;
+  -h | --help)
+    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
+    exit 0
+    ;;
+  *)
+    echo "test.sh: unknown argument '$1' (try --help)" >&2
+    exit 2
+    ;;
+esac
 bash scripts/install-deps.sh
+
+jobs=$(nproc)
+if $quick; then
+  bash scripts/build.sh build -DKESTREL_REQUIRE_PLOT=ON
+  ctest --test-dir build --output-on-failure --parallel "$jobs" --label-exclude slow
+  exit 0
+fi
 
 # The end-to-end tests drive the real window on an X server of their own.
 source scripts/display.sh
 
-echo "== formatting"
+echo "== formatting (at ${SECONDS} s)"
 clang-format --dry-run -Werror $(git ls-files '*.cpp' '*.h')
 
-jobs=$(nproc)
-echo "== plain build"
+echo "== plain build (at ${SECONDS} s)"
 # Every component the tests cover must be there: no quiet build without one.
 bash scripts/build.sh build -DKESTREL_REQUIRE_PLOT=ON
 ctest --test-dir build --output-on-failure --parallel "$jobs"
 
-echo "== sanitized build"
-bash scripts/build.sh build-asan -DKESTREL_SANITIZE=ON -DKESTREL_BUILD_BENCH=OFF -DKESTREL_REQUIRE_PLOT=ON
+echo "== sanitized build (at ${SECONDS} s)"
+# What the tests run and nothing more: the plain build has built the rest.
+bash scripts/build.sh build-asan -DKESTREL_SANITIZE=ON -DKESTREL_BUILD_BENCH=OFF \
+  -DKESTREL_BUILD_EXTRAS=OFF -DKESTREL_REQUIRE_PLOT=ON
 ctest --test-dir build-asan --output-on-failure --parallel "$jobs"
 
 # The race's extended arithmetic in software, here and on 64-bit ARM under
 # emulation: every recorded race must give the same bytes as with the x87.
 # Elsewhere than x86 the suites above already ran on the software type.
 if [[ $(uname -m) == x86_64 ]]; then
-  echo "== software extended arithmetic, on x86 and on arm64"
+  echo "== software extended arithmetic, on x86 and on arm64 (at ${SECONDS} s)"
   core_only=(-DKESTREL_BUILD_UI=OFF -DKESTREL_BUILD_TESTS=OFF -DKESTREL_BUILD_BENCH=OFF
              --target racesim)
   bash scripts/build.sh build-soft -DKESTREL_SOFT_EXTENDED=ON "${core_only[@]}"
@@ -36,3 +60,4 @@ if [[ $(uname -m) == x86_64 ]]; then
   bash scripts/compare-traces.sh build/tools/racesim build-soft/tools/racesim \
     "qemu-aarch64 -L /usr/aarch64-linux-gnu build-arm64/tools/racesim"
 fi
+echo "== every test passed in ${SECONDS} s"
