@@ -149,10 +149,12 @@ TEST(PreciseTimer, RestingTimerPassesOverItsPeriodsAndGoesOnInStep) {
   EXPECT_LE(rested, periods + 2);
   EXPECT_EQ(timer.MissedPeriods(), 0u);
 
-  // Woken, it runs on the period it kept.
+  // Woken, it runs on the period it kept, from a moment after the waking (a
+  // loaded machine may already have passed that moment by the check).
+  const auto woken_at = std::chrono::steady_clock::now();
   timer.SetResting(false);
   EXPECT_EQ(timer.PassedOver(), rested);
-  EXPECT_GT(timer.NextDue(), std::chrono::steady_clock::now());
+  EXPECT_GT(timer.NextDue(), woken_at);
   EXPECT_EQ((timer.NextDue() - first) % kPeriod, std::chrono::nanoseconds(0));
   RunEventLoopFor(30);
   EXPECT_GE(fired, 5);
