@@ -9,7 +9,8 @@ set(KESTREL_COMMON_FLAGS -Wall -Wextra -ffp-contract=off -fno-fast-math)
 if(KESTREL_SANITIZE)
   set(KESTREL_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all
                               -fno-omit-frame-pointer)
-  add_compile_options(${KESTREL_SANITIZER_FLAGS})
+  # Line tables are all a report needs, and build in half the time.
+  add_compile_options(${KESTREL_SANITIZER_FLAGS} -g1)
   add_link_options(${KESTREL_SANITIZER_FLAGS})
   # Tests of long computations take a smaller case here: memory and undefined
   # behaviour faults seldom depend on the length of a race.
