@@ -87,11 +87,11 @@ TEST(GameValue, ACopyMidRaceGoesOnExactlyAsTheOriginal) {
     from = split + 1;
   }
   original.PlayThrough(from, kRaceEnd);
-  EXPECT_TRUE(original.Finished() == alone) << "the copies left the original alone";
   for (auto& [split, copy] : copies) {
     copy.PlayThrough(split + 1, kRaceEnd);
     EXPECT_TRUE(copy.Finished() == alone) << "copied at " << split << " ms";
   }
+  EXPECT_TRUE(original.Finished() == alone) << "the copies left the original alone";
 }
 
 TEST(GameValue, PaintingTheRoadChangesNothingInTheRace) {
