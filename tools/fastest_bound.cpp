@@ -524,6 +524,12 @@ std::int32_t LowerBoundTicks(double target) {
   return furthest.back() >= target ? static_cast<std::int32_t>(furthest.size() - 1) : 0;
 }
 
+std::int32_t Relaxed::BoundFor(double dist) const {
+  const auto reached = std::find_if(furthest.begin(), furthest.end(),
+                                    [dist](double metres) { return metres >= dist; });
+  return reached == furthest.end() ? 0 : static_cast<std::int32_t>(reached - furthest.begin());
+}
+
 std::int32_t Relaxed::Bound() const {
   const std::int32_t last = static_cast<std::int32_t>(furthest.size() - 1);
   return furthest.back() >= target ? last : last + 1;

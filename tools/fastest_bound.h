@@ -24,6 +24,9 @@ struct Relaxed {
   // The fewest race ticks any race needs: the tick that reaches the target,
   // or one past the last tick worked out if `stop` cut the work short.
   std::int32_t Bound() const;
+  // The fewest race ticks any race needs to cover `dist` metres; 0 if the
+  // ticks worked out do not reach it.
+  std::int32_t BoundFor(double dist) const;
 };
 // `stop`, asked after each tick, can end the work early: the bound is then
 // smaller, and still one.

@@ -23,18 +23,11 @@ const fastest::Relaxed& FullRace() {
   return relaxed;
 }
 
-std::int32_t BoundFor(double dist) {
-  const std::vector<double>& furthest = FullRace().furthest;
-  for (std::size_t tick = 0; tick < furthest.size(); ++tick)
-    if (furthest[tick] >= dist) return static_cast<std::int32_t>(tick);
-  return 0;
-}
-
 // Every rule the relaxation gives away shows as a smaller bound. Sixth gear
 // with the throttle open never passes 8500 rpm without drawing for its
 // limit; letting it climb there on the throttle alone made the bound 284.
 TEST(Relaxation, GivesAwayNoClimbInSixthGearPastItsLimit) {
-  EXPECT_GE(BoundFor(2000), 285);
+  EXPECT_GE(FullRace().BoundFor(2000), 285);
   EXPECT_LT(FullRace().top_speed, 502);
 }
 
@@ -43,7 +36,7 @@ TEST(Relaxation, GivesAwayNoClimbInSixthGearPastItsLimit) {
 // state instead of one that joins the furthest car with the fastest. Without
 // any one of them the bound is 286.
 TEST(Relaxation, KnowsTheCountdownTheSpeedsOfLockedCarsAndKeepsCorners) {
-  EXPECT_GE(BoundFor(2000), 287);
+  EXPECT_GE(FullRace().BoundFor(2000), 287);
 }
 
 // While the start line is in view, a car that keeps it in view longer lends
@@ -51,7 +44,7 @@ TEST(Relaxation, KnowsTheCountdownTheSpeedsOfLockedCarsAndKeepsCorners) {
 // that has in fact lost it kept the engine's two runs per tick. Kept apart by
 // that depth in the first ticks, they no longer meet, and the bound is 288.
 TEST(Relaxation, KeepsCarsApartByTheDepthOfTheStartLine) {
-  EXPECT_GE(BoundFor(2000), 288);
+  EXPECT_GE(FullRace().BoundFor(2000), 288);
 }
 
 // A locked car going to neutral turns at least as fast as its own speed
@@ -86,7 +79,8 @@ TEST_P(RecordedRaces, TakeNoFewerTicksThanTheBound) {
                              }),
             "");
   ASSERT_TRUE(finished);
-  EXPECT_EQ(BoundFor(2000), race_ticks) << "no race is faster, and none is faster than the bound";
+  EXPECT_EQ(FullRace().BoundFor(2000), race_ticks)
+      << "no race is faster, and none is faster than the bound";
   EXPECT_LE(fastest, FullRace().top_speed);
 }
 

@@ -416,14 +416,6 @@ const fastest::Relaxed& RaceTo400() {
   return relaxed;
 }
 
-// The bound the relaxation gives for `dist` metres, no further than it went.
-std::int32_t BoundFor(const fastest::Relaxed& relaxed, double dist) {
-  const std::vector<double>& furthest = relaxed.furthest;
-  for (std::size_t tick = 0; tick < furthest.size(); ++tick)
-    if (furthest[tick] >= dist) return static_cast<std::int32_t>(tick);
-  return 0;
-}
-
 std::string Number(double value) {
   char text[40];
   std::snprintf(text, sizeof text, "%.17g", value);
@@ -540,7 +532,7 @@ TEST(RandomPlansNearTheFastRace, TakeNoFewerTicksThanTheBound) {
     int checked = 0;
     for (const Car& car : trace) {
       if (!car.game.start.Race_On || car.game.car.Dist < 1 || car.race_ticks % 5 != 0) continue;
-      EXPECT_LE(BoundFor(relaxed, car.game.car.Dist), car.race_ticks)
+      EXPECT_LE(relaxed.BoundFor(car.game.car.Dist), car.race_ticks)
           << car.game.car.Dist << " m at race tick " << car.race_ticks;
       if (car.race_ticks <= last) {
         EXPECT_LE(car.game.car.Speed, relaxed.top_speed) << "at race tick " << car.race_ticks;
@@ -772,7 +764,7 @@ TEST_P(Targets, TheBoundIsNeverAboveARaceFound) {
   // The relaxation of a longer race, stopped a few ticks past this one's.
   int ticks = 0;
   const fastest::Relaxed longer = fastest::Relax(2000, [&] { return ++ticks == bound + 2; });
-  EXPECT_EQ(bound, BoundFor(longer, target)) << "the same relaxation, stopped sooner";
+  EXPECT_EQ(bound, longer.BoundFor(target)) << "the same relaxation, stopped sooner";
   const fastest::Baseline baseline = fastest::BestShiftRule(target);
   ASSERT_TRUE(baseline.outcome.finished);
   EXPECT_LE(bound, baseline.outcome.race_ticks);
