@@ -24,14 +24,13 @@ esac
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
-if $quick; then
-  bash scripts/build.sh build -DKESTREL_REQUIRE_PLOT=ON
-  ctest --test-dir build --output-on-failure --parallel "$jobs" --label-exclude slow
-  exit 0
-fi
-
+plain_tests=(ctest --test-dir build --output-on-failure --parallel "$jobs")
 # The end-to-end tests drive the real window on an X server of their own.
-source scripts/display.sh
+if $quick; then
+  plain_tests+=(--label-exclude slow)
+else
+  source scripts/display.sh
+fi
 
 echo "== formatting (at ${SECONDS} s)"
 clang-format --dry-run -Werror $(git ls-files '*.cpp' '*.h')
@@ -39,7 +38,8 @@ clang-format --dry-run -Werror $(git ls-files '*.cpp' '*.h')
 echo "== plain build (at ${SECONDS} s)"
 # Every component the tests cover must be there: no quiet build without one.
 bash scripts/build.sh build -DKESTREL_REQUIRE_PLOT=ON
-ctest --test-dir build --output-on-failure --parallel "$jobs"
+"${plain_tests[@]}"
+if $quick; then exit 0; fi
 
 echo "== sanitized build (at ${SECONDS} s)"
 # What the tests run and nothing more: the plain build has built the rest.
