@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "tools/fastest_race.h"
+#include "tools/fastest/race.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/handset_replay.h"
-#include "tools/handset_screen.h"
-#include "tools/race_video.h"
+#include "tools/handset/replay.h"
+#include "tools/handset/screen.h"
+#include "tools/video/sampler.h"
 #include "ui/application.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/headless.h"
-#include "tools/video.h"
+#include "tools/video/writer.h"
 
 namespace {
 

@@ -33,13 +33,15 @@ function(kestrel_target target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# A library of one folder. It reaches its own headers, and passes on to its
-# users, through a folder of the build tree that holds a single link to the
-# source folder; it sees the folders of the libraries it links and no others,
-# so an include that runs the wrong way between layers fails to build.
+# A library of one folder (such as game or tools/video). It reaches its own
+# headers, and passes on to its users, through a folder of the build tree
+# that holds a single link to the source folder; it sees the folders of the
+# libraries it links and no others, so an include that runs the wrong way
+# between layers, or across to a folder it does not link, fails to build.
 function(kestrel_library target folder)
   set(layer ${PROJECT_BINARY_DIR}/layers/${folder})
-  file(MAKE_DIRECTORY ${layer})
+  get_filename_component(parent ${layer}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
   file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${layer}/${folder} SYMBOLIC)
   target_compile_options(${target} PRIVATE ${KESTREL_COMMON_FLAGS})
   target_include_directories(${target} PUBLIC ${layer})

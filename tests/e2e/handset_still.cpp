@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "tools/handset_replay.h"
-#include "tools/handset_screen.h"
-#include "tools/race_video.h"
+#include "tools/handset/replay.h"
+#include "tools/handset/screen.h"
+#include "tools/video/sampler.h"
 #include "ui/form1.h"
 
 namespace {

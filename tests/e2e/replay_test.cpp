@@ -12,7 +12,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/tools/video_reading.h"
+#include "tests/tools/video/reading.h"
 // After GoogleTest and FFmpeg: the X headers define macros that clash.
 #include "tests/e2e/x_session.h"
 

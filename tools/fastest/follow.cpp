@@ -1,0 +1,105 @@
+#include "tools/fastest/follow.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "tools/fastest/words.h"
+
+namespace Unit1::fastest {
+namespace {
+
+struct Node {
+  Car car;
+  std::int32_t parent;
+  Decision decision;
+};
+
+// Whether `car` is in the way's state after its tick.
+bool OnWay(const Car& car, const Waypoint& at, std::uint32_t seed) {
+  const RaceCar& c = car.game.car;
+  return c.Random_Seed == seed && static_cast<int>(c.Gear) == at.gear &&
+         (at.gear > 0 || (c.Rpm > 0) == at.turning);
+}
+
+}  // namespace
+
+std::optional<Plan> Follow(const Plan& race, const std::vector<Waypoint>& way, double target,
+                           std::int32_t limit, int word_length, std::size_t width,
+                           const std::function<bool()>& stop) {
+  if (way.empty()) return std::nullopt;
+  // The generator's state after each number of draws the way uses.
+  std::vector<std::uint32_t> seeds{0};
+  for (RaceCar generator; seeds.size() <= way.back().draws;) {
+    generator.Random_Below(1);
+    seeds.push_back(generator.Random_Seed);
+  }
+  std::unordered_map<std::int32_t, const Waypoint*> at_tick;
+  std::int32_t first_draw = way.back().tick;
+  for (const Waypoint& at : way) {
+    at_tick[at.tick] = &at;
+    if (at.draws > 0) first_draw = std::min(first_draw, at.tick);
+  }
+  // The race's own start, up to the last tick before either draws.
+  Plan plan;
+  Car root = Car::Started();
+  for (const Decision& decision : race.decisions) {
+    Car next = root;
+    Apply(next, decision);
+    next.Tick();
+    if (next.race_ticks >= first_draw || next.game.car.Random_Seed != 0 || !next.Running()) break;
+    root = next;
+    plan.decisions.push_back(decision);
+  }
+  const std::int32_t end = way.back().tick;
+  // Distance by the way's end if the car coasted from here.
+  auto coasted = [end](const Car& car) {
+    return car.game.car.Dist + (end - car.race_ticks) * car.game.car.Speed / 60;
+  };
+  WordRules rules;
+  rules.max_length = word_length;
+  rules.aim = true;
+  std::vector<std::vector<Node>> layers{{Node{root, -1, {}}}};
+  std::vector<std::pair<Car, Decision>> moves;
+  std::int64_t made = 0;
+  while (layers.back().front().car.race_ticks + 1 < limit && !(stop && stop())) {
+    const std::vector<Node>& layer = layers.back();
+    std::vector<Node> next;
+    for (std::size_t i = 0; i < layer.size(); ++i) {
+      Moves(layer[i].car, rules, moves, made);
+      for (auto& [car, decision] : moves) {
+        car.Tick();
+        if (!car.Running() && !Reached(car, target)) continue;
+        if (const auto it = at_tick.find(car.race_ticks);
+            it != at_tick.end() && !OnWay(car, *it->second, seeds[it->second->draws]))
+          continue;
+        next.push_back({car, static_cast<std::int32_t>(i), decision});
+      }
+    }
+    if (next.empty()) return std::nullopt;
+    const auto reached = std::find_if(next.begin(), next.end(),
+                                      [&](const Node& node) { return Reached(node.car, target); });
+    if (reached != next.end()) {
+      std::vector<Decision> path{reached->decision};
+      for (std::int32_t at = reached->parent, l = static_cast<std::int32_t>(layers.size()) - 1;
+           l > 0; --l) {
+        path.push_back(layers[l][at].decision);
+        at = layers[l][at].parent;
+      }
+      plan.decisions.insert(plan.decisions.end(), path.rbegin(), path.rend());
+      return plan;
+    }
+    std::stable_sort(next.begin(), next.end(),
+                     [&](const Node& a, const Node& b) { return coasted(a.car) > coasted(b.car); });
+    std::vector<Node> kept;
+    for (const Node& node : next) {
+      if (kept.size() == width) break;
+      if (std::none_of(kept.begin(), kept.end(),
+                       [&](const Node& k) { return k.car.game == node.car.game; }))
+        kept.push_back(node);
+    }
+    layers.push_back(std::move(kept));
+  }
+  return std::nullopt;
+}
+
+}  // namespace Unit1::fastest

@@ -1,0 +1,93 @@
+#include "tools/fastest/script.h"
+
+#include <optional>
+#include <sstream>
+
+#include "game/keypad.h"
+#include "race/numbers.h"
+#include "race/texts.h"
+
+namespace Unit1::fastest {
+namespace {
+
+std::string GearName(double gear) {
+  return gear == 0 ? "neutral" : "gear " + NumberText(gear);
+}
+
+// D for down, U for up, T for the throttle, in the order clicked.
+std::string WordText(Decision decision) {
+  std::string text;
+  for (int i = 0; i < decision.length; ++i) text += "DTU"[static_cast<int>(decision.At(i)) - 1];
+  return text;
+}
+
+bool Touches(Decision decision, Click key) {
+  for (int i = 0; i < decision.length; ++i)
+    if (decision.At(i) == key) return true;
+  return false;
+}
+
+}  // namespace
+
+ClickPoint KeyPoint(Click key, bool second) {
+  const Point centre = KeyCentre(static_cast<int>(key));
+  if (!second) return {centre.x, centre.y, true};
+  return {centre.x + kSecondPointOffset, centre.y, false};
+}
+
+std::string Script(const Plan& plan, double target, const std::string& summary,
+                   int double_click_ms) {
+  std::ostringstream out;
+  std::istringstream lines(summary);
+  for (std::string line; std::getline(lines, line);) out << "# " << line << '\n';
+  out << "#\n"
+         "# Key 5 starts the countdown; a tick comes every 60 ms from then on. Before\n"
+         "# a tick the clicks of keys 2 (throttle, T), 1 (down, D) and 3 (up, U) act\n"
+         "# one after another on the Speed of the last tick; the comment before each\n"
+         "# group says what the tick then made of the car.\n";
+  out << "0 key 5\n";
+  Car car = Car::Started();
+  std::int32_t tick = 0;
+  // The last press: key (none yet), time and whether at the key's second
+  // point.
+  std::optional<Click> last_key;
+  std::int64_t last_at = 0;
+  bool last_second = false;
+  for (const Decision& decision : plan.decisions) {
+    ++tick;
+    const Car before = car;
+    std::ostringstream clicks;
+    for (int i = 0; i < decision.length; ++i) {
+      const Click key = decision.At(i);
+      const std::int64_t at = car.ClickTime();
+      car.Press(key);
+      const bool second =
+          double_click_ms > 0 && last_key == key && at - last_at <= double_click_ms && !last_second;
+      const ClickPoint point = KeyPoint(key, second);
+      if (point.centre)
+        clicks << at << " key " << static_cast<int>(key) << '\n';
+      else
+        clicks << at << " click " << point.x << ' ' << point.y << '\n';
+      last_key = key;
+      last_at = at;
+      last_second = second;
+    }
+    car.Tick();
+    const bool gears = Touches(decision, Click::Down) || Touches(decision, Click::Up);
+    if (decision.length > 0 && car.game.start.Race_On && (gears || before.game.start.Race_On)) {
+      out << "# tick " << car.race_ticks << ": " << WordText(decision) << " -> "
+          << GearName(Stored(Ext(before.game.car.Gear))) << " to " << GearName(car.game.car.Gear)
+          << ", " << NumberText(car.game.car.Rpm) << " rpm, " << NumberText(car.game.car.Speed)
+          << " km/h, heat " << car.game.car.Heat << ", " << NumberText(car.game.car.Dist) << " m\n";
+    } else if (decision.length > 0) {
+      out << "# countdown: throttle "
+          << (car.game.car.Throttle == kThrottleOpen ? "open" : "closed") << '\n';
+    }
+    out << clicks.str();
+    if (Reached(car, target) || !car.Running()) break;
+  }
+  out << std::int64_t{tick + 2} * kTickMs << " end\n";
+  return out.str();
+}
+
+}  // namespace Unit1::fastest

@@ -1,0 +1,550 @@
+#include "tools/fastest/search.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <cstring>
+#include <limits>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "tools/fastest/thread_pool.h"
+#include "tools/fastest/words.h"
+
+namespace Unit1::fastest {
+namespace {
+
+// What the rest of a race can still depend on. States that agree in it have
+// the same futures, only shifted down the road: keep the furthest. While the
+// start line still moves, the distance steers it, so it is part of the key
+// then.
+struct CarKey {
+  double gear, rpm, speed, start_z, dist;
+  std::int32_t heat;
+  std::uint32_t seed;
+  char throttle;
+  bool counting, key1, key3;
+  bool operator==(const CarKey&) const = default;
+};
+
+CarKey KeyOf(const Car& car) {
+  return {car.game.car.Gear,
+          car.game.car.Rpm,
+          car.game.car.Speed,
+          car.game.road.Start_Line.Z1,
+          car.game.start.Counting ? car.game.car.Dist : 0.0,
+          car.game.car.Heat,
+          car.game.car.Random_Seed,
+          car.game.car.Throttle,
+          car.game.start.Counting,
+          car.game.keys.available[0],
+          car.game.keys.available[2]};
+}
+
+struct CarKeyHash {
+  std::size_t operator()(const CarKey& key) const {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    auto mix = [&h](std::uint64_t word) {
+      h ^= word + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+      h *= 0xFF51AFD7ED558CCDull;
+    };
+    auto bits = [](double value) {
+      std::uint64_t word;
+      std::memcpy(&word, &value, sizeof word);
+      return word;
+    };
+    mix(bits(key.gear));
+    mix(bits(key.rpm));
+    mix(bits(key.speed));
+    mix(bits(key.start_z));
+    mix(bits(key.dist));
+    mix(std::uint64_t{static_cast<std::uint32_t>(key.heat)} << 32 | key.seed);
+    mix(std::uint64_t{static_cast<std::uint8_t>(key.throttle)} << 8 | (key.counting ? 1 : 0) |
+        (key.key1 ? 2 : 0) | (key.key3 ? 4 : 0));
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+};
+
+struct Node {
+  Car car;
+  std::int32_t parent;
+  Decision decision;
+};
+
+struct Link {
+  std::int32_t parent;
+  Decision decision;
+};
+
+// Of two states with one future the one further down the road; at the same
+// distance the one from the earlier state and shorter word, so that the
+// threads' order never decides.
+bool Better(const Node& a, const Node& b) {
+  if (a.car.game.car.Dist != b.car.game.car.Dist) return a.car.game.car.Dist > b.car.game.car.Dist;
+  if (a.parent != b.parent) return a.parent < b.parent;
+  if (a.decision.length != b.decision.length) return a.decision.length < b.decision.length;
+  return a.decision.keys < b.decision.keys;
+}
+
+// The states after a tick, one per future: a table of their places in one
+// array, open addressing, as a node per state would cost an allocation each.
+class Layer {
+ public:
+  void Keep(const Node& node) {
+    if ((nodes_.size() + 1) * 2 > slots_.size()) Grow(slots_.size() * 2);
+    const CarKey key = KeyOf(node.car);
+    for (std::size_t at = Home(key);; at = (at + 1) & (slots_.size() - 1)) {
+      const std::uint32_t slot = slots_[at];
+      if (slot == kEmpty) {
+        slots_[at] = static_cast<std::uint32_t>(nodes_.size());
+        nodes_.push_back(node);
+        keys_.push_back(key);
+        return;
+      }
+      if (keys_[slot] == key) {
+        if (Better(node, nodes_[slot])) nodes_[slot] = node;
+        return;
+      }
+    }
+  }
+  const std::vector<Node>& Nodes() const { return nodes_; }
+  // Empty, keeping its room: the next tick's layer is about as large, and
+  // fresh memory costs a page fault per page.
+  void Clear() {
+    nodes_.clear();
+    keys_.clear();
+    std::fill(slots_.begin(), slots_.end(), kEmpty);
+  }
+  // Room for `count` states without moving any: a state is large.
+  void Reserve(std::size_t count) {
+    nodes_.reserve(count);
+    keys_.reserve(count);
+    if (count * 2 > slots_.size()) Grow(std::bit_ceil(count * 2));
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
+  // The hash's top bits: its low ones follow the keys' low mantissa bits,
+  // which are often all zero.
+  std::size_t Home(const CarKey& key) const {
+    return static_cast<std::size_t>((std::uint64_t{CarKeyHash{}(key)} * 0x9E3779B97F4A7C15ull) >>
+                                    shift_);
+  }
+  void Grow(std::size_t size) {
+    slots_.assign(std::max<std::size_t>(1024, size), kEmpty);
+    shift_ = 64 - std::countr_zero(slots_.size());
+    for (std::size_t i = 0; i < keys_.size(); ++i)
+      for (std::size_t at = Home(keys_[i]);; at = (at + 1) & (slots_.size() - 1))
+        if (slots_[at] == kEmpty) {
+          slots_[at] = static_cast<std::uint32_t>(i);
+          break;
+        }
+  }
+  std::vector<Node> nodes_;
+  std::vector<CarKey> keys_;
+  std::vector<std::uint32_t> slots_;
+  int shift_ = 64;
+};
+
+// Race ticks still needed if the car kept its speed.
+double Estimate(const Car& car, double target) {
+  const double left = std::max(0.0, target - car.game.car.Dist);
+  if (car.game.car.Speed <= 0) return 1e9 + left;
+  return left / (car.game.car.Speed / 60);
+}
+
+// The speed after one gear up now, if that is faster: a car high in a low
+// gear is worth more than its speed says.
+double Potential(const RaceCar& c) {
+  if (c.Gear >= 6 || c.Rpm <= 0 || c.Rpm > 8000) return c.Speed;
+  RaceCar up = c;
+  KeyAvailability keys;
+  up.Image11Click(keys);
+  return std::max(c.Speed, 0.006 * up.Gear * up.Rpm);
+}
+
+// A total order on states with different keys, so that no sort leaves the
+// choice to the hash table's order.
+bool KeyLess(const Node& a, const Node& b) {
+  const CarKey x = KeyOf(a.car), y = KeyOf(b.car);
+  return std::tie(x.gear, x.rpm, x.speed, x.start_z, x.dist, x.heat, x.seed, x.throttle, x.counting,
+                  x.key1, x.key3) < std::tie(y.gear, y.rpm, y.speed, y.start_z, y.dist, y.heat,
+                                             y.seed, y.throttle, y.counting, y.key1, y.key3);
+}
+
+// In neutral at 0 rpm with the throttle not open, the engine stays at 0 and
+// the speed stays as it is, tick after tick, for free.
+bool Coasts(const Car& car) {
+  const RaceCar& c = car.game.car;
+  return car.game.start.Race_On && c.Gear == 0 && c.Rpm == 0 && c.Throttle != kThrottleOpen &&
+         c.Speed > 0;
+}
+
+// Coasts this slow are not followed: a crawl would take as many ticks.
+constexpr std::int32_t kMostCoastTicks = 20000;
+
+// The race tick at which a coasting car reaches the target, or 0 if not
+// before `limit` (0: within kMostCoastTicks).
+std::int32_t CoastFinish(const Car& car, double target, std::int32_t limit) {
+  RaceCar c = car.game.car;
+  std::int32_t ticks = car.race_ticks;
+  if (limit <= 0) limit = ticks + kMostCoastTicks;
+  // Short of the limit at its speed: not worth the ticks.
+  if (ticks + (target - c.Dist) / (c.Speed / 60) * (1 - 1e-9) >= limit) return 0;
+  while (c.Dist < target) {
+    if (ticks >= limit) return 0;
+    c.Race();
+    ++ticks;
+  }
+  return ticks >= limit ? 0 : ticks;
+}
+
+struct PassResult {
+  bool complete = true;    // ran to its end within the budget and the time
+  bool timed_out = false;  // stopped by the time with positions left
+  bool exhaustive = true;  // no tick had more states than the width
+  bool words_cut = false;
+};
+
+using Clock = std::chrono::steady_clock;
+
+class Beam {
+ public:
+  Beam(const Options& options, Clock::time_point deadline, ThreadPool& pool)
+      : options_(options), deadline_(deadline), pool_(pool), budget_(options.budget) {
+    rules_.max_length = options.word_length;
+  }
+
+  // Later passes start from the car after `prefix` instead of the start,
+  // until the positions made reach `budget` (0: no limit).
+  void Root(const Plan& prefix, std::int64_t budget) {
+    prefix_ = prefix;
+    root_ = Play(prefix, options_.target).car;
+    budget_ = budget;
+  }
+
+  // One pass keeping `width` states per tick, until no state kept can beat
+  // the best race so far.
+  PassResult Run(int width, bool first);
+  std::int64_t Positions() const { return positions_.load(); }
+  // The fastest race found in any pass, 0 ticks for none.
+  std::int32_t BestTicks() const { return best_ticks_; }
+  const Plan& BestPlan() const { return best_plan_; }
+
+ private:
+  // Every state one tick after the layer's, merged; valid until the next
+  // call.
+  const Layer& Expand(const std::vector<Node>& layer, bool& words_cut);
+  // The plan that leads to `node`, through the links of earlier ticks.
+  Plan PlanTo(const Node& node, const std::vector<std::vector<Link>>& history) const;
+  // Races no slower than this are of no use.
+  std::int32_t Limit() const { return best_ticks_ > 0 ? best_ticks_ : options_.max_ticks; }
+  // Takes the finishers and the coasting states' races; keeps the fastest.
+  void Finish(const std::vector<const Node*>& next, const std::vector<std::vector<Link>>& history);
+  bool OverBudget() const { return budget_ > 0 && Positions() >= budget_; }
+
+  const Options& options_;
+  Clock::time_point deadline_;
+  ThreadPool& pool_;
+  std::int64_t budget_;
+  Plan prefix_;
+  Car root_ = Car::Started();
+  WordRules rules_;
+  std::atomic<std::int64_t> positions_{0};
+  std::int32_t best_ticks_ = 0;
+  Plan best_plan_;
+  // States after a tick per state before it, last time: room to reserve.
+  double per_state_ = 0;
+  // Each thread's states and moves, kept from tick to tick.
+  std::vector<Layer> parts_;
+  std::vector<std::vector<std::pair<Car, Decision>>> moves_;
+};
+
+const Layer& Beam::Expand(const std::vector<Node>& layer, bool& words_cut) {
+  // A few states are quicker on one thread than handed around.
+  const int threads = layer.size() < 64 ? 1 : pool_.Size();
+  parts_.resize(std::max<std::size_t>(parts_.size(), threads));
+  moves_.resize(parts_.size());
+  std::atomic<bool> cut{false};
+  auto expand = [&](int t) {
+    Layer& found = parts_[t];
+    found.Clear();
+    found.Reserve(
+        static_cast<std::size_t>(per_state_ * static_cast<double>(layer.size()) / threads * 1.25));
+    std::vector<std::pair<Car, Decision>>& moves = moves_[t];
+    std::int64_t made = 0;
+    for (std::size_t i = t; i < layer.size(); i += threads) {
+      if (!Moves(layer[i].car, rules_, moves, made)) cut = true;
+      for (auto& [car, decision] : moves) {
+        car.Tick();
+        if (!Reached(car, options_.target) && !car.Running()) continue;
+        found.Keep(Node{car, static_cast<std::int32_t>(i), decision});
+      }
+    }
+    positions_ += made;
+  };
+  if (threads == 1)
+    expand(0);
+  else
+    pool_.Run(expand);
+  if (cut) words_cut = true;
+  std::size_t total = 0;
+  for (int t = 0; t < threads; ++t) total += parts_[t].Nodes().size();
+  Layer& merged = parts_[0];
+  merged.Reserve(total);
+  for (int t = 1; t < threads; ++t)
+    for (const Node& node : parts_[t].Nodes()) merged.Keep(node);
+  per_state_ = static_cast<double>(merged.Nodes().size()) / static_cast<double>(layer.size());
+  return merged;
+}
+
+Plan Beam::PlanTo(const Node& node, const std::vector<std::vector<Link>>& history) const {
+  std::vector<Decision> path{node.decision};
+  std::int32_t parent = node.parent;
+  for (std::size_t h = history.size(); h-- > 0;) {
+    path.push_back(history[h][parent].decision);
+    parent = history[h][parent].parent;
+  }
+  Plan plan = prefix_;
+  plan.decisions.insert(plan.decisions.end(), path.rbegin(), path.rend());
+  return plan;
+}
+
+void Beam::Finish(const std::vector<const Node*>& next,
+                  const std::vector<std::vector<Link>>& history) {
+  const Node* fastest = nullptr;
+  std::int32_t fastest_ticks = 0;
+  for (const Node* node : next) {
+    std::int32_t ticks = 0;
+    if (Reached(node->car, options_.target))
+      ticks = node->car.race_ticks;
+    else if (Coasts(node->car))
+      ticks = CoastFinish(node->car, options_.target, Limit());
+    if (ticks == 0 || (Limit() > 0 && ticks >= Limit())) continue;
+    if (!fastest || ticks < fastest_ticks || (ticks == fastest_ticks && KeyLess(*node, *fastest))) {
+      fastest = node;
+      fastest_ticks = ticks;
+    }
+  }
+  if (!fastest) return;
+  best_ticks_ = fastest_ticks;
+  best_plan_ = PlanTo(*fastest, history);
+  // The coast: no click at all to the finish.
+  best_plan_.decisions.resize(best_plan_.decisions.size() + fastest_ticks -
+                              fastest->car.race_ticks);
+}
+
+// Keeps `width` states. Three quarters go round the places in the fixed
+// sequence of pull-backs: at each place the state nearest the finish if it
+// coasted from here, then the second nearest, and so on. A car that spent
+// draws on ticks in neutral is behind for a while, but its next boost may
+// meet a pair of small pull-backs and overtake the others. Of the rest, half
+// are the fastest after one gear up, which may still gain speed, and half
+// the nearest.
+void Select(std::vector<const Node*>& next, std::size_t width, double target) {
+  // What the orders read, worked out once per state: a layer holds hundreds
+  // of thousands.
+  struct Entry {
+    std::uint32_t seed;
+    std::uint32_t rank;  // among the states at its place, nearest first
+    double estimate;
+    double potential;
+    const Node* node;
+  };
+  auto nearer = [](const Entry& a, const Entry& b) {
+    return a.estimate != b.estimate ? a.estimate < b.estimate : KeyLess(*a.node, *b.node);
+  };
+  auto faster = [](const Entry& a, const Entry& b) {
+    const RaceCar &x = a.node->car.game.car, &y = b.node->car.game.car;
+    if (a.potential != b.potential) return a.potential > b.potential;
+    if (x.Speed != y.Speed) return x.Speed > y.Speed;
+    if (x.Dist != y.Dist) return x.Dist > y.Dist;
+    return KeyLess(*a.node, *b.node);
+  };
+  std::vector<Entry> entries;
+  entries.reserve(next.size());
+  for (const Node* node : next)
+    entries.push_back({node->car.game.car.Random_Seed, 0, Estimate(node->car, target),
+                       Potential(node->car.game.car), node});
+  std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    return a.seed != b.seed ? a.seed < b.seed : nearer(a, b);
+  });
+  for (std::size_t i = 1; i < entries.size(); ++i)
+    if (entries[i].seed == entries[i - 1].seed) entries[i].rank = entries[i - 1].rank + 1;
+  const std::size_t round_robin = width * 3 / 4;
+  std::nth_element(entries.begin(), entries.begin() + round_robin, entries.end(),
+                   [&](const Entry& a, const Entry& b) {
+                     return a.rank != b.rank ? a.rank < b.rank : nearer(a, b);
+                   });
+  const auto rest = entries.begin() + round_robin;
+  const auto by_speed = rest + (width - round_robin) / 2;
+  std::partial_sort(rest, by_speed, entries.end(), faster);
+  std::partial_sort(by_speed, entries.begin() + width, entries.end(), nearer);
+  next.clear();
+  for (auto it = entries.begin(); it != entries.begin() + width; ++it) next.push_back(it->node);
+}
+
+PassResult Beam::Run(int width, bool first) {
+  PassResult result;
+  std::vector<std::vector<Link>> history;
+  std::vector<Node> layer{{root_, -1, {}}};
+  for (;;) {
+    // The first pass always ends, so there is a race to show; the others
+    // stop with the budget, and with the time as a safety net.
+    if (!first && (OverBudget() || Clock::now() > deadline_)) {
+      result.complete = false;
+      result.timed_out = !OverBudget();
+      return result;
+    }
+    const Layer& merged = Expand(layer, result.words_cut);
+    // The states are sorted and copied through pointers: a car is large.
+    std::vector<const Node*> next;
+    next.reserve(merged.Nodes().size());
+    for (const Node& node : merged.Nodes()) next.push_back(&node);
+    Finish(next, history);
+    // A finisher's race is over; states that could not finish before the
+    // best race so far even at the top speed are provably too slow, and
+    // dropping them keeps a pass exhaustive.
+    const std::int32_t limit = Limit();
+    const double metres_per_tick = options_.top_speed / 60 * (1 + 1e-9);
+    std::erase_if(next, [&](const Node* node) {
+      const Car& car = node->car;
+      if (Reached(car, options_.target)) return true;
+      if (limit == 0 || !car.game.start.Race_On) return false;
+      if (car.race_ticks + 1 >= limit) return true;
+      return options_.top_speed > 0 &&
+             car.game.car.Dist + (limit - 1 - car.race_ticks) * metres_per_tick < options_.target;
+    });
+    if (next.empty()) return result;
+    if (next.size() > static_cast<std::size_t>(width)) {
+      result.exhaustive = false;
+      Select(next, static_cast<std::size_t>(width), options_.target);
+    }
+    // The order of the next layer's states decides ties in Keep.
+    std::sort(next.begin(), next.end(),
+              [](const Node* a, const Node* b) { return KeyLess(*a, *b); });
+    std::vector<Link> links;
+    links.reserve(next.size());
+    for (const Node* node : next) links.push_back({node->parent, node->decision});
+    history.push_back(std::move(links));
+    layer.clear();
+    for (const Node* node : next) layer.push_back(*node);
+    if (options_.progress) {
+      const double left = std::chrono::duration<double>(deadline_ - Clock::now()).count();
+      options_.progress(Positions(), best_ticks_, std::max(0.0, left));
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::size_t> Choose(const std::vector<Car>& cars, std::size_t width, double target) {
+  std::vector<Node> nodes;
+  nodes.reserve(cars.size());
+  for (std::size_t i = 0; i < cars.size(); ++i)
+    nodes.push_back({cars[i], static_cast<std::int32_t>(i), {}});
+  std::vector<const Node*> kept;
+  for (const Node& node : nodes) kept.push_back(&node);
+  if (kept.size() > width) Select(kept, width, target);
+  std::vector<std::size_t> places;
+  for (const Node* node : kept) places.push_back(static_cast<std::size_t>(node->parent));
+  return places;
+}
+
+bool SameFuture(const Car& a, const Car& b) {
+  return KeyOf(a) == KeyOf(b);
+}
+
+namespace {
+
+// Passes four times wider each time, from `width`, until one keeps every
+// state, the positions reach `budget` or the time runs out. The last pass,
+// cut by the budget, is most of the work, and a wide beam finds its first
+// coasting races early.
+void Passes(Beam& beam, const Options& options, int width, std::int64_t budget, Found& found) {
+  for (bool first = true;; width *= 4, first = false) {
+    const PassResult pass = beam.Run(width, first);
+    found.words_cut = found.words_cut || pass.words_cut;
+    found.timed_out = pass.timed_out;
+    if (!pass.complete) break;
+    ++found.passes;
+    found.exhaustive = pass.exhaustive;
+    found.width = width;
+    // A pass that never had to drop a state tried every plan.
+    if (pass.exhaustive) break;
+    if (options.max_passes > 0 && found.passes >= options.max_passes) break;
+    if (width > (1 << 24)) break;
+    if (budget > 0 && beam.Positions() >= budget) break;
+  }
+}
+
+// The race ticks that leave the race faster than before them, but the last,
+// latest first, each as the number of the plan's decisions up to it: the
+// roots that re-plan its end. After its last boost the race coasts, as no
+// boost paid any more.
+std::vector<std::size_t> Boosts(const Plan& plan, double target) {
+  const std::vector<Car> trace = Trace(plan, target);
+  std::vector<std::size_t> boosts;
+  for (std::size_t i = 1; i < trace.size(); ++i)
+    if (trace[i].game.start.Race_On && trace[i].game.car.Speed > trace[i - 1].game.car.Speed)
+      boosts.push_back(i + 1);
+  if (!boosts.empty()) boosts.pop_back();
+  std::reverse(boosts.begin(), boosts.end());
+  return boosts;
+}
+
+// The passes from the start keep this many times fewer states per tick than
+// a pass that re-plans the end: with half the race fixed, a wide beam late in
+// the race finds the boosts on small pull-backs that a narrow one drops.
+constexpr int kEndWidening = 16;
+
+// Passes that re-plan the best race from its boosts, one each, until
+// `budget`. A faster race found brings its own boosts, from the latest on.
+void ReplanEnd(Beam& beam, const Options& options, int width, std::int64_t budget, Found& found) {
+  std::size_t below = std::numeric_limits<std::size_t>::max();
+  while (beam.Positions() < budget) {
+    const std::vector<std::size_t> boosts = Boosts(beam.BestPlan(), options.target);
+    const auto root = std::find_if(boosts.begin(), boosts.end(),
+                                   [below](std::size_t decisions) { return decisions < below; });
+    if (root == boosts.end()) return;
+    const std::int32_t best = beam.BestTicks();
+    const std::vector<Decision>& plan = beam.BestPlan().decisions;
+    beam.Root(Plan{{plan.begin(), plan.begin() + static_cast<std::ptrdiff_t>(*root)}}, budget);
+    const PassResult pass = beam.Run(width, false);
+    ++found.end_passes;
+    found.end_width = width;
+    found.words_cut = found.words_cut || pass.words_cut;
+    found.timed_out = pass.timed_out;
+    if (!pass.complete) return;
+    below = beam.BestTicks() < best ? std::numeric_limits<std::size_t>::max() : *root;
+  }
+}
+
+}  // namespace
+
+Found FindFastest(const Options& options) {
+  const auto deadline =
+      Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                         std::chrono::duration<double>(std::max(0.0, options.seconds)));
+  ThreadPool pool(options.threads);
+  Beam beam(options, deadline, pool);
+  Found found;
+  Passes(beam, options, std::max(1, options.first_width), options.budget, found);
+  if (options.budget > 0 && options.end_budget > 0 && beam.BestTicks() > 0 && !found.exhaustive &&
+      !found.timed_out)
+    ReplanEnd(beam, options, found.width * kEndWidening, options.budget + options.end_budget,
+              found);
+  found.positions = beam.Positions();
+  if (beam.BestTicks() > 0) {
+    found.finished = true;
+    found.plan = beam.BestPlan();
+    found.race_ticks = beam.BestTicks();
+    found.race_time = Play(found.plan, options.target).race_time;
+  }
+  return found;
+}
+
+}  // namespace Unit1::fastest

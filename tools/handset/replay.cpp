@@ -1,0 +1,147 @@
+#include "tools/handset/replay.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "tools/cli/progress_line.h"
+#include "tools/handset/screen.h"
+#include "tools/video/sampler.h"
+#include "ui/application.h"
+#include "ui/form1.h"
+
+namespace Unit1 {
+
+HandsetScreen::HandsetScreen(TForm1& form)
+    : form_(form), picture_(kFormClientWidth, kFormClientHeight, QImage::Format_RGB32) {}
+
+namespace {
+
+// The game was created before the window that replays it: its first frame
+// is shown as the window shows its own, then every event's display.
+void FollowGame(TForm1& form, HeadlessGame& play) {
+  form.Show(play.display(), Painter::FormCreate);
+  play.after_event = [&form, &play](Painter painter) { form.Show(play.display(), painter); };
+}
+
+}  // namespace
+
+void HandsetScreen::Start(HeadlessGame& play) {
+  FollowGame(form_, play);
+}
+
+Screen::Picture HandsetScreen::Shot() {
+  // Drawn straight from the window's state, not from its last paint, so
+  // that no event loop, and no frame timer of its own, runs in between.
+  form_.render(&picture_, QPoint(), QRegion(),
+               QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  return {reinterpret_cast<const std::uint32_t*>(picture_.constBits()),
+          static_cast<std::ptrdiff_t>(picture_.bytesPerLine())};
+}
+
+struct WindowSystem::Application {
+  explicit Application(bool on_desktop)
+      : application(on_desktop ? std::make_unique<kestrel::Application>(argc, argv)
+                               : std::make_unique<QApplication>(argc, argv)) {}
+  int argc = 1;
+  char name[8] = "racesim";
+  char* argv[2] = {name, nullptr};
+  std::unique_ptr<QApplication> application;
+};
+
+WindowSystem::WindowSystem(std::unique_ptr<Application> application)
+    : application_(std::move(application)) {}
+
+WindowSystem::~WindowSystem() = default;
+
+std::unique_ptr<WindowSystem> WindowSystem::Offscreen() {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  kestrel::KeepFixedPixels();
+  return std::unique_ptr<WindowSystem>(new WindowSystem(std::make_unique<Application>(false)));
+}
+
+std::unique_ptr<WindowSystem> WindowSystem::OnDesktop() {
+  if (!kestrel::PrepareToShowWindows("racesim")) return nullptr;
+  return std::unique_ptr<WindowSystem>(new WindowSystem(std::make_unique<Application>(true)));
+}
+
+std::string RecordHandsetVideo(const std::vector<ScriptAction>& actions,
+                               const std::string& snap_dir, video::Writer& writer,
+                               const std::string& path, std::ostream& out,
+                               const std::function<void(const HeadlessGame&)>& after_tick) {
+  TForm1 form{TForm1::Replay{}};
+  HandsetScreen screen(form);
+  ProgressLine progress;
+  const std::int64_t end_ms = actions.empty() ? 0 : actions.back().ms;
+  const std::string name = std::filesystem::path(path).filename().string();
+  VideoSampler sampler(screen, writer, end_ms, progress, "racesim: " + name);
+  if (std::string failure = RunScript(actions, snap_dir, out, after_tick, &sampler);
+      !failure.empty())
+    return failure;
+  return sampler.Finish();
+}
+
+namespace {
+
+constexpr const char* kClosed = "the window was closed";
+
+// Virtual time kept up with the clock: at each moment, the game as it is
+// then waits for the clock to get there, while the window paints, with its
+// own frame timer, what it has been handed.
+class WatchSampler : public Sampler {
+ public:
+  explicit WatchSampler(TForm1& form) : form_(form) {}
+
+  void Start(HeadlessGame& play) override {
+    FollowGame(form_, play);
+    form_.show();
+    clock_.start();
+  }
+  // Every 4 ms: the game is never more than that ahead of the clock.
+  std::int64_t Moment(std::int64_t n) const override { return 4 * n; }
+  std::string Look(HeadlessGame& /*play*/, std::int64_t n) override {
+    return WaitUntil(Moment(n)) ? "" : kClosed;
+  }
+
+  // False if the window was closed meanwhile.
+  bool WaitUntil(std::int64_t ms) {
+    const std::int64_t wait = ms - clock_.elapsed();
+    if (wait > 0) {
+      QEventLoop loop;
+      QTimer::singleShot(std::chrono::milliseconds(wait), Qt::PreciseTimer, &loop,
+                         &QEventLoop::quit);
+      loop.exec();
+    }
+    return form_.isVisible();
+  }
+
+ private:
+  TForm1& form_;
+  QElapsedTimer clock_;
+};
+
+}  // namespace
+
+std::string WatchHandset(const std::vector<ScriptAction>& actions, const std::string& snap_dir,
+                         std::ostream& out,
+                         const std::function<void(const HeadlessGame&)>& after_tick,
+                         bool& closed_early) {
+  TForm1 form{TForm1::Replay{}};
+  // A replay takes no input: clicks on the About button and the distance
+  // box pass by as well, and no key reaches them.
+  form.setAttribute(Qt::WA_TransparentForMouseEvents);
+  form.Edit4.setFocusPolicy(Qt::NoFocus);
+  form.Button1.setFocusPolicy(Qt::NoFocus);
+  WatchSampler sampler(form);
+  const std::int64_t end_ms = actions.empty() ? 0 : actions.back().ms;
+  std::string failure = RunScript(actions, snap_dir, out, after_tick, &sampler);
+  closed_early = failure == kClosed || (failure.empty() && !sampler.WaitUntil(end_ms));
+  if (closed_early) return "";
+  form.close();
+  return failure;
+}
+
+}  // namespace Unit1

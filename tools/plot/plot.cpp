@@ -1,0 +1,224 @@
+#include "tools/plot/plot.h"
+
+#include <QApplication>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <QtCharts/QChart>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+namespace Unit1 {
+namespace {
+
+constexpr int kWidth = 1400;
+constexpr int kChartHeight = 230;
+constexpr int kTitleHeight = 40;
+
+// Qt needs an application object for its charts; none is shown, so a run
+// without a display renders offscreen.
+QApplication& Application() {
+  static int argc = 1;
+  static char name[] = "racesim";
+  static char* argv[] = {name, nullptr};
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Qt's notes about the desktop session would only clutter racesim's errors.
+  qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+      std::fprintf(stderr, "racesim: %s\n", message.toLocal8Bit().constData());
+  });
+  static QApplication app(argc, argv);
+  return app;
+}
+
+struct Range {
+  double low, high;
+};
+
+Range TimeRange(const Telemetry& telemetry) {
+  double low = 0, high = 1;
+  for (const TelemetrySample& s : telemetry.samples) {
+    low = std::min(low, s.time);
+    high = std::max(high, s.time);
+  }
+  for (const TelemetryClick& c : telemetry.clicks) {
+    low = std::min(low, c.time);
+    high = std::max(high, c.time);
+  }
+  return {low, high};
+}
+
+QLineSeries* Line(const Telemetry& telemetry,
+                  const std::function<double(const TelemetrySample&)>& y, const QString& name,
+                  const QColor& colour) {
+  auto* series = new QLineSeries;
+  series->setName(name);
+  for (const TelemetrySample& s : telemetry.samples) series->append(s.time, y(s));
+  QPen pen(colour);
+  pen.setWidthF(1.6);
+  series->setPen(pen);
+  return series;
+}
+
+// A dashed level across the whole time range.
+QLineSeries* Level(Range time, double y, const QString& name, const QColor& colour) {
+  auto* series = new QLineSeries;
+  series->setName(name);
+  series->append(time.low, y);
+  series->append(time.high, y);
+  QPen pen(colour);
+  pen.setStyle(Qt::DashLine);
+  pen.setWidthF(1.4);
+  series->setPen(pen);
+  return series;
+}
+
+QChart* Chart(Range time, Range y, const QString& y_title,
+              const std::vector<QAbstractSeries*>& series, bool nice = true) {
+  auto* chart = new QChart;
+  chart->setMargins(QMargins(6, 2, 10, 2));
+  chart->layout()->setContentsMargins(0, 0, 0, 0);
+  chart->legend()->setAlignment(Qt::AlignTop);
+  // Whole seconds on the time axis, at most about a dozen of them labelled.
+  const int step =
+      std::max(1, static_cast<int>(std::ceil((std::ceil(time.high) - std::floor(time.low)) / 12)));
+  const double low = step * std::floor(time.low / step);
+  const int steps = static_cast<int>(std::ceil((time.high - low) / step));
+  auto* x_axis = new QValueAxis;
+  x_axis->setRange(low, low + steps * step);
+  x_axis->setTickCount(steps + 1);
+  x_axis->setTitleText("race time (s)");
+  x_axis->setLabelFormat("%.0f");
+  auto* y_axis = new QValueAxis;
+  y_axis->setRange(y.low, y.high);
+  if (nice)
+    y_axis->applyNiceNumbers();
+  else
+    y_axis->setTickCount(static_cast<int>(y.high - y.low) + 1);
+  y_axis->setTitleText(y_title);
+  // Labels right-aligned in a fixed-width font.
+  y_axis->setLabelFormat("%6.0f");
+  y_axis->setLabelsFont(QFont("Liberation Mono", 9));
+  chart->addAxis(x_axis, Qt::AlignBottom);
+  chart->addAxis(y_axis, Qt::AlignLeft);
+  for (QAbstractSeries* s : series) {
+    chart->addSeries(s);
+    s->attachAxis(x_axis);
+    s->attachAxis(y_axis);
+  }
+  return chart;
+}
+
+double Highest(const Telemetry& telemetry, const std::function<double(const TelemetrySample&)>& y,
+               double at_least) {
+  double high = at_least;
+  for (const TelemetrySample& s : telemetry.samples) high = std::max(high, y(s));
+  return high * 1.05;
+}
+
+}  // namespace
+
+std::string PlotTelemetry(const Telemetry& telemetry, const std::string& path) {
+  Application();
+  const Range time = TimeRange(telemetry);
+  auto speed = [](const TelemetrySample& s) { return s.speed; };
+  auto rpm = [](const TelemetrySample& s) { return s.rpm; };
+  auto heat = [](const TelemetrySample& s) { return static_cast<double>(s.heat); };
+  auto gear = [](const TelemetrySample& s) { return s.gear; };
+  auto dist = [](const TelemetrySample& s) { return s.dist; };
+
+  std::vector<QChart*> charts;
+  charts.push_back(Chart(time, {0, Highest(telemetry, speed, 100)}, "km/h",
+                         {Line(telemetry, speed, "speed (km/h)", QColor(20, 90, 200))}));
+  double rpm_low = 0;
+  for (const TelemetrySample& s : telemetry.samples) rpm_low = std::min(rpm_low, s.rpm);
+  charts.push_back(
+      Chart(time, {rpm_low, Highest(telemetry, rpm, 10000)}, "rpm",
+            {Line(telemetry, rpm, "revolutions (rpm)", QColor(200, 90, 20)),
+             Level(time, 9000, "9000: above it the engine heats", QColor(200, 0, 0))}));
+  charts.push_back(Chart(time, {0, 260}, "heat",
+                         {Line(telemetry, heat, "heat", QColor(180, 30, 30)),
+                          Level(time, 250, "250: above it the engine blows", QColor(0, 0, 0))}));
+  charts.push_back(
+      Chart(time, {0, 6}, "gear", {Line(telemetry, gear, "gear", QColor(60, 140, 60))}, false));
+  charts.push_back(Chart(time, {0, Highest(telemetry, dist, 100)}, "m",
+                         {Line(telemetry, dist, "distance (m)", QColor(90, 60, 160))}));
+
+  struct Mark {
+    int key;
+    const char* name;
+    QColor colour;
+    QScatterSeries::MarkerShape shape;
+  };
+  const Mark marks[] = {
+      {1, "key 1: down", QColor(200, 40, 40), QScatterSeries::MarkerShapeTriangle},
+      {2, "key 2: throttle", QColor(40, 40, 40), QScatterSeries::MarkerShapeRectangle},
+      {3, "key 3: up", QColor(40, 150, 40), QScatterSeries::MarkerShapeTriangle},
+      {4, "key 4: lane left", QColor(120, 120, 200), QScatterSeries::MarkerShapeCircle},
+      {5, "key 5: start", QColor(200, 150, 0), QScatterSeries::MarkerShapeStar},
+      {6, "key 6: lane right", QColor(120, 120, 200), QScatterSeries::MarkerShapeCircle},
+      {0, "other click", QColor(150, 150, 150), QScatterSeries::MarkerShapeCircle},
+  };
+  std::vector<QAbstractSeries*> click_series;
+  for (const Mark& mark : marks) {
+    auto* series = new QScatterSeries;
+    series->setName(mark.name);
+    series->setColor(mark.colour);
+    series->setBorderColor(mark.colour);
+    series->setMarkerShape(mark.shape);
+    series->setMarkerSize(8);
+    for (const TelemetryClick& c : telemetry.clicks)
+      if (c.key == mark.key) series->append(c.time, mark.key);
+    if (series->count() == 0) {
+      delete series;
+      continue;
+    }
+    click_series.push_back(series);
+  }
+  charts.push_back(Chart(time, {0, 7}, "key", click_series, false));
+
+  QGraphicsScene scene;
+  const int height = kTitleHeight + kChartHeight * static_cast<int>(charts.size());
+  scene.setSceneRect(0, 0, kWidth, height);
+  scene.setBackgroundBrush(Qt::white);
+  auto* title =
+      scene.addText(QString::fromStdString(telemetry.title), QFont("Liberation Sans", 16));
+  title->setPos(10, 4);
+  for (std::size_t i = 0; i < charts.size(); ++i) {
+    charts[i]->setGeometry(0, kTitleHeight + kChartHeight * static_cast<double>(i), kWidth,
+                           kChartHeight);
+    scene.addItem(charts[i]);
+  }
+  // Axis labels of different widths would give each chart its own plot
+  // area: one for all keeps the time axes in line.
+  QCoreApplication::processEvents();
+  double left = 0, right = kWidth;
+  for (const QChart* chart : charts) {
+    left = std::max(left, chart->plotArea().left());
+    right = std::min(right, chart->plotArea().right());
+  }
+  for (QChart* chart : charts) {
+    const QRectF area = chart->plotArea();
+    chart->setPlotArea(QRectF(left, area.top(), right - left, area.height()));
+  }
+  QCoreApplication::processEvents();
+  QImage image(kWidth, height, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    scene.render(&painter);
+  }
+  if (!image.save(QString::fromStdString(path), "PNG")) return "cannot write " + path;
+  return "";
+}
+
+}  // namespace Unit1
