@@ -66,22 +66,22 @@ BENCHMARK(BM_Sketch)->Unit(benchmark::kMillisecond);
 // The pumps from neutral at 500 rpm over the speeds of the boosts, without
 // the aim (0) and with it (1).
 void BM_Pumps(benchmark::State& run) {
-  std::vector<fastest::Car> cars;
+  std::vector<fastest::Race> cars;
   for (double speed = 380; speed < 500; speed += 7.3) {
-    fastest::Car car = fastest::Car::Started();
-    car.game.start.Race_On = true;
-    car.game.start.Counting = false;
-    car.game.car.Speed = speed;
-    car.game.car.Rpm = 500;
-    car.game.car.Throttle = Unit1::kThrottleOpen;
-    car.game.keys.available[0] = false;
-    car.game.keys.available[2] = true;
-    cars.push_back(car);
+    fastest::Race race = fastest::Race::Started();
+    race.start.Race_On = true;
+    race.start.Counting = false;
+    race.car.Speed = speed;
+    race.car.Rpm = 500;
+    race.car.Throttle = Unit1::kThrottleOpen;
+    race.keys.available[0] = false;
+    race.keys.available[2] = true;
+    cars.push_back(race);
   }
-  std::vector<std::pair<fastest::Car, fastest::Decision>> out;
+  std::vector<std::pair<fastest::Race, fastest::Decision>> out;
   std::int64_t made = 0;
   for (auto _ : run)
-    for (const fastest::Car& car : cars) fastest::Pumps(car, out, made, run.range(0) == 1);
+    for (const fastest::Race& race : cars) fastest::Pumps(race, out, made, run.range(0) == 1);
   run.counters["cars"] = benchmark::Counter(static_cast<double>(run.iterations() * cars.size()),
                                             benchmark::Counter::kIsRate);
 }

@@ -365,24 +365,25 @@ struct Counted {
 // rules walk every plan of it: a few hundred distinct cars, all standing in
 // neutral, that have used at most a few draws, mostly at a poor start.
 std::vector<Counted> AfterCountdown(Draws& draws) {
-  std::vector<Car> cars{Car::Started()};
+  std::vector<Race> cars{Race::Started()};
   while (cars.front().race_ticks < 1) {
-    std::vector<Car> next;
-    for (const Car& car : cars)
+    std::vector<Race> next;
+    for (const Race& race : cars)
       for (bool toggle : {false, true}) {
-        Car copy = car;
+        Race copy = race;
         if (toggle) copy.ToggleThrottle();
         copy.Tick();
-        if (std::find_if(next.begin(), next.end(),
-                         [&](const Car& seen) { return seen.game == copy.game; }) == next.end())
+        if (std::find_if(next.begin(), next.end(), [&](const Race& seen) {
+              return seen.parts() == copy.parts();
+            }) == next.end())
           next.push_back(copy);
       }
     cars = std::move(next);
   }
   std::vector<Counted> counted;
-  for (const Car& car : cars)
-    counted.push_back({car.game.car.Rpm, draws.Used(car.game.car.Random_Seed),
-                       static_cast<int>(car.game.road.Start_Line.Z1)});
+  for (const Race& race : cars)
+    counted.push_back({race.car.Rpm, draws.Used(race.car.Random_Seed),
+                       static_cast<int>(race.road.Start_Line.Z1)});
   return counted;
 }
 
@@ -569,9 +570,9 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check,
   Cells<Reach, kKinds> now, next;
   Cells<AtStart, kStartCells, kStartCells / kZones> start, next_start;
   // The first race tick, exactly.
-  for (const Counted& car : AfterCountdown(draws))
-    start.At(car.draws, StartCell(car.rpm > 0 ? kNeutral : kStill, 0, Zone(1, car.start_line)))
-        .Merge(0, car.rpm, 0, 0, car.start_line, PumpFrom(car.rpm, car.rpm));
+  for (const Counted& race : AfterCountdown(draws))
+    start.At(race.draws, StartCell(race.rpm > 0 ? kNeutral : kStill, 0, Zone(1, race.start_line)))
+        .Merge(0, race.rpm, 0, 0, race.start_line, PumpFrom(race.rpm, race.rpm));
   Ends ends;
   // The speed step of the start cells, and the fastest of them.
   double start_step = kCoarseStep, start_fastest = 0;
@@ -841,21 +842,21 @@ Sketch SketchRace(double target, std::int32_t finish_by, double top_speed,
 std::vector<Outside> FirstOutside(const std::vector<std::vector<Kept>>& races) {
   std::vector<Outside> outside(races.size(), Outside{0, ""});
   // Whether the car after `tick` lies in a kept state.
-  auto inside = [](const Kept& car, const auto& after, const auto& at_start, double step) {
-    const int gear = car.gear;
-    const bool locked = gear > 0 && car.rpm >= LockedFrom(gear);
-    const int kind = gear == 0 ? (car.rpm == 0 ? kStill : kNeutral)
+  auto inside = [](const Kept& race, const auto& after, const auto& at_start, double step) {
+    const int gear = race.gear;
+    const bool locked = gear > 0 && race.rpm >= LockedFrom(gear);
+    const int kind = gear == 0 ? (race.rpm == 0 ? kStill : kNeutral)
                      : locked  ? kLocked + gear - 1
                                : gear - 1;
-    if (car.counting) {
+    if (race.counting) {
       // A cell's zone is that of its least depth of the line, which may be
       // below the car's own.
       for (int zone = 0; zone < kZones; ++zone) {
         const AtStart* cell =
-            at_start.Find(car.draws, StartCell(kind, StartStep(car.speed, step), zone));
-        if (cell && car.speed <= cell->v && car.rpm <= cell->r && car.dist <= cell->dist &&
-            cell->least_dist <= car.dist && cell->least_z <= car.start_line &&
-            PumpFrom(car.rpm, car.rpm) <= cell->pump)
+            at_start.Find(race.draws, StartCell(kind, StartStep(race.speed, step), zone));
+        if (cell && race.speed <= cell->v && race.rpm <= cell->r && race.dist <= cell->dist &&
+            cell->least_dist <= race.dist && cell->least_z <= race.start_line &&
+            PumpFrom(race.rpm, race.rpm) <= cell->pump)
           return true;
       }
       return false;
@@ -865,15 +866,15 @@ std::vector<Outside> FirstOutside(const std::vector<std::vector<Kept>>& races) {
     if (gear == 0) {
       kinds.clear();
       for (int step = 0; step < kSpeedSteps; ++step) {
-        if (car.rpm == 0) kinds.push_back(kStill + step);
-        if (car.rpm > 0) kinds.push_back(kNeutral + step);
-        if (car.rpm > 0) kinds.push_back(kHigh + step);
+        if (race.rpm == 0) kinds.push_back(kStill + step);
+        if (race.rpm > 0) kinds.push_back(kNeutral + step);
+        if (race.rpm > 0) kinds.push_back(kHigh + step);
       }
     }
     for (int at : kinds)
-      if (const Reach* cell = after.Find(car.draws, at))
+      if (const Reach* cell = after.Find(race.draws, at))
         for (const Corner& corner : *cell)
-          if (corner.Covers({car.speed, car.rpm, car.dist, car.rpm})) return true;
+          if (corner.Covers({race.speed, race.rpm, race.dist, race.rpm})) return true;
     return false;
   };
   // Ends the work once every race has left the kept states or run out.
@@ -881,16 +882,16 @@ std::vector<Outside> FirstOutside(const std::vector<std::vector<Kept>>& races) {
     bool more = false;
     for (std::size_t i = 0; i < races.size(); ++i) {
       if (tick > static_cast<std::int32_t>(races[i].size()) || outside[i].first != 0) continue;
-      const Kept& car = races[i][tick - 1];
-      if (inside(car, after, at_start, step)) {
+      const Kept& race = races[i][tick - 1];
+      if (inside(race, after, at_start, step)) {
         more = more || tick < static_cast<std::int32_t>(races[i].size());
         continue;
       }
       char what[200];
       std::snprintf(what, sizeof what,
                     "gear %d, %.17g rpm, %.17g km/h, %.17g m, %zu draws%s (start line at %d)",
-                    car.gear, car.rpm, car.speed, car.dist, car.draws,
-                    car.counting ? ", start line in view" : "", car.start_line);
+                    race.gear, race.rpm, race.speed, race.dist, race.draws,
+                    race.counting ? ", start line in view" : "", race.start_line);
       outside[i] = {tick, what};
     }
     return !more;

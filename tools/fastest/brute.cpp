@@ -13,30 +13,30 @@ std::int32_t BruteForce(double target, int word_length, std::int32_t max_ticks,
   WordRules rules;
   rules.max_length = word_length;
   rules.budget = std::size_t{1} << 30;
-  std::vector<Car> layer{Car::Started()};
+  std::vector<Race> layer{Race::Started()};
   std::int64_t made = 0;
-  std::vector<std::pair<Car, Decision>> moves;
+  std::vector<std::pair<Race, Decision>> moves;
   while (!layer.empty()) {
     // By distance, then whole games compared: only exact duplicates merge.
-    std::unordered_map<double, std::vector<Car>> next;
-    for (const Car& from : layer) {
+    std::unordered_map<double, std::vector<Race>> next;
+    for (const Race& from : layer) {
       Moves(from, rules, moves, made);
-      for (auto& [car, unused] : moves) {
-        car.Tick();
-        if (Reached(car, target)) {
+      for (auto& [race, unused] : moves) {
+        race.Tick();
+        if (Reached(race, target)) {
           if (positions) *positions = made;
-          return car.race_ticks;
+          return race.race_ticks;
         }
-        if (!car.Running()) continue;
-        std::vector<Car>& bucket = next[car.game.car.Dist];
+        if (!race.Running()) continue;
+        std::vector<Race>& bucket = next[race.car.Dist];
         bool seen = false;
-        for (const Car& other : bucket) seen = seen || other.game == car.game;
-        if (!seen) bucket.push_back(car);
+        for (const Race& other : bucket) seen = seen || other.parts() == race.parts();
+        if (!seen) bucket.push_back(race);
       }
     }
     layer.clear();
     for (auto& [dist, bucket] : next)
-      for (const Car& car : bucket) layer.push_back(car);
+      for (const Race& race : bucket) layer.push_back(race);
     if (!layer.empty() && layer.front().race_ticks >= max_ticks) break;
   }
   if (positions) *positions = made;
@@ -45,19 +45,19 @@ std::int32_t BruteForce(double target, int word_length, std::int32_t max_ticks,
 
 Plan ShiftAt(double rpm, double target, std::int32_t max_ticks) {
   Plan plan;
-  Car car = Car::Started();
+  Race race = Race::Started();
   bool opened = false;
-  while (car.Running() && !Reached(car, target) && car.race_ticks < max_ticks) {
+  while (race.Running() && !Reached(race, target) && race.race_ticks < max_ticks) {
     Decision decision;
-    if (car.game.start.Race_On && !opened) {
+    if (race.start.Race_On && !opened) {
       decision = Decision::Of(true, 1, 1);
       opened = true;
-    } else if (car.game.start.Race_On && car.game.car.Gear < 6 && car.game.car.Rpm >= rpm) {
+    } else if (race.start.Race_On && race.car.Gear < 6 && race.car.Rpm >= rpm) {
       decision = Decision::Of(false, 1, 1);
     }
     plan.decisions.push_back(decision);
-    Apply(car, decision);
-    car.Tick();
+    Apply(race, decision);
+    race.Tick();
   }
   return plan;
 }

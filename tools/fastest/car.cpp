@@ -4,17 +4,17 @@
 
 namespace Unit1::fastest {
 
-bool Reached(const Car& car, double target) {
-  return car.game.start.Race_On && car.game.car.Dist >= target;
+bool Reached(const Race& car, double target) {
+  return car.start.Race_On && car.car.Dist >= target;
 }
 
-Car Car::Started() {
-  Car car;
+Race Race::Started() {
+  Race race;
   Game game;
   game.FormCreate();
   game.Image15Click();
-  car.game = {game.car, game.start, game.road, game.display.keys};
-  return car;
+  static_cast<RaceParts&>(race) = {game.car, game.start, game.road, game.display.keys};
+  return race;
 }
 
 bool Press(RaceCar& car, KeyAvailability& keys, Click key) {
@@ -33,16 +33,16 @@ bool Press(RaceCar& car, KeyAvailability& keys, Click key) {
   return true;
 }
 
-bool Car::Press(Click key) {
-  return fastest::Press(game.car, game.keys, key);
+bool Race::Press(Click key) {
+  return fastest::Press(car, keys, key);
 }
 
-void Car::Tick() {
+void Race::Tick() {
   if (!Running()) return;
-  const bool racing = game.start.Race_On || game.start.Counting;
-  RaceTick(game.car, game.start, game.road, game.keys);
+  const bool racing = start.Race_On || start.Counting;
+  RaceTick(car, start, road, keys);
   ++ticks;
-  if (racing && game.start.Race_On) ++race_ticks;
+  if (racing && start.Race_On) ++race_ticks;
 }
 
 Decision Decision::Of(bool toggle, int length, std::uint32_t word) {
@@ -52,13 +52,13 @@ Decision Decision::Of(bool toggle, int length, std::uint32_t word) {
   return decision;
 }
 
-void Apply(Car& car, Decision decision) {
+void Apply(Race& car, Decision decision) {
   for (int i = 0; i < decision.length; ++i) car.Press(decision.At(i));
 }
 
 Outcome Play(const Plan& plan, double target) {
   Outcome outcome;
-  Car car = Car::Started();
+  Race car = Race::Started();
   for (const Decision& decision : plan.decisions) {
     Apply(car, decision);
     car.Tick();
@@ -69,14 +69,14 @@ Outcome Play(const Plan& plan, double target) {
     if (!car.Running()) break;
   }
   outcome.race_ticks = car.race_ticks;
-  outcome.race_time = car.game.start.Race_Time;
+  outcome.race_time = car.start.Race_Time;
   outcome.car = car;
   return outcome;
 }
 
-std::vector<Car> Trace(const Plan& plan, double target) {
-  std::vector<Car> cars;
-  Car car = Car::Started();
+std::vector<Race> Trace(const Plan& plan, double target) {
+  std::vector<Race> cars;
+  Race car = Race::Started();
   for (const Decision& decision : plan.decisions) {
     Apply(car, decision);
     car.Tick();

@@ -36,17 +36,17 @@ struct RaceParts {
   bool operator==(const RaceParts&) const = default;
 };
 
-// One game on its way through a race, with the count of its race ticks. Key
-// 5 is clicked at millisecond 0 and tick n comes at n times 60 ms. The clicks
-// are those of a click at the centre of a key, so a click on an unavailable
-// key reaches no control and does nothing.
-struct Car {
-  RaceParts game;
+// One race on its way: the game's race parts, read under their own names
+// (race.car.Speed), with the count of its race ticks. Key 5 is clicked at
+// millisecond 0 and tick n comes at n times 60 ms. The clicks are those of a
+// click at the centre of a key, so a click on an unavailable key reaches no
+// control and does nothing.
+struct Race : RaceParts {
   std::int32_t race_ticks = 0;
   std::int32_t ticks = 0;  // of the race tick's timer since key 5
 
   // A fresh start of the program with key 5 clicked.
-  static Car Started();
+  static Race Started();
   // The millisecond at which the clicks before the next tick are made.
   std::int64_t ClickTime() const { return std::int64_t{ticks + 1} * kTickMs - kClickLead; }
   // Clicks the key; returns whether it was available, which is when it acts.
@@ -57,13 +57,16 @@ struct Car {
   // One event of the race tick's timer; none once the engine has blown or
   // the race has ended, as the timer is stopped then.
   void Tick();
-  bool Finished() const { return game.start.Race_On && game.car.Dist >= kRaceMetres; }
-  bool Running() const { return !game.car.Engine_Blown && !Finished(); }
+  bool Finished() const { return start.Race_On && car.Dist >= kRaceMetres; }
+  bool Running() const { return !car.Engine_Blown && !Finished(); }
+  // The game's state alone, without the counts: two races in the same state
+  // go on alike.
+  const RaceParts& parts() const { return *this; }
 };
 
-bool Reached(const Car& car, double target);
+bool Reached(const Race& car, double target);
 
-// Clicks a key of the race car, as Car::Press does; false if unavailable.
+// Clicks a key of the race car, as Race::Press does; false if unavailable.
 bool Press(RaceCar& car, KeyAvailability& keys, Click key);
 
 // The clicks before one tick, in order, two bits each.
@@ -85,7 +88,7 @@ struct Decision {
 inline constexpr int kMaxWordLength = 32;
 
 // Applies the decision's clicks to the car (not the tick).
-void Apply(Car& car, Decision decision);
+void Apply(Race& car, Decision decision);
 
 // A whole race: key 5, then one decision before each tick from the first
 // countdown tick on. The race ends with the tick after the last decision.
@@ -97,7 +100,7 @@ struct Outcome {
   bool finished = false;  // reached the target distance
   std::int32_t race_ticks = 0;
   double race_time = 0;
-  Car car;  // after the last tick run
+  Race car;  // after the last tick run
 };
 
 // Plays the plan until the car covers `target` metres, the engine blows or the
@@ -105,7 +108,7 @@ struct Outcome {
 Outcome Play(const Plan& plan, double target);
 
 // The per-tick record of a played plan, for scripts and plots.
-std::vector<Car> Trace(const Plan& plan, double target);
+std::vector<Race> Trace(const Plan& plan, double target);
 
 // Race_Time after `ticks` race ticks, summed as the game sums it.
 double RaceTimeAfter(std::int32_t ticks);

@@ -9,21 +9,21 @@ namespace Unit1::fastest {
 namespace {
 
 struct Node {
-  Car car;
+  Race race;
   std::int32_t parent;
   Decision decision;
 };
 
 // Whether `car` is in the way's state after its tick.
-bool OnWay(const Car& car, const Waypoint& at, std::uint32_t seed) {
-  const RaceCar& c = car.game.car;
+bool OnWay(const Race& race, const Waypoint& at, std::uint32_t seed) {
+  const RaceCar& c = race.car;
   return c.Random_Seed == seed && static_cast<int>(c.Gear) == at.gear &&
          (at.gear > 0 || (c.Rpm > 0) == at.turning);
 }
 
 }  // namespace
 
-std::optional<Plan> Follow(const Plan& race, const std::vector<Waypoint>& way, double target,
+std::optional<Plan> Follow(const Plan& fast, const std::vector<Waypoint>& way, double target,
                            std::int32_t limit, int word_length, std::size_t width,
                            const std::function<bool()>& stop) {
   if (way.empty()) return std::nullopt;
@@ -41,43 +41,43 @@ std::optional<Plan> Follow(const Plan& race, const std::vector<Waypoint>& way, d
   }
   // The race's own start, up to the last tick before either draws.
   Plan plan;
-  Car root = Car::Started();
-  for (const Decision& decision : race.decisions) {
-    Car next = root;
+  Race root = Race::Started();
+  for (const Decision& decision : fast.decisions) {
+    Race next = root;
     Apply(next, decision);
     next.Tick();
-    if (next.race_ticks >= first_draw || next.game.car.Random_Seed != 0 || !next.Running()) break;
+    if (next.race_ticks >= first_draw || next.car.Random_Seed != 0 || !next.Running()) break;
     root = next;
     plan.decisions.push_back(decision);
   }
   const std::int32_t end = way.back().tick;
   // Distance by the way's end if the car coasted from here.
-  auto coasted = [end](const Car& car) {
-    return car.game.car.Dist + (end - car.race_ticks) * car.game.car.Speed / 60;
+  auto coasted = [end](const Race& race) {
+    return race.car.Dist + (end - race.race_ticks) * race.car.Speed / 60;
   };
   WordRules rules;
   rules.max_length = word_length;
   rules.aim = true;
   std::vector<std::vector<Node>> layers{{Node{root, -1, {}}}};
-  std::vector<std::pair<Car, Decision>> moves;
+  std::vector<std::pair<Race, Decision>> moves;
   std::int64_t made = 0;
-  while (layers.back().front().car.race_ticks + 1 < limit && !(stop && stop())) {
+  while (layers.back().front().race.race_ticks + 1 < limit && !(stop && stop())) {
     const std::vector<Node>& layer = layers.back();
     std::vector<Node> next;
     for (std::size_t i = 0; i < layer.size(); ++i) {
-      Moves(layer[i].car, rules, moves, made);
-      for (auto& [car, decision] : moves) {
-        car.Tick();
-        if (!car.Running() && !Reached(car, target)) continue;
-        if (const auto it = at_tick.find(car.race_ticks);
-            it != at_tick.end() && !OnWay(car, *it->second, seeds[it->second->draws]))
+      Moves(layer[i].race, rules, moves, made);
+      for (auto& [race, decision] : moves) {
+        race.Tick();
+        if (!race.Running() && !Reached(race, target)) continue;
+        if (const auto it = at_tick.find(race.race_ticks);
+            it != at_tick.end() && !OnWay(race, *it->second, seeds[it->second->draws]))
           continue;
-        next.push_back({car, static_cast<std::int32_t>(i), decision});
+        next.push_back({race, static_cast<std::int32_t>(i), decision});
       }
     }
     if (next.empty()) return std::nullopt;
     const auto reached = std::find_if(next.begin(), next.end(),
-                                      [&](const Node& node) { return Reached(node.car, target); });
+                                      [&](const Node& node) { return Reached(node.race, target); });
     if (reached != next.end()) {
       std::vector<Decision> path{reached->decision};
       for (std::int32_t at = reached->parent, l = static_cast<std::int32_t>(layers.size()) - 1;
@@ -88,13 +88,14 @@ std::optional<Plan> Follow(const Plan& race, const std::vector<Waypoint>& way, d
       plan.decisions.insert(plan.decisions.end(), path.rbegin(), path.rend());
       return plan;
     }
-    std::stable_sort(next.begin(), next.end(),
-                     [&](const Node& a, const Node& b) { return coasted(a.car) > coasted(b.car); });
+    std::stable_sort(next.begin(), next.end(), [&](const Node& a, const Node& b) {
+      return coasted(a.race) > coasted(b.race);
+    });
     std::vector<Node> kept;
     for (const Node& node : next) {
       if (kept.size() == width) break;
       if (std::none_of(kept.begin(), kept.end(),
-                       [&](const Node& k) { return k.car.game == node.car.game; }))
+                       [&](const Node& k) { return k.race.parts() == node.race.parts(); }))
         kept.push_back(node);
     }
     layers.push_back(std::move(kept));

@@ -22,7 +22,7 @@ namespace Unit1::fastest {
 // `word_length` gear clicks walked breadth first between ticks (the pumps
 // aimed on top, unless it is 0); nothing if no car in `width` kept per tick
 // gets there, or if `stop`, asked after each tick, ends the work.
-std::optional<Plan> Follow(const Plan& race, const std::vector<Waypoint>& way, double target,
+std::optional<Plan> Follow(const Plan& fast, const std::vector<Waypoint>& way, double target,
                            std::int32_t limit, int word_length, std::size_t width,
                            const std::function<bool()>& stop = {});
 

@@ -44,9 +44,9 @@ std::string Script(const Plan& plan, double target, const std::string& summary,
          "# Key 5 starts the countdown; a tick comes every 60 ms from then on. Before\n"
          "# a tick the clicks of keys 2 (throttle, T), 1 (down, D) and 3 (up, U) act\n"
          "# one after another on the Speed of the last tick; the comment before each\n"
-         "# group says what the tick then made of the car.\n";
+         "# group says what the tick then made of the race.\n";
   out << "0 key 5\n";
-  Car car = Car::Started();
+  Race race = Race::Started();
   std::int32_t tick = 0;
   // The last press: key (none yet), time and whether at the key's second
   // point.
@@ -55,12 +55,12 @@ std::string Script(const Plan& plan, double target, const std::string& summary,
   bool last_second = false;
   for (const Decision& decision : plan.decisions) {
     ++tick;
-    const Car before = car;
+    const Race before = race;
     std::ostringstream clicks;
     for (int i = 0; i < decision.length; ++i) {
       const Click key = decision.At(i);
-      const std::int64_t at = car.ClickTime();
-      car.Press(key);
+      const std::int64_t at = race.ClickTime();
+      race.Press(key);
       const bool second =
           double_click_ms > 0 && last_key == key && at - last_at <= double_click_ms && !last_second;
       const ClickPoint point = KeyPoint(key, second);
@@ -72,19 +72,19 @@ std::string Script(const Plan& plan, double target, const std::string& summary,
       last_at = at;
       last_second = second;
     }
-    car.Tick();
+    race.Tick();
     const bool gears = Touches(decision, Click::Down) || Touches(decision, Click::Up);
-    if (decision.length > 0 && car.game.start.Race_On && (gears || before.game.start.Race_On)) {
-      out << "# tick " << car.race_ticks << ": " << WordText(decision) << " -> "
-          << GearName(Stored(Ext(before.game.car.Gear))) << " to " << GearName(car.game.car.Gear)
-          << ", " << NumberText(car.game.car.Rpm) << " rpm, " << NumberText(car.game.car.Speed)
-          << " km/h, heat " << car.game.car.Heat << ", " << NumberText(car.game.car.Dist) << " m\n";
+    if (decision.length > 0 && race.start.Race_On && (gears || before.start.Race_On)) {
+      out << "# tick " << race.race_ticks << ": " << WordText(decision) << " -> "
+          << GearName(Stored(Ext(before.car.Gear))) << " to " << GearName(race.car.Gear) << ", "
+          << NumberText(race.car.Rpm) << " rpm, " << NumberText(race.car.Speed) << " km/h, heat "
+          << race.car.Heat << ", " << NumberText(race.car.Dist) << " m\n";
     } else if (decision.length > 0) {
-      out << "# countdown: throttle "
-          << (car.game.car.Throttle == kThrottleOpen ? "open" : "closed") << '\n';
+      out << "# countdown: throttle " << (race.car.Throttle == kThrottleOpen ? "open" : "closed")
+          << '\n';
     }
     out << clicks.str();
-    if (Reached(car, target) || !car.Running()) break;
+    if (Reached(race, target) || !race.Running()) break;
   }
   out << std::int64_t{tick + 2} * kTickMs << " end\n";
   return out.str();

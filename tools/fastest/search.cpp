@@ -30,18 +30,18 @@ struct CarKey {
   bool operator==(const CarKey&) const = default;
 };
 
-CarKey KeyOf(const Car& car) {
-  return {car.game.car.Gear,
-          car.game.car.Rpm,
-          car.game.car.Speed,
-          car.game.road.Start_Line.Z1,
-          car.game.start.Counting ? car.game.car.Dist : 0.0,
-          car.game.car.Heat,
-          car.game.car.Random_Seed,
-          car.game.car.Throttle,
-          car.game.start.Counting,
-          car.game.keys.available[0],
-          car.game.keys.available[2]};
+CarKey KeyOf(const Race& race) {
+  return {race.car.Gear,
+          race.car.Rpm,
+          race.car.Speed,
+          race.road.Start_Line.Z1,
+          race.start.Counting ? race.car.Dist : 0.0,
+          race.car.Heat,
+          race.car.Random_Seed,
+          race.car.Throttle,
+          race.start.Counting,
+          race.keys.available[0],
+          race.keys.available[2]};
 }
 
 struct CarKeyHash {
@@ -69,7 +69,7 @@ struct CarKeyHash {
 };
 
 struct Node {
-  Car car;
+  Race race;
   std::int32_t parent;
   Decision decision;
 };
@@ -83,7 +83,7 @@ struct Link {
 // distance the one from the earlier state and shorter word, so that the
 // threads' order never decides.
 bool Better(const Node& a, const Node& b) {
-  if (a.car.game.car.Dist != b.car.game.car.Dist) return a.car.game.car.Dist > b.car.game.car.Dist;
+  if (a.race.car.Dist != b.race.car.Dist) return a.race.car.Dist > b.race.car.Dist;
   if (a.parent != b.parent) return a.parent < b.parent;
   if (a.decision.length != b.decision.length) return a.decision.length < b.decision.length;
   return a.decision.keys < b.decision.keys;
@@ -95,7 +95,7 @@ class Layer {
  public:
   void Keep(const Node& node) {
     if ((nodes_.size() + 1) * 2 > slots_.size()) Grow(slots_.size() * 2);
-    const CarKey key = KeyOf(node.car);
+    const CarKey key = KeyOf(node.race);
     for (std::size_t at = Home(key);; at = (at + 1) & (slots_.size() - 1)) {
       const std::uint32_t slot = slots_[at];
       if (slot == kEmpty) {
@@ -150,10 +150,10 @@ class Layer {
 };
 
 // Race ticks still needed if the car kept its speed.
-double Estimate(const Car& car, double target) {
-  const double left = std::max(0.0, target - car.game.car.Dist);
-  if (car.game.car.Speed <= 0) return 1e9 + left;
-  return left / (car.game.car.Speed / 60);
+double Estimate(const Race& race, double target) {
+  const double left = std::max(0.0, target - race.car.Dist);
+  if (race.car.Speed <= 0) return 1e9 + left;
+  return left / (race.car.Speed / 60);
 }
 
 // The speed after one gear up now, if that is faster: a car high in a low
@@ -169,7 +169,7 @@ double Potential(const RaceCar& c) {
 // A total order on states with different keys, so that no sort leaves the
 // choice to the hash table's order.
 bool KeyLess(const Node& a, const Node& b) {
-  const CarKey x = KeyOf(a.car), y = KeyOf(b.car);
+  const CarKey x = KeyOf(a.race), y = KeyOf(b.race);
   return std::tie(x.gear, x.rpm, x.speed, x.start_z, x.dist, x.heat, x.seed, x.throttle, x.counting,
                   x.key1, x.key3) < std::tie(y.gear, y.rpm, y.speed, y.start_z, y.dist, y.heat,
                                              y.seed, y.throttle, y.counting, y.key1, y.key3);
@@ -177,9 +177,9 @@ bool KeyLess(const Node& a, const Node& b) {
 
 // In neutral at 0 rpm with the throttle not open, the engine stays at 0 and
 // the speed stays as it is, tick after tick, for free.
-bool Coasts(const Car& car) {
-  const RaceCar& c = car.game.car;
-  return car.game.start.Race_On && c.Gear == 0 && c.Rpm == 0 && c.Throttle != kThrottleOpen &&
+bool Coasts(const Race& race) {
+  const RaceCar& c = race.car;
+  return race.start.Race_On && c.Gear == 0 && c.Rpm == 0 && c.Throttle != kThrottleOpen &&
          c.Speed > 0;
 }
 
@@ -188,9 +188,9 @@ constexpr std::int32_t kMostCoastTicks = 20000;
 
 // The race tick at which a coasting car reaches the target, or 0 if not
 // before `limit` (0: within kMostCoastTicks).
-std::int32_t CoastFinish(const Car& car, double target, std::int32_t limit) {
-  RaceCar c = car.game.car;
-  std::int32_t ticks = car.race_ticks;
+std::int32_t CoastFinish(const Race& race, double target, std::int32_t limit) {
+  RaceCar c = race.car;
+  std::int32_t ticks = race.race_ticks;
   if (limit <= 0) limit = ticks + kMostCoastTicks;
   // Short of the limit at its speed: not worth the ticks.
   if (ticks + (target - c.Dist) / (c.Speed / 60) * (1 - 1e-9) >= limit) return 0;
@@ -251,7 +251,7 @@ class Beam {
   ThreadPool& pool_;
   std::int64_t budget_;
   Plan prefix_;
-  Car root_ = Car::Started();
+  Race root_ = Race::Started();
   WordRules rules_;
   std::atomic<std::int64_t> positions_{0};
   std::int32_t best_ticks_ = 0;
@@ -260,7 +260,7 @@ class Beam {
   double per_state_ = 0;
   // Each thread's states and moves, kept from tick to tick.
   std::vector<Layer> parts_;
-  std::vector<std::vector<std::pair<Car, Decision>>> moves_;
+  std::vector<std::vector<std::pair<Race, Decision>>> moves_;
 };
 
 const Layer& Beam::Expand(const std::vector<Node>& layer, bool& words_cut) {
@@ -274,14 +274,14 @@ const Layer& Beam::Expand(const std::vector<Node>& layer, bool& words_cut) {
     found.Clear();
     found.Reserve(
         static_cast<std::size_t>(per_state_ * static_cast<double>(layer.size()) / threads * 1.25));
-    std::vector<std::pair<Car, Decision>>& moves = moves_[t];
+    std::vector<std::pair<Race, Decision>>& moves = moves_[t];
     std::int64_t made = 0;
     for (std::size_t i = t; i < layer.size(); i += threads) {
-      if (!Moves(layer[i].car, rules_, moves, made)) cut = true;
-      for (auto& [car, decision] : moves) {
-        car.Tick();
-        if (!Reached(car, options_.target) && !car.Running()) continue;
-        found.Keep(Node{car, static_cast<std::int32_t>(i), decision});
+      if (!Moves(layer[i].race, rules_, moves, made)) cut = true;
+      for (auto& [race, decision] : moves) {
+        race.Tick();
+        if (!Reached(race, options_.target) && !race.Running()) continue;
+        found.Keep(Node{race, static_cast<std::int32_t>(i), decision});
       }
     }
     positions_ += made;
@@ -319,10 +319,10 @@ void Beam::Finish(const std::vector<const Node*>& next,
   std::int32_t fastest_ticks = 0;
   for (const Node* node : next) {
     std::int32_t ticks = 0;
-    if (Reached(node->car, options_.target))
-      ticks = node->car.race_ticks;
-    else if (Coasts(node->car))
-      ticks = CoastFinish(node->car, options_.target, Limit());
+    if (Reached(node->race, options_.target))
+      ticks = node->race.race_ticks;
+    else if (Coasts(node->race))
+      ticks = CoastFinish(node->race, options_.target, Limit());
     if (ticks == 0 || (Limit() > 0 && ticks >= Limit())) continue;
     if (!fastest || ticks < fastest_ticks || (ticks == fastest_ticks && KeyLess(*node, *fastest))) {
       fastest = node;
@@ -334,7 +334,7 @@ void Beam::Finish(const std::vector<const Node*>& next,
   best_plan_ = PlanTo(*fastest, history);
   // The coast: no click at all to the finish.
   best_plan_.decisions.resize(best_plan_.decisions.size() + fastest_ticks -
-                              fastest->car.race_ticks);
+                              fastest->race.race_ticks);
 }
 
 // Keeps `width` states. Three quarters go round the places in the fixed
@@ -358,7 +358,7 @@ void Select(std::vector<const Node*>& next, std::size_t width, double target) {
     return a.estimate != b.estimate ? a.estimate < b.estimate : KeyLess(*a.node, *b.node);
   };
   auto faster = [](const Entry& a, const Entry& b) {
-    const RaceCar &x = a.node->car.game.car, &y = b.node->car.game.car;
+    const RaceCar &x = a.node->race.car, &y = b.node->race.car;
     if (a.potential != b.potential) return a.potential > b.potential;
     if (x.Speed != y.Speed) return x.Speed > y.Speed;
     if (x.Dist != y.Dist) return x.Dist > y.Dist;
@@ -367,8 +367,8 @@ void Select(std::vector<const Node*>& next, std::size_t width, double target) {
   std::vector<Entry> entries;
   entries.reserve(next.size());
   for (const Node* node : next)
-    entries.push_back({node->car.game.car.Random_Seed, 0, Estimate(node->car, target),
-                       Potential(node->car.game.car), node});
+    entries.push_back({node->race.car.Random_Seed, 0, Estimate(node->race, target),
+                       Potential(node->race.car), node});
   std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
     return a.seed != b.seed ? a.seed < b.seed : nearer(a, b);
   });
@@ -411,12 +411,12 @@ PassResult Beam::Run(int width, bool first) {
     const std::int32_t limit = Limit();
     const double metres_per_tick = options_.top_speed / 60 * (1 + 1e-9);
     std::erase_if(next, [&](const Node* node) {
-      const Car& car = node->car;
-      if (Reached(car, options_.target)) return true;
-      if (limit == 0 || !car.game.start.Race_On) return false;
-      if (car.race_ticks + 1 >= limit) return true;
+      const Race& race = node->race;
+      if (Reached(race, options_.target)) return true;
+      if (limit == 0 || !race.start.Race_On) return false;
+      if (race.race_ticks + 1 >= limit) return true;
       return options_.top_speed > 0 &&
-             car.game.car.Dist + (limit - 1 - car.race_ticks) * metres_per_tick < options_.target;
+             race.car.Dist + (limit - 1 - race.race_ticks) * metres_per_tick < options_.target;
     });
     if (next.empty()) return result;
     if (next.size() > static_cast<std::size_t>(width)) {
@@ -441,7 +441,7 @@ PassResult Beam::Run(int width, bool first) {
 
 }  // namespace
 
-std::vector<std::size_t> Choose(const std::vector<Car>& cars, std::size_t width, double target) {
+std::vector<std::size_t> Choose(const std::vector<Race>& cars, std::size_t width, double target) {
   std::vector<Node> nodes;
   nodes.reserve(cars.size());
   for (std::size_t i = 0; i < cars.size(); ++i)
@@ -454,7 +454,7 @@ std::vector<std::size_t> Choose(const std::vector<Car>& cars, std::size_t width,
   return places;
 }
 
-bool SameFuture(const Car& a, const Car& b) {
+bool SameFuture(const Race& a, const Race& b) {
   return KeyOf(a) == KeyOf(b);
 }
 
@@ -486,10 +486,10 @@ void Passes(Beam& beam, const Options& options, int width, std::int64_t budget, 
 // roots that re-plan its end. After its last boost the race coasts, as no
 // boost paid any more.
 std::vector<std::size_t> Boosts(const Plan& plan, double target) {
-  const std::vector<Car> trace = Trace(plan, target);
+  const std::vector<Race> trace = Trace(plan, target);
   std::vector<std::size_t> boosts;
   for (std::size_t i = 1; i < trace.size(); ++i)
-    if (trace[i].game.start.Race_On && trace[i].game.car.Speed > trace[i - 1].game.car.Speed)
+    if (trace[i].start.Race_On && trace[i].car.Speed > trace[i - 1].car.Speed)
       boosts.push_back(i + 1);
   if (!boosts.empty()) boosts.pop_back();
   std::reverse(boosts.begin(), boosts.end());

@@ -21,7 +21,7 @@ namespace Unit1::fastest {
 
 struct Options {
   double target = kRaceMetres;
-  // Car copies made, at most, over the passes after the first: the budget
+  // Copies of races made, at most, over the passes after the first: the budget
   // that decides the race found (0: none).
   std::int64_t budget = 0;
   // Wall-clock time, at most: only a safety net, as a run cut short by it
@@ -42,7 +42,7 @@ struct Options {
   // Called now and then with the positions explored, the best ticks so far
   // (0 for none) and the seconds left.
   std::function<void(std::int64_t, std::int32_t, double)> progress;
-  // Car copies made, at most, after the passes from the start, re-planning
+  // Copies of races made, at most, after the passes from the start, re-planning
   // the end of the best race found (0: none); only with a budget.
   std::int64_t end_budget = 0;
 };
@@ -73,11 +73,11 @@ struct Found {
 // Whether the rest of the race is the same for both cars but for where they
 // are on the road: of two such states after a tick the search keeps only the
 // one further down the road.
-bool SameFuture(const Car& a, const Car& b);
+bool SameFuture(const Race& a, const Race& b);
 
 // The states a pass keeps of one tick's `cars` when it may keep only
 // `width`: their places in `cars`, in no particular order.
-std::vector<std::size_t> Choose(const std::vector<Car>& cars, std::size_t width, double target);
+std::vector<std::size_t> Choose(const std::vector<Race>& cars, std::size_t width, double target);
 
 // The first pass always runs to its end; later ones only within the budget
 // and the time.

@@ -31,9 +31,9 @@ struct GearKeyHash {
 // so they are one and the same for the rest of the tick.
 constexpr double kDeadRpm = -500;
 
-GearKey GearKeyOf(const Car& car) {
-  return {car.game.car.Gear, car.game.car.Rpm <= kDeadRpm ? kDeadRpm : car.game.car.Rpm,
-          car.game.keys.available[0], car.game.keys.available[2]};
+GearKey GearKeyOf(const Race& race) {
+  return {race.car.Gear, race.car.Rpm <= kDeadRpm ? kDeadRpm : race.car.Rpm, race.keys.available[0],
+          race.keys.available[2]};
 }
 
 // A gear state on the pumps' way, with its word.
@@ -194,11 +194,11 @@ std::optional<Geared> Aim(const Geared& from, double speed, double floor) {
 
 }  // namespace
 
-void Pumps(const Car& car, std::vector<std::pair<Car, Decision>>& out, std::int64_t& made,
+void Pumps(const Race& race, std::vector<std::pair<Race, Decision>>& out, std::int64_t& made,
            bool aim) {
   out.clear();
-  if (!car.game.start.Race_On) return;
-  const double speed = car.game.car.Speed;
+  if (!race.start.Race_On) return;
+  const double speed = race.car.Speed;
   // A gear up at r <= 8000 adds 10 Speed - 3000 and, past 8000, takes three
   // times the excess off 10 Speed + 5000.
   const double turn = speed >= 300 ? 11000 - 10 * speed : 8000;
@@ -220,7 +220,7 @@ void Pumps(const Car& car, std::vector<std::pair<Car, Decision>>& out, std::int6
     else
       Offer(kept[gear].above, state, nearer_above);
   };
-  const Geared start{car.game.car, car.game.keys, Decision{}};
+  const Geared start{race.car, race.keys, Decision{}};
   std::vector<Geared> level{start};
   // Room for the throttle's clicks before the word.
   for (int length = 0; length < Decision::kCapacity - 2 && !level.empty(); ++length) {
@@ -252,9 +252,9 @@ void Pumps(const Car& car, std::vector<std::pair<Car, Decision>>& out, std::int6
   for (int gear = 0; gear <= 6; ++gear)
     for (const std::optional<Geared>& state : {most[gear], cool[gear]}) {
       if (!state) continue;
-      Car pumped = car;
-      pumped.game.car = state->car;
-      pumped.game.keys = state->keys;
+      Race pumped = race;
+      pumped.car = state->car;
+      pumped.keys = state->keys;
       out.push_back({pumped, state->word});
     }
   made += static_cast<std::int64_t>(out.size());
@@ -262,24 +262,24 @@ void Pumps(const Car& car, std::vector<std::pair<Car, Decision>>& out, std::int6
 
 // Gear words by breadth, then the throttle either way (it reads nothing a gear
 // click writes, so its place in the word is free).
-bool Moves(const Car& car, const WordRules& rules, std::vector<std::pair<Car, Decision>>& out,
+bool Moves(const Race& race, const WordRules& rules, std::vector<std::pair<Race, Decision>>& out,
            std::int64_t& made) {
   // Kept from call to call with its memory: a search makes millions.
-  thread_local std::vector<std::pair<Car, Decision>> words;
+  thread_local std::vector<std::pair<Race, Decision>> words;
   words.clear();
-  words.push_back({car, Decision{}});
+  words.push_back({race, Decision{}});
   bool complete = true;
-  if (car.game.start.Race_On) {
+  if (race.start.Race_On) {
     std::unordered_set<GearKey, GearKeyHash> seen;
-    seen.insert(GearKeyOf(car));
+    seen.insert(GearKeyOf(race));
     std::size_t begin = 0;
     for (int level = 0; begin < words.size(); ++level) {
       const std::size_t end = words.size();
       for (std::size_t i = begin; i < end && complete; ++i) {
         for (Click key : {Click::Down, Click::Up}) {
-          Car next = words[i].first;
+          Race next = words[i].first;
           // A gear down in neutral changes no number.
-          if (key == Click::Down && next.game.car.Gear == 0) continue;
+          if (key == Click::Down && next.car.Gear == 0) continue;
           if (!next.Press(key)) continue;
           if (!seen.insert(GearKeyOf(next)).second) continue;
           if (level == rules.max_length || seen.size() > rules.budget) {
@@ -298,8 +298,8 @@ bool Moves(const Car& car, const WordRules& rules, std::vector<std::pair<Car, De
       begin = end;
     }
     if (rules.pumps && rules.max_length > 0) {
-      thread_local std::vector<std::pair<Car, Decision>> pumped;
-      Pumps(car, pumped, made, rules.aim);
+      thread_local std::vector<std::pair<Race, Decision>> pumped;
+      Pumps(race, pumped, made, rules.aim);
       for (const auto& move : pumped)
         if (seen.insert(GearKeyOf(move.first)).second) words.push_back(move);
     }
@@ -307,14 +307,14 @@ bool Moves(const Car& car, const WordRules& rules, std::vector<std::pair<Car, De
   out.clear();
   for (const auto& [geared, word] : words) {
     out.push_back({geared, word});
-    Car toggled = geared;
+    Race toggled = geared;
     if (!toggled.ToggleThrottle()) continue;
     Decision decision;
     decision.Push(Click::Throttle);
     for (int i = 0; i < word.length; ++i) decision.Push(word.At(i));
     out.push_back({toggled, decision});
     // From the untouched throttle two clicks close it, which is not the same.
-    if (geared.game.car.Throttle != kThrottleUntouched || !toggled.ToggleThrottle()) continue;
+    if (geared.car.Throttle != kThrottleUntouched || !toggled.ToggleThrottle()) continue;
     decision = Decision{};
     decision.Push(Click::Throttle);
     decision.Push(Click::Throttle);

@@ -32,7 +32,7 @@ struct WordRules {
 // back from the gear up at 8000 rpm that gives it, and each gear gets the
 // sixth found and the gear downs after it when that is more. Adds the cars
 // made to `made`.
-void Pumps(const Car& car, std::vector<std::pair<Car, Decision>>& out, std::int64_t& made,
+void Pumps(const Race& race, std::vector<std::pair<Race, Decision>>& out, std::int64_t& made,
            bool aim = false);
 
 // Every distinct car the clicks before the next tick can make of `car`, each
@@ -40,7 +40,7 @@ void Pumps(const Car& car, std::vector<std::pair<Car, Decision>>& out, std::int6
 // false when the walk stopped at `max_length` or `budget` with words still
 // giving new states, so that some cars were left out. Adds the cars made on
 // the way, the results included, to `made`.
-bool Moves(const Car& car, const WordRules& rules, std::vector<std::pair<Car, Decision>>& out,
+bool Moves(const Race& race, const WordRules& rules, std::vector<std::pair<Race, Decision>>& out,
            std::int64_t& made);
 
 }  // namespace Unit1::fastest

@@ -22,9 +22,9 @@
 namespace {
 
 namespace fastest = Unit1::fastest;
-using fastest::Car;
 using fastest::Decision;
 using fastest::Plan;
+using fastest::Race;
 using Unit1::kThrottleClosed;
 using Unit1::kThrottleOpen;
 
@@ -51,43 +51,43 @@ std::vector<Decision> AllDecisions(int length) {
 // distinct whole games, the race part tries every sequence depth first.
 int LiteralFewestTicks(double target, int length, int most_ticks) {
   const std::vector<Decision> decisions = AllDecisions(length);
-  std::vector<Car> layer{Car::Started()};
-  while (!layer.front().game.start.Race_On) {
-    std::vector<Car> next;
+  std::vector<Race> layer{Race::Started()};
+  while (!layer.front().start.Race_On) {
+    std::vector<Race> next;
     // Whole games compared, bucketed by their revolutions to stay quick.
     std::map<std::pair<double, std::uint32_t>, std::vector<std::size_t>> buckets;
-    for (const Car& from : layer)
+    for (const Race& from : layer)
       for (bool toggle : {false, true}) {
-        Car car = from;
-        fastest::Apply(car, Decision::Of(toggle, 0, 0));
-        car.Tick();
-        auto& bucket = buckets[{car.game.car.Rpm, car.game.car.Random_Seed}];
+        Race race = from;
+        fastest::Apply(race, Decision::Of(toggle, 0, 0));
+        race.Tick();
+        auto& bucket = buckets[{race.car.Rpm, race.car.Random_Seed}];
         bool seen = false;
-        for (std::size_t i : bucket) seen = seen || next[i].game == car.game;
+        for (std::size_t i : bucket) seen = seen || next[i].parts() == race.parts();
         if (seen) continue;
         bucket.push_back(next.size());
-        next.push_back(car);
+        next.push_back(race);
       }
     layer = std::move(next);
   }
   int best = 0;
-  std::function<void(const Car&)> descend = [&](const Car& from) {
+  std::function<void(const Race&)> descend = [&](const Race& from) {
     if (best && from.race_ticks + 1 >= best) return;
     if (from.race_ticks >= most_ticks) return;
     for (const Decision& decision : decisions) {
-      Car car = from;
-      fastest::Apply(car, decision);
-      car.Tick();
-      if (car.game.car.Dist >= target) {
-        best = car.race_ticks;
+      Race race = from;
+      fastest::Apply(race, decision);
+      race.Tick();
+      if (race.car.Dist >= target) {
+        best = race.race_ticks;
         return;
       }
-      if (car.Running()) descend(car);
+      if (race.Running()) descend(race);
     }
   };
-  for (const Car& car : layer)
-    if (car.game.car.Dist >= target) best = best ? std::min(best, car.race_ticks) : car.race_ticks;
-  for (const Car& car : layer) descend(car);
+  for (const Race& race : layer)
+    if (race.car.Dist >= target) best = best ? std::min(best, race.race_ticks) : race.race_ticks;
+  for (const Race& race : layer) descend(race);
   return best;
 }
 
@@ -223,30 +223,30 @@ TEST(EndReplanning, FindsAFasterRaceThatStartsAsTheBestOneDid) {
   EXPECT_TRUE(two.plan.decisions == one.plan.decisions);
 
   // It leaves the earlier race only after that race's first boosts.
-  const std::vector<Car> earlier = fastest::Trace(from_start.plan, options.target);
+  const std::vector<Race> earlier = fastest::Trace(from_start.plan, options.target);
   std::size_t same = 0;
   while (same < one.plan.decisions.size() && same < earlier.size() &&
          one.plan.decisions[same] == from_start.plan.decisions[same])
     ++same;
   ASSERT_GT(same, 0u);
   ASSERT_LT(same, earlier.size());
-  EXPECT_GT(earlier[same - 1].game.car.Speed, 300)
+  EXPECT_GT(earlier[same - 1].car.Speed, 300)
       << "left it at race tick " << earlier[same - 1].race_ticks;
 }
 
 // A car in the race at `speed` km/h in `gear` with `rpm`, as a tick leaves
 // it, the throttle open.
-Car RacingAt(double speed, int gear, double rpm) {
-  Car car = Car::Started();
-  car.game.start.Race_On = true;
-  car.game.start.Counting = false;
-  car.game.car.Speed = speed;
-  car.game.car.Gear = gear;
-  car.game.car.Rpm = rpm;
-  car.game.car.Throttle = kThrottleOpen;
-  car.game.keys.available[0] = gear > 0;
-  car.game.keys.available[2] = gear < 6;
-  return car;
+Race RacingAt(double speed, int gear, double rpm) {
+  Race race = Race::Started();
+  race.start.Race_On = true;
+  race.start.Counting = false;
+  race.car.Speed = speed;
+  race.car.Gear = gear;
+  race.car.Rpm = rpm;
+  race.car.Throttle = kThrottleOpen;
+  race.keys.available[0] = gear > 0;
+  race.keys.available[2] = gear < 6;
+  return race;
 }
 
 struct Pump {
@@ -263,27 +263,28 @@ class Pumps : public ::testing::TestWithParam<Pump> {};
 // takes tens of clicks, far beyond the breadth-first walk.
 TEST_P(Pumps, ComeCloseToTheMostFourthGearCanHoldAndReplayAsTheyAre) {
   const Pump pump = GetParam();
-  const Car car = RacingAt(pump.speed, pump.gear, pump.rpm);
+  const Race race = RacingAt(pump.speed, pump.gear, pump.rpm);
   const double most = 2.1 * (10 * pump.speed + 5000);
-  std::vector<std::pair<Car, Decision>> moves;
+  std::vector<std::pair<Race, Decision>> moves;
   std::int64_t made = 0;
   fastest::WordRules walk;
   walk.pumps = false;
-  fastest::Moves(car, walk, moves, made);
+  fastest::Moves(race, walk, moves, made);
   double walked = 0;
   for (const auto& [geared, word] : moves)
-    if (geared.game.car.Gear == 4) walked = std::max(walked, geared.game.car.Rpm);
+    if (geared.car.Gear == 4) walked = std::max(walked, geared.car.Rpm);
 
   // The most the pumps leave in fourth, each word replayed.
   auto fourth = [&](bool aim) {
-    fastest::Pumps(car, moves, made, aim);
+    fastest::Pumps(race, moves, made, aim);
     EXPECT_FALSE(moves.empty());
     double rpm = 0;
     for (const auto& [geared, word] : moves) {
-      Car replayed = car;
+      Race replayed = race;
       fastest::Apply(replayed, word);
-      EXPECT_TRUE(replayed.game == geared.game) << "a word of " << int{word.length} << " clicks";
-      if (geared.game.car.Gear == 4) rpm = std::max(rpm, geared.game.car.Rpm);
+      EXPECT_TRUE(replayed.parts() == geared.parts())
+          << "a word of " << int{word.length} << " clicks";
+      if (geared.car.Gear == 4) rpm = std::max(rpm, geared.car.Rpm);
     }
     return rpm;
   };
@@ -313,12 +314,12 @@ INSTANTIATE_TEST_SUITE_P(Speeds, Pumps,
 // finish at every place in the random sequence, even when one place's cars
 // could fill it, and the fastest car, though it is far behind.
 TEST(Beam, KeepsTheNearestCarsOfEveryDrawAndTheFastest) {
-  std::vector<Car> cars;
+  std::vector<Race> cars;
   auto add = [&cars](std::uint32_t seed, double speed, double dist) {
-    Car car = RacingAt(speed, 4, speed / 0.024);
-    car.game.car.Random_Seed = seed;
-    car.game.car.Dist = dist;
-    cars.push_back(car);
+    Race race = RacingAt(speed, 4, speed / 0.024);
+    race.car.Random_Seed = seed;
+    race.car.Dist = dist;
+    cars.push_back(race);
   };
   for (int i = 0; i < 10; ++i) add(7, 400 + i, 100);
   for (int i = 0; i < 4; ++i) add(9, 380 + i, 100);
@@ -329,24 +330,24 @@ TEST(Beam, KeepsTheNearestCarsOfEveryDrawAndTheFastest) {
   auto has = [&kept](std::size_t place) {
     return std::find(kept.begin(), kept.end(), place) != kept.end();
   };
-  EXPECT_TRUE(has(15)) << "the car nearest the finish";
-  EXPECT_TRUE(has(13)) << "the nearest car at the second draw";
-  EXPECT_TRUE(has(14)) << "the fastest car";
-  EXPECT_FALSE(has(0)) << "the slowest car at the first draw";
+  EXPECT_TRUE(has(15)) << "the race nearest the finish";
+  EXPECT_TRUE(has(13)) << "the nearest race at the second draw";
+  EXPECT_TRUE(has(14)) << "the fastest race";
+  EXPECT_FALSE(has(0)) << "the slowest race at the first draw";
 }
 
 // On the throttle alone a car high in first gear is slower and behind the
 // cars already in second, yet one gear up puts it ahead of them all: the
 // beam's fastest car is the fastest after one gear up.
 TEST(Beam, KeepsTheCarFastestAfterOneGearUp) {
-  std::vector<Car> cars;
+  std::vector<Race> cars;
   for (int i = 0; i < 10; ++i) {
     const double speed = 50 + 0.5 * i;
     cars.push_back(RacingAt(speed, 2, speed / 0.012));
-    cars.back().game.car.Dist = 6;
+    cars.back().car.Dist = 6;
   }
   cars.push_back(RacingAt(44, 1, 44 / 0.006));
-  cars.back().game.car.Dist = 5;
+  cars.back().car.Dist = 5;
   const std::vector<std::size_t> kept = fastest::Choose(cars, 8, 2000);
   EXPECT_NE(std::find(kept.begin(), kept.end(), 10u), kept.end())
       << "first gear at 7333 rpm makes 57 km/h in second, the others stay below 55";
@@ -355,10 +356,10 @@ TEST(Beam, KeepsTheCarFastestAfterOneGearUp) {
 TEST(Pumps, NeedTheBreadthFirstWalkToBeAllowedClicks) {
   fastest::WordRules rules;
   rules.max_length = 0;
-  std::vector<std::pair<Car, Decision>> moves;
+  std::vector<std::pair<Race, Decision>> moves;
   std::int64_t made = 0;
   fastest::Moves(RacingAt(470, 0, 500), rules, moves, made);
-  for (const auto& [geared, word] : moves) EXPECT_EQ(geared.game.car.Gear, 0);
+  for (const auto& [geared, word] : moves) EXPECT_EQ(geared.car.Gear, 0);
 }
 
 TEST(Search, WithoutGearClicksEndsAtItsLimitWithNoRace) {
@@ -445,15 +446,15 @@ class RandomPlans : public ::testing::TestWithParam<std::uint32_t> {};
 
 TEST_P(RandomPlans, ScriptsReplayInRacesimToTheSameRaceTickByTick) {
   const Plan plan = RandomPlan(GetParam(), 140);
-  const std::vector<Car> trace = fastest::Trace(plan, 2000);
+  const std::vector<Race> trace = fastest::Trace(plan, 2000);
   const std::vector<TickRow> replayed = Replay(fastest::Script(plan, 2000, "a random plan"));
-  std::vector<Car> race_ticks;
-  for (const Car& car : trace)
-    if (car.game.start.Race_On) race_ticks.push_back(car);
+  std::vector<Race> race_ticks;
+  for (const Race& race : trace)
+    if (race.start.Race_On) race_ticks.push_back(race);
   ASSERT_GE(replayed.size(), race_ticks.size());
   EXPECT_GE(race_ticks.size(), 60u) << "the plan keeps the race going for a while";
   for (std::size_t i = 0; i < race_ticks.size(); ++i) {
-    const fastest::RaceParts& game = race_ticks[i].game;
+    const fastest::RaceParts& game = race_ticks[i].parts();
     SCOPED_TRACE("race tick " + std::to_string(i + 1));
     EXPECT_EQ(replayed[i].speed, Number(game.car.Speed));
     EXPECT_EQ(replayed[i].rpm, Number(game.car.Rpm));
@@ -528,18 +529,18 @@ TEST(RandomPlansNearTheFastRace, TakeNoFewerTicksThanTheBound) {
     std::mt19937 random(seed);
     Plan plan = FastPlanChanged(random, 12);
     for (int i = 0; i < 200; ++i) plan.decisions.push_back({});
-    const std::vector<Car> trace = fastest::Trace(plan, 400);
+    const std::vector<Race> trace = fastest::Trace(plan, 400);
     int checked = 0;
-    for (const Car& car : trace) {
-      if (!car.game.start.Race_On || car.game.car.Dist < 1 || car.race_ticks % 5 != 0) continue;
-      EXPECT_LE(relaxed.BoundFor(car.game.car.Dist), car.race_ticks)
-          << car.game.car.Dist << " m at race tick " << car.race_ticks;
-      if (car.race_ticks <= last) {
-        EXPECT_LE(car.game.car.Speed, relaxed.top_speed) << "at race tick " << car.race_ticks;
+    for (const Race& race : trace) {
+      if (!race.start.Race_On || race.car.Dist < 1 || race.race_ticks % 5 != 0) continue;
+      EXPECT_LE(relaxed.BoundFor(race.car.Dist), race.race_ticks)
+          << race.car.Dist << " m at race tick " << race.race_ticks;
+      if (race.race_ticks <= last) {
+        EXPECT_LE(race.car.Speed, relaxed.top_speed) << "at race tick " << race.race_ticks;
       }
       ++checked;
     }
-    EXPECT_GT(checked, 10) << "the plan moves the car";
+    EXPECT_GT(checked, 10) << "the plan moves the race";
   }
 }
 
@@ -548,7 +549,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, RandomPlans, ::testing::Values(1u, 2u, 3u, 4u, 5
 // One change to a car on its way through the fast race.
 struct Change {
   const char* name;
-  void (*apply)(Car&);
+  void (*apply)(Race&);
   bool same_future;  // the change leaves the rest of the race alone
 };
 
@@ -559,18 +560,18 @@ class Merging : public ::testing::TestWithParam<Change> {};
 // change that matters shows it does under some clicks somewhere; the one that
 // does not lets the states merge.
 TEST_P(Merging, StatesMergeOnlyWhenTheirFuturesAgree) {
-  const std::vector<Car> trace = fastest::Trace(FastPlan(), 400);
+  const std::vector<Race> trace = fastest::Trace(FastPlan(), 400);
   ASSERT_GT(trace.size(), 110u);
   bool some_differ = false;
   for (std::size_t at : {std::size_t{50}, std::size_t{100}, trace.size() - 3}) {
-    const Car& car = trace[at];
-    Car changed = car;
+    const Race& race = trace[at];
+    Race changed = race;
     GetParam().apply(changed);
     // The same random clicks on both, tick by tick.
     bool differ = false;
     for (std::uint32_t seed = 1; seed <= 20 && !differ; ++seed) {
       std::mt19937 random(seed);
-      Car a = car, b = changed;
+      Race a = race, b = changed;
       for (int tick = 0; tick < 30 && !differ; ++tick) {
         const Decision decision = Decision::Of(random() % 3 == 0, static_cast<int>(random() % 7),
                                                static_cast<std::uint32_t>(random()));
@@ -578,13 +579,12 @@ TEST_P(Merging, StatesMergeOnlyWhenTheirFuturesAgree) {
         fastest::Apply(b, decision);
         a.Tick();
         b.Tick();
-        differ = a.game.car.Speed != b.game.car.Speed || a.game.car.Rpm != b.game.car.Rpm ||
-                 a.game.car.Gear != b.game.car.Gear || a.game.car.Heat != b.game.car.Heat ||
-                 a.Running() != b.Running();
+        differ = a.car.Speed != b.car.Speed || a.car.Rpm != b.car.Rpm || a.car.Gear != b.car.Gear ||
+                 a.car.Heat != b.car.Heat || a.Running() != b.Running();
       }
     }
     some_differ = some_differ || differ;
-    const bool same = fastest::SameFuture(car, changed);
+    const bool same = fastest::SameFuture(race, changed);
     EXPECT_FALSE(same && differ) << "merged, yet apart at tick " << at;
     if (GetParam().same_future) {
       EXPECT_TRUE(same && !differ) << "at tick " << at;
@@ -595,25 +595,21 @@ TEST_P(Merging, StatesMergeOnlyWhenTheirFuturesAgree) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, Merging,
-    ::testing::Values(Change{"Speed", [](Car& car) { car.game.car.Speed += 1; }, false},
-                      Change{"Rpm", [](Car& car) { car.game.car.Rpm += 100; }, false},
-                      Change{"Gear",
-                             [](Car& car) {
-                               car.game.car.Gear =
-                                   car.game.car.Gear == 0 ? 1 : car.game.car.Gear - 1;
-                             },
-                             false},
-                      Change{"Heat", [](Car& car) { car.game.car.Heat += 240; }, false},
-                      Change{"Draws", [](Car& car) { car.game.car.Random_Below(2); }, false},
-                      Change{"Throttle",
-                             [](Car& car) {
-                               car.game.car.Throttle = car.game.car.Throttle == kThrottleOpen
-                                                           ? kThrottleClosed
-                                                           : kThrottleOpen;
-                             },
-                             false},
-                      Change{"DistanceAfterTheStartLine", [](Car& car) { car.game.car.Dist += 5; },
-                             true}),
+    ::testing::Values(
+        Change{"Speed", [](Race& race) { race.car.Speed += 1; }, false},
+        Change{"Rpm", [](Race& race) { race.car.Rpm += 100; }, false},
+        Change{"Gear",
+               [](Race& race) { race.car.Gear = race.car.Gear == 0 ? 1 : race.car.Gear - 1; },
+               false},
+        Change{"Heat", [](Race& race) { race.car.Heat += 240; }, false},
+        Change{"Draws", [](Race& race) { race.car.Random_Below(2); }, false},
+        Change{"Throttle",
+               [](Race& race) {
+                 race.car.Throttle =
+                     race.car.Throttle == kThrottleOpen ? kThrottleClosed : kThrottleOpen;
+               },
+               false},
+        Change{"DistanceAfterTheStartLine", [](Race& race) { race.car.Dist += 5; }, true}),
     [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
 
 // The platform's double-click detection as measured under Qt: a left press
@@ -685,16 +681,16 @@ TEST_P(PointerScripts, ThePlatformDoublesNoClickAndTheRaceIsTheSame) {
   const Platform seen = AsThePlatformSeesIt(script, interval);
   EXPECT_EQ(seen.doubled, 0);
   const std::vector<TickRow> replayed = Replay(seen.script);
-  std::vector<Car> race_ticks;
-  for (const Car& car : fastest::Trace(FastPlan(), 400))
-    if (car.game.start.Race_On) race_ticks.push_back(car);
+  std::vector<Race> race_ticks;
+  for (const Race& race : fastest::Trace(FastPlan(), 400))
+    if (race.start.Race_On) race_ticks.push_back(race);
   ASSERT_GE(replayed.size(), race_ticks.size());
   for (std::size_t i = 0; i < race_ticks.size(); ++i) {
     SCOPED_TRACE("race tick " + std::to_string(i + 1));
-    EXPECT_EQ(replayed[i].rpm, Number(race_ticks[i].game.car.Rpm));
-    EXPECT_EQ(replayed[i].gear, Number(race_ticks[i].game.car.Gear));
-    EXPECT_EQ(replayed[i].dist, Number(race_ticks[i].game.car.Dist));
-    EXPECT_EQ(replayed[i].time, Number(race_ticks[i].game.start.Race_Time));
+    EXPECT_EQ(replayed[i].rpm, Number(race_ticks[i].car.Rpm));
+    EXPECT_EQ(replayed[i].gear, Number(race_ticks[i].car.Gear));
+    EXPECT_EQ(replayed[i].dist, Number(race_ticks[i].car.Dist));
+    EXPECT_EQ(replayed[i].time, Number(race_ticks[i].start.Race_Time));
   }
   const std::size_t last = race_ticks.size() - 1;
   EXPECT_EQ(replayed[last].clock, Replay(script)[last].clock);
@@ -708,12 +704,12 @@ TEST_P(PointerScripts, ClicksAtTheCentresAloneAreDoubled) {
       AsThePlatformSeesIt(fastest::Script(FastPlan(), 400, "centres", 0), interval);
   EXPECT_GT(seen.doubled, 0);
   const std::vector<TickRow> replayed = Replay(seen.script);
-  std::vector<Car> race_ticks;
-  for (const Car& car : fastest::Trace(FastPlan(), 400))
-    if (car.game.start.Race_On) race_ticks.push_back(car);
+  std::vector<Race> race_ticks;
+  for (const Race& race : fastest::Trace(FastPlan(), 400))
+    if (race.start.Race_On) race_ticks.push_back(race);
   bool differ = replayed.size() < race_ticks.size();
   for (std::size_t i = 0; !differ && i < race_ticks.size(); ++i)
-    differ = replayed[i].dist != Number(race_ticks[i].game.car.Dist);
+    differ = replayed[i].dist != Number(race_ticks[i].car.Dist);
   EXPECT_TRUE(differ);
 }
 
@@ -733,26 +729,26 @@ TEST(PointerPoints, AreOnTheirKeyAndApartFromItsCentre) {
 
 INSTANTIATE_TEST_SUITE_P(Intervals, PointerScripts, ::testing::Values(100, 400, 1000));
 
-TEST(Car, AClickOnAnUnavailableKeyChangesNothing) {
+TEST(Race, AClickOnAnUnavailableKeyChangesNothing) {
   // Sixth gear after the start line: the start line's last tick made key 3
   // available once more, and its click in sixth turns it off until a gear
   // down.
-  Car car = Car::Started();
-  car.ToggleThrottle();
-  while (!car.game.start.Race_On) car.Tick();
-  for (int i = 0; i < 6; ++i) ASSERT_TRUE(car.GearUp());
-  for (int i = 0; i < 60; ++i) car.Tick();
-  ASSERT_FALSE(car.game.start.Counting);
-  ASSERT_EQ(car.game.car.Gear, 6);
-  EXPECT_TRUE(car.GearUp());
-  const Car before = car;
-  EXPECT_FALSE(car.GearUp());
-  EXPECT_TRUE(car.game == before.game);
+  Race race = Race::Started();
+  race.ToggleThrottle();
+  while (!race.start.Race_On) race.Tick();
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(race.GearUp());
+  for (int i = 0; i < 60; ++i) race.Tick();
+  ASSERT_FALSE(race.start.Counting);
+  ASSERT_EQ(race.car.Gear, 6);
+  EXPECT_TRUE(race.GearUp());
+  const Race before = race;
+  EXPECT_FALSE(race.GearUp());
+  EXPECT_TRUE(race.parts() == before.parts());
   // Neutral: key 1 goes off with the gear down that reaches it.
-  for (int i = 0; i < 6; ++i) ASSERT_TRUE(car.GearDown());
-  const Car in_neutral = car;
-  EXPECT_FALSE(car.GearDown());
-  EXPECT_TRUE(car.game == in_neutral.game);
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(race.GearDown());
+  const Race in_neutral = race;
+  EXPECT_FALSE(race.GearDown());
+  EXPECT_TRUE(race.parts() == in_neutral.parts());
 }
 
 class Targets : public ::testing::TestWithParam<double> {};
@@ -833,12 +829,12 @@ constexpr std::size_t kRaceTicksChecked = 150;
 #endif
 
 // The race ticks of a trace up to the finish, which clears the car.
-std::vector<fastest::Kept> RaceOf(const std::vector<Car>& trace) {
-  std::vector<fastest::Kept> race;
-  for (const Car& car : trace)
-    if (car.game.start.Race_On && !car.Finished() && race.size() < kRaceTicksChecked)
-      race.push_back(KeptOf(car.game));
-  return race;
+std::vector<fastest::Kept> RaceOf(const std::vector<Race>& trace) {
+  std::vector<fastest::Kept> kept;
+  for (const Race& race : trace)
+    if (race.start.Race_On && !race.Finished() && kept.size() < kRaceTicksChecked)
+      kept.push_back(KeptOf(race.parts()));
+  return kept;
 }
 
 template <int kSeed>
@@ -958,24 +954,24 @@ std::vector<fastest::Kept> HeldAfterTheFirstBoost() {
 std::vector<std::pair<std::string, std::vector<fastest::Kept>>> LockedInNeutral() {
   std::vector<std::pair<std::string, std::vector<fastest::Kept>>> drives;
   const Plan& fast = FastPlan();
-  Car car = Car::Started();
+  Race race = Race::Started();
   std::size_t boost = 0;
   for (; boost < fast.decisions.size(); ++boost) {
-    Car next = car;
+    Race next = race;
     fastest::Apply(next, fast.decisions[boost]);
     next.Tick();
-    if (next.game.car.Gear == 4 && next.game.car.Rpm > 11000) break;
-    car = next;
+    if (next.car.Gear == 4 && next.car.Rpm > 11000) break;
+    race = next;
   }
   EXPECT_LT(boost, fast.decisions.size()) << "the fast race boosts";
-  std::vector<std::pair<Car, Decision>> moves;
+  std::vector<std::pair<Race, Decision>> moves;
   std::int64_t made = 0;
-  fastest::Moves(car, fastest::WordRules{}, moves, made);
+  fastest::Moves(race, fastest::WordRules{}, moves, made);
   // Per speed step the boost nearest above the step's start.
   std::map<int, std::pair<double, Decision>> nearest;
   for (auto& [boosted, word] : moves) {
     boosted.Tick();
-    const Unit1::RaceCar& c = boosted.game.car;
+    const Unit1::RaceCar& c = boosted.car;
     if (c.Gear != 4 || c.Rpm < 11000) continue;
     const int step = static_cast<int>((c.Speed - 1) / 10);
     const double above = c.Speed - 1 - 10 * step;
@@ -1065,22 +1061,22 @@ TEST(Follow, KeepsToTheWayAndBeatsTheRaceItStartsFrom) {
   const std::optional<Plan> followed =
       fastest::Follow(FastPlan(), sketch.way, target, found.race_ticks, 12, 50);
   ASSERT_TRUE(followed.has_value());
-  const std::vector<Car> trace = fastest::Trace(*followed, target);
+  const std::vector<Race> trace = fastest::Trace(*followed, target);
   ASSERT_TRUE(fastest::Reached(trace.back(), target));
   EXPECT_LT(trace.back().race_ticks, found.race_ticks);
   EXPECT_GE(trace.back().race_ticks, relaxed.Bound());
   std::map<std::int32_t, fastest::Waypoint> way;
   for (const fastest::Waypoint& at : sketch.way) way[at.tick] = at;
   int kept = 0;
-  for (const Car& car : trace) {
-    const auto at = way.find(car.race_ticks);
-    if (!car.game.start.Race_On || at == way.end() || car.game.car.Random_Seed == 0) continue;
+  for (const Race& race : trace) {
+    const auto at = way.find(race.race_ticks);
+    if (!race.start.Race_On || at == way.end() || race.car.Random_Seed == 0) continue;
     const fastest::Waypoint& w = at->second;
-    SCOPED_TRACE("race tick " + std::to_string(car.race_ticks));
-    EXPECT_EQ(DrawsUsed(car.game.car.Random_Seed), w.draws);
-    EXPECT_EQ(car.game.car.Gear, w.gear);
+    SCOPED_TRACE("race tick " + std::to_string(race.race_ticks));
+    EXPECT_EQ(DrawsUsed(race.car.Random_Seed), w.draws);
+    EXPECT_EQ(race.car.Gear, w.gear);
     if (w.gear == 0) {
-      EXPECT_EQ(car.game.car.Rpm > 0, w.turning);
+      EXPECT_EQ(race.car.Rpm > 0, w.turning);
     }
     ++kept;
   }
@@ -1089,18 +1085,18 @@ TEST(Follow, KeepsToTheWayAndBeatsTheRaceItStartsFrom) {
 
 TEST(Baseline, TheShiftRuleOpensTheThrottleAndShiftsAtTheGivenRevolutions) {
   const Plan plan = fastest::ShiftAt(6000, 2000, 5000);
-  const std::vector<Car> trace = fastest::Trace(plan, 2000);
-  Car car = Car::Started();
+  const std::vector<Race> trace = fastest::Trace(plan, 2000);
+  Race race = Race::Started();
   for (std::size_t i = 0; i < plan.decisions.size(); ++i) {
     const Decision decision = plan.decisions[i];
     if (decision.length > 0) {
-      EXPECT_TRUE(car.game.start.Race_On);
-      EXPECT_TRUE(car.game.car.Gear == 0 || car.game.car.Rpm >= 6000) << "tick " << i;
+      EXPECT_TRUE(race.start.Race_On);
+      EXPECT_TRUE(race.car.Gear == 0 || race.car.Rpm >= 6000) << "tick " << i;
     }
-    fastest::Apply(car, decision);
-    car.Tick();
+    fastest::Apply(race, decision);
+    race.Tick();
   }
-  EXPECT_TRUE(car.Finished());
+  EXPECT_TRUE(race.Finished());
 }
 
 }  // namespace
