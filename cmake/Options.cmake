@@ -15,6 +15,9 @@ if(KESTREL_SANITIZE)
   # Tests of long computations take a smaller case here: memory and undefined
   # behaviour faults seldom depend on the length of a race.
   add_compile_definitions(KESTREL_SANITIZED)
+  # The code's assertions hold its contracts; this build checks them on every
+  # test, where the release build leaves them out.
+  add_compile_options(-UNDEBUG)
 endif()
 
 # Coverage-guided fuzzing of the event order with libFuzzer (clang only):
