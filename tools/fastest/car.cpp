@@ -4,8 +4,8 @@
 
 namespace Unit1::fastest {
 
-bool Reached(const Race& car, double target) {
-  return car.start.Race_On && car.car.Dist >= target;
+bool Reached(const Race& race, double target) {
+  return race.start.Race_On && race.car.Dist >= target;
 }
 
 Race Race::Started() {
@@ -52,38 +52,37 @@ Decision Decision::Of(bool toggle, int length, std::uint32_t word) {
   return decision;
 }
 
-void Apply(Race& car, Decision decision) {
-  for (int i = 0; i < decision.length; ++i) car.Press(decision.At(i));
+void Apply(Race& race, Decision decision) {
+  for (int i = 0; i < decision.length; ++i) race.Press(decision.At(i));
 }
 
-Outcome Play(const Plan& plan, double target) {
-  Outcome outcome;
-  Race car = Race::Started();
+namespace {
+
+// Plays the plan from the start, handing `seen` the race after each tick,
+// until it covers `target`, the engine blows or the decisions run out.
+template <class Seen>
+Race Drive(const Plan& plan, double target, Seen seen) {
+  Race race = Race::Started();
   for (const Decision& decision : plan.decisions) {
-    Apply(car, decision);
-    car.Tick();
-    if (Reached(car, target)) {
-      outcome.finished = true;
-      break;
-    }
-    if (!car.Running()) break;
+    Apply(race, decision);
+    race.Tick();
+    seen(race);
+    if (Reached(race, target) || !race.Running()) break;
   }
-  outcome.race_ticks = car.race_ticks;
-  outcome.race_time = car.start.Race_Time;
-  outcome.car = car;
-  return outcome;
+  return race;
+}
+
+}  // namespace
+
+Outcome Play(const Plan& plan, double target) {
+  const Race race = Drive(plan, target, [](const Race&) {});
+  return {Reached(race, target), race.race_ticks, race.start.Race_Time, race};
 }
 
 std::vector<Race> Trace(const Plan& plan, double target) {
-  std::vector<Race> cars;
-  Race car = Race::Started();
-  for (const Decision& decision : plan.decisions) {
-    Apply(car, decision);
-    car.Tick();
-    cars.push_back(car);
-    if (Reached(car, target) || !car.Running()) break;
-  }
-  return cars;
+  std::vector<Race> races;
+  Drive(plan, target, [&](const Race& race) { races.push_back(race); });
+  return races;
 }
 
 double RaceTimeAfter(std::int32_t ticks) {

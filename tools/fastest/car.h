@@ -100,7 +100,7 @@ struct Outcome {
   bool finished = false;  // reached the target distance
   std::int32_t race_ticks = 0;
   double race_time = 0;
-  Race car;  // after the last tick run
+  Race race;  // after the last tick run
 };
 
 // Plays the plan until the car covers `target` metres, the engine blows or the

@@ -3,16 +3,11 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "tools/fastest/tree.h"
 #include "tools/fastest/words.h"
 
 namespace Unit1::fastest {
 namespace {
-
-struct Node {
-  Race race;
-  std::int32_t parent;
-  Decision decision;
-};
 
 // Whether `car` is in the way's state after its tick.
 bool OnWay(const Race& race, const Waypoint& at, std::uint32_t seed) {
@@ -58,7 +53,7 @@ std::optional<Plan> Follow(const Plan& fast, const std::vector<Waypoint>& way, d
   WordRules rules;
   rules.max_length = word_length;
   rules.aim = true;
-  std::vector<std::vector<Node>> layers{{Node{root, -1, {}}}};
+  std::vector<std::vector<Node>> layers{{Node{{}, root}}};
   std::vector<std::pair<Race, Decision>> moves;
   std::int64_t made = 0;
   while (layers.back().front().race.race_ticks + 1 < limit && !(stop && stop())) {
@@ -72,20 +67,16 @@ std::optional<Plan> Follow(const Plan& fast, const std::vector<Waypoint>& way, d
         if (const auto it = at_tick.find(race.race_ticks);
             it != at_tick.end() && !OnWay(race, *it->second, seeds[it->second->draws]))
           continue;
-        next.push_back({race, static_cast<std::int32_t>(i), decision});
+        next.push_back(Node{{static_cast<std::int32_t>(i), decision}, race});
       }
     }
     if (next.empty()) return std::nullopt;
     const auto reached = std::find_if(next.begin(), next.end(),
                                       [&](const Node& node) { return Reached(node.race, target); });
     if (reached != next.end()) {
-      std::vector<Decision> path{reached->decision};
-      for (std::int32_t at = reached->parent, l = static_cast<std::int32_t>(layers.size()) - 1;
-           l > 0; --l) {
-        path.push_back(layers[l][at].decision);
-        at = layers[l][at].parent;
-      }
-      plan.decisions.insert(plan.decisions.end(), path.rbegin(), path.rend());
+      // The first layer is the root, reached by no decision.
+      const std::vector<Decision> path = DecisionsTo(*reached, layers, 1);
+      plan.decisions.insert(plan.decisions.end(), path.begin(), path.end());
       return plan;
     }
     std::stable_sort(next.begin(), next.end(), [&](const Node& a, const Node& b) {

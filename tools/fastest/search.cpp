@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/fastest/thread_pool.h"
+#include "tools/fastest/tree.h"
 #include "tools/fastest/words.h"
 
 namespace Unit1::fastest {
@@ -66,17 +67,6 @@ struct CarKeyHash {
         (key.key1 ? 2 : 0) | (key.key3 ? 4 : 0));
     return static_cast<std::size_t>(h ^ (h >> 29));
   }
-};
-
-struct Node {
-  Race race;
-  std::int32_t parent;
-  Decision decision;
-};
-
-struct Link {
-  std::int32_t parent;
-  Decision decision;
 };
 
 // Of two states with one future the one further down the road; at the same
@@ -222,7 +212,7 @@ class Beam {
   // until the positions made reach `budget` (0: no limit).
   void Root(const Plan& prefix, std::int64_t budget) {
     prefix_ = prefix;
-    root_ = Play(prefix, options_.target).car;
+    root_ = Play(prefix, options_.target).race;
     budget_ = budget;
   }
 
@@ -281,7 +271,7 @@ const Layer& Beam::Expand(const std::vector<Node>& layer, bool& words_cut) {
       for (auto& [race, decision] : moves) {
         race.Tick();
         if (!Reached(race, options_.target) && !race.Running()) continue;
-        found.Keep(Node{race, static_cast<std::int32_t>(i), decision});
+        found.Keep(Node{{static_cast<std::int32_t>(i), decision}, race});
       }
     }
     positions_ += made;
@@ -302,14 +292,9 @@ const Layer& Beam::Expand(const std::vector<Node>& layer, bool& words_cut) {
 }
 
 Plan Beam::PlanTo(const Node& node, const std::vector<std::vector<Link>>& history) const {
-  std::vector<Decision> path{node.decision};
-  std::int32_t parent = node.parent;
-  for (std::size_t h = history.size(); h-- > 0;) {
-    path.push_back(history[h][parent].decision);
-    parent = history[h][parent].parent;
-  }
   Plan plan = prefix_;
-  plan.decisions.insert(plan.decisions.end(), path.rbegin(), path.rend());
+  const std::vector<Decision> path = DecisionsTo(node, history);
+  plan.decisions.insert(plan.decisions.end(), path.begin(), path.end());
   return plan;
 }
 
@@ -390,7 +375,7 @@ void Select(std::vector<const Node*>& next, std::size_t width, double target) {
 PassResult Beam::Run(int width, bool first) {
   PassResult result;
   std::vector<std::vector<Link>> history;
-  std::vector<Node> layer{{root_, -1, {}}};
+  std::vector<Node> layer{Node{{}, root_}};
   for (;;) {
     // The first pass always ends, so there is a race to show; the others
     // stop with the budget, and with the time as a safety net.
@@ -428,7 +413,7 @@ PassResult Beam::Run(int width, bool first) {
               [](const Node* a, const Node* b) { return KeyLess(*a, *b); });
     std::vector<Link> links;
     links.reserve(next.size());
-    for (const Node* node : next) links.push_back({node->parent, node->decision});
+    for (const Node* node : next) links.push_back(*node);
     history.push_back(std::move(links));
     layer.clear();
     for (const Node* node : next) layer.push_back(*node);
@@ -445,7 +430,7 @@ std::vector<std::size_t> Choose(const std::vector<Race>& cars, std::size_t width
   std::vector<Node> nodes;
   nodes.reserve(cars.size());
   for (std::size_t i = 0; i < cars.size(); ++i)
-    nodes.push_back({cars[i], static_cast<std::int32_t>(i), {}});
+    nodes.push_back(Node{{static_cast<std::int32_t>(i), {}}, cars[i]});
   std::vector<const Node*> kept;
   for (const Node& node : nodes) kept.push_back(&node);
   if (kept.size() > width) Select(kept, width, target);
