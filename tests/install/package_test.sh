@@ -2,7 +2,7 @@
 # Makes the Debian package of the build with cpack and checks it as the
 # archive would: library dependencies found from the binaries, the fonts the
 # windows need or recommend, a description that names every program, and no
-# lintian errors. Warnings are accepted in the README.
+# lintian errors. The warnings it gives are accepted in docs/install.md.
 #   package_test.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
