@@ -1,0 +1,25 @@
+// The game's contracts, asserted where assertions are checked: the
+// sanitized build.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/game.h"
+
+namespace Unit1 {
+namespace {
+
+TEST(TextDeathTest, ACaptionLongerThanItHoldsIsAFault) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "assertions are off in this build";
+#else
+  const std::string fits(Text::kCapacity, '9');
+  EXPECT_EQ(Text(fits).View(), fits);
+  const std::string longer = fits + "9";
+  EXPECT_DEATH(Text{longer}, "kCapacity");
+#endif
+}
+
+}  // namespace
+}  // namespace Unit1
