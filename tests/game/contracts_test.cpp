@@ -21,5 +21,18 @@ TEST(TextDeathTest, ACaptionLongerThanItHoldsIsAFault) {
 #endif
 }
 
+TEST(GameDeathTest, RedrawsTheRoadWithItsStartOrFinishLineOnly) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "assertions are off in this build";
+#else
+  Game game;
+  game.FormCreate();
+  game.Redraw_Road(game.road.Finish_Line);
+  EXPECT_EQ(game.display.road.last, game.road.Finish_Line);
+  const TLine3D copy = game.road.Start_Line;
+  EXPECT_DEATH(game.Redraw_Road(copy), "Start_Line");
+#endif
+}
+
 }  // namespace
 }  // namespace Unit1
