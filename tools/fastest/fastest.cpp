@@ -129,7 +129,7 @@ void Search(const Request& request, Clock::time_point began, Result& result) {
                                                            options.top_speed, bound_over)
                                               : Sketch{};
   // The bound's time comes out of the time given.
-  options.seconds = std::max(1.0, options.seconds - SecondsSince(began));
+  options.seconds = std::max(0.0, options.seconds - SecondsSince(began));
   result.search = FindFastest(options);
   const Found& found = result.search;
   result.plan = found.finished ? found.plan : baseline.plan;
