@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ class Text {
   constexpr Text(std::string_view text) { *this = text; }
   constexpr Text(const char* text) : Text(std::string_view(text)) {}
   constexpr Text& operator=(std::string_view text) {
+    // Cut short, a caption would show a wrong number: the rules write none
+    // that long.
+    assert(text.size() <= kCapacity);
     size_ = static_cast<std::uint8_t>(std::min(text.size(), kCapacity));
     std::copy_n(text.begin(), size_, chars_.begin());
     return *this;

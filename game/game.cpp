@@ -3,6 +3,8 @@
 
 #include "game/game.h"
 
+#include <cassert>
+
 #include "race/numbers.h"
 #include "race/texts.h"
 
@@ -18,6 +20,9 @@ void Game::FormCreate() {
 }
 
 void Game::Redraw_Road(const TLine3D& last) {
+  // The window draws these two scenes only: any other line drawn last
+  // would be a frame it never shows.
+  assert(&last == &road.Start_Line || &last == &road.Finish_Line);
   display.road = road.Frame(last);
   ++display.road_paints;
 }

@@ -23,9 +23,13 @@ constexpr int kWidth = 1400;
 constexpr int kChartHeight = 230;
 constexpr int kTitleHeight = 40;
 
-// Qt needs an application object for its charts; none is shown, so a run
-// without a display renders offscreen.
+// Qt needs an application object for its charts: the handset window's,
+// where racesim films or shows the race too, for a process holds only one;
+// else its own, and as none is shown, a run without a display renders
+// offscreen.
 QApplication& Application() {
+  if (auto* window_system = qobject_cast<QApplication*>(QCoreApplication::instance()))
+    return *window_system;
   static int argc = 1;
   static char name[] = "racesim";
   static char* argv[] = {name, nullptr};

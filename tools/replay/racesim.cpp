@@ -12,6 +12,7 @@
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,6 +72,53 @@ bool ReadScript(const std::string& path, std::string& text) {
   return !failed;
 }
 
+// What the command line asks for; a path left empty was not given.
+struct Options {
+  std::string script_path;
+  std::string snap_dir;
+  std::string plot_path;
+  std::string video_path;
+  bool watching = false;
+};
+
+// Reads the arguments into `options`; an exit code if the program ends here.
+std::optional<int> Parse(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string(argv[i]) == "--help") return Help();
+  bool scripted = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--snap-dir" || arg == "--plot" || arg == "--video") {
+      std::string& value = arg == "--plot"    ? options.plot_path
+                           : arg == "--video" ? options.video_path
+                                              : options.snap_dir;
+      const std::string what = arg == "--snap-dir" ? "a folder" : "a file";
+      if (!value.empty()) return Usage(arg + " given twice");
+      if (i + 1 == argc) return Usage(arg + " needs " + what);
+      value = argv[++i];
+      if (value.empty()) return Usage(arg + " needs " + what + ", not ''");
+    } else if (arg == "--watch") {
+      if (options.watching) return Usage(arg + " given twice");
+      options.watching = true;
+    } else if (!scripted && (arg == "-" || arg.rfind("-", 0) != 0)) {
+      options.script_path = arg;
+      scripted = true;
+    } else if (scripted) {
+      return Usage("one script only, not also '" + arg + "'");
+    } else {
+      return Usage("unknown option '" + arg + "'");
+    }
+  }
+  if (!scripted) return Usage("no script");
+  if (!options.video_path.empty() && options.watching)
+    return Usage("--video and --watch do not go together");
+  return std::nullopt;
+}
+
+using AfterTick = std::function<void(const Unit1::HeadlessGame&)>;
+
+// ---- --plot, where racesim was built with Qt Charts -------------------------
+
 #ifdef KESTREL_HAVE_PLOT
 // Gathers a replay's telemetry tick by tick, with the virtual clock's
 // milliseconds as they come; race time is set once the start is known.
@@ -125,138 +173,191 @@ struct TelemetryRecorder {
     return telemetry;
   }
 };
-#endif
 
-}  // namespace
+// Checks the file before the race, records the race and draws it after.
+class Plot {
+ public:
+  explicit Plot(const Options& options) : path_(options.plot_path) {}
 
-int main(int argc, char** argv) {
-  std::string snap_dir, script_path, plot_path, video_path;
-  bool snapping = false, plotting = false, scripted = false, filming = false, watching = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help") return Help();
-  }
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--snap-dir" || arg == "--plot" || arg == "--video") {
-      bool& given = arg == "--plot" ? plotting : arg == "--video" ? filming : snapping;
-      std::string& value = arg == "--plot" ? plot_path : arg == "--video" ? video_path : snap_dir;
-      const std::string what = arg == "--snap-dir" ? "a folder" : "a file";
-      if (given) return Usage(arg + " given twice");
-      if (i + 1 == argc) return Usage(arg + " needs " + what);
-      value = argv[++i];
-      given = true;
-      if (value.empty()) return Usage(arg + " needs " + what + ", not ''");
-    } else if (arg == "--watch") {
-      if (watching) return Usage(arg + " given twice");
-      watching = true;
-    } else if (!scripted && (arg == "-" || arg.rfind("-", 0) != 0)) {
-      script_path = arg;
-      scripted = true;
-    } else if (scripted) {
-      return Usage("one script only, not also '" + arg + "'");
-    } else {
-      return Usage("unknown option '" + arg + "'");
-    }
-  }
-  if (!scripted) return Usage("no script");
-  if (filming && watching) return Usage("--video and --watch do not go together");
-#ifndef KESTREL_HAVE_HANDSET
-  if (filming || watching) {
-    std::cerr << "racesim: " << (filming ? "--video" : "--watch")
-              << " is not available: this racesim was built without the Qt frontend\n";
-    return kInputError;
-  }
-#endif
-
-  if (plotting) {
-#ifndef KESTREL_HAVE_PLOT
-    std::cerr << "racesim: --plot is not available: this racesim was built without Qt Charts\n";
-    return kInputError;
-#else
+  // Before the race: a plot asked for must be a file in a writable folder.
+  bool Ready() const {
+    if (path_.empty()) return true;
     const std::filesystem::path folder =
-        std::filesystem::absolute(std::filesystem::path(plot_path)).parent_path();
+        std::filesystem::absolute(std::filesystem::path(path_)).parent_path();
     std::error_code error;
-    if (std::filesystem::is_directory(plot_path, error) ||
+    if (std::filesystem::is_directory(path_, error) ||
         !std::filesystem::is_directory(folder, error) || access(folder.c_str(), W_OK) != 0) {
-      std::cerr << "racesim: cannot write the plot " << plot_path
+      std::cerr << "racesim: cannot write the plot " << path_
                 << ": not a file name in a writable folder\n";
-      return kInputError;
+      return false;
     }
-#endif
+    return true;
   }
 
-  if (snapping) {
-    std::error_code error;
-    if (!std::filesystem::is_directory(snap_dir, error) || access(snap_dir.c_str(), W_OK) != 0) {
-      std::cerr << "racesim: snapshot folder " << snap_dir << " is not a writable folder\n";
-      return kInputError;
-    }
+  AfterTick Recording() {
+    if (path_.empty()) return {};
+    return [this](const Unit1::HeadlessGame& play) { recorder_.AfterTick(play); };
   }
+
+  // The plot shows what the race got through, also when the script stops
+  // before the finish.
+  bool Draw(const std::vector<Unit1::ScriptAction>& actions) {
+    if (path_.empty()) return true;
+    const std::string problem = Unit1::PlotTelemetry(recorder_.Finish(actions), path_);
+    if (!problem.empty()) std::cerr << "racesim: " << problem << '\n';
+    return problem.empty();
+  }
+
+ private:
+  std::string path_;
+  TelemetryRecorder recorder_;
+};
+
+#else
+
+class Plot {
+ public:
+  explicit Plot(const Options& options) : asked_(!options.plot_path.empty()) {}
+  bool Ready() const {
+    if (asked_)
+      std::cerr << "racesim: --plot is not available: this racesim was built without Qt Charts\n";
+    return !asked_;
+  }
+  AfterTick Recording() { return {}; }
+  bool Draw(const std::vector<Unit1::ScriptAction>&) { return true; }
+
+ private:
+  bool asked_;
+};
+
+#endif
+
+// ---- --video and --watch, where racesim was built with the Qt frontend ------
+
+#ifdef KESTREL_HAVE_HANDSET
+
+// Opens the file or the window before the race and plays the race into it;
+// with neither asked for, a plain replay.
+class Handset {
+ public:
+  explicit Handset(const Options& options)
+      : video_path_(options.video_path), watching_(options.watching) {}
+
+  bool Available() const { return true; }
+
+  // Once the script is known to be good: the file is opened before the race
+  // runs, so that a wrong extension or folder is told at once; it appears at
+  // its path only once it is whole. An exit code if the program ends here.
+  std::optional<int> Prepare() {
+    if (!video_path_.empty()) {
+      if (!writer_.Open(video_path_, Unit1::kFormClientWidth, Unit1::kFormClientHeight,
+                        Unit1::kRefreshesPerSecond)) {
+        std::cerr << "racesim: " << writer_.error() << '\n';
+        return kInputError;
+      }
+      // A limit on file size is a full disk to the writer: a failed write
+      // with its message, not the end of the process.
+      std::signal(SIGXFSZ, SIG_IGN);
+      window_system_ = Unit1::WindowSystem::Offscreen();
+    }
+    if (watching_ && !(window_system_ = Unit1::WindowSystem::OnDesktop())) return 1;
+    return std::nullopt;
+  }
+
+  std::string Replay(const std::vector<Unit1::ScriptAction>& actions, const std::string& snap_dir,
+                     std::ostream& out, const AfterTick& after_tick) {
+    if (!video_path_.empty())
+      return Unit1::RecordHandsetVideo(actions, snap_dir, writer_, video_path_, out, after_tick);
+    if (watching_) return Unit1::WatchHandset(actions, snap_dir, out, after_tick, closed_early_);
+    return Unit1::RunScript(actions, snap_dir, out, after_tick);
+  }
+
+  void Report() const {
+    if (closed_early_) std::cerr << "racesim: the window was closed before the script's end\n";
+  }
+
+ private:
+  std::string video_path_;
+  bool watching_;
+  Unit1::video::Writer writer_;
+  std::unique_ptr<Unit1::WindowSystem> window_system_;
+  bool closed_early_ = false;
+};
+
+#else
+
+class Handset {
+ public:
+  explicit Handset(const Options& options)
+      : asked_(!options.video_path.empty() ? "--video"
+               : options.watching          ? "--watch"
+                                           : "") {}
+
+  bool Available() const {
+    if (!asked_.empty())
+      std::cerr << "racesim: " << asked_
+                << " is not available: this racesim was built without the Qt frontend\n";
+    return asked_.empty();
+  }
+  std::optional<int> Prepare() { return std::nullopt; }
+  std::string Replay(const std::vector<Unit1::ScriptAction>& actions, const std::string& snap_dir,
+                     std::ostream& out, const AfterTick& after_tick) {
+    return Unit1::RunScript(actions, snap_dir, out, after_tick);
+  }
+  void Report() const {}
+
+ private:
+  std::string asked_;
+};
+
+#endif
+
+// Snapshots need only the core, and a folder they may write to.
+bool SnapFolderReady(const std::string& snap_dir) {
+  if (snap_dir.empty()) return true;
+  std::error_code error;
+  if (!std::filesystem::is_directory(snap_dir, error) || access(snap_dir.c_str(), W_OK) != 0) {
+    std::cerr << "racesim: snapshot folder " << snap_dir << " is not a writable folder\n";
+    return false;
+  }
+  return true;
+}
+
+// Everything asked for is checked before the script is read, and the script
+// before anything is written.
+int Run(const Options& options) {
+  Handset handset(options);
+  Plot plot(options);
+  if (!handset.Available() || !plot.Ready() || !SnapFolderReady(options.snap_dir))
+    return kInputError;
 
   std::string text;
-  if (!ReadScript(script_path, text)) return kInputError;
+  if (!ReadScript(options.script_path, text)) return kInputError;
   std::istringstream in(text);
-  const Unit1::ParsedScript script = Unit1::ParseScript(in, snapping);
+  const Unit1::ParsedScript script = Unit1::ParseScript(in, !options.snap_dir.empty());
   if (script.error) {
-    std::cerr << "racesim: " << script_path << ":" << script.error->line << ": "
+    std::cerr << "racesim: " << options.script_path << ":" << script.error->line << ": "
               << script.error->message << '\n';
     return kInputError;
   }
+  if (const std::optional<int> exit = handset.Prepare()) return *exit;
 
-#ifdef KESTREL_HAVE_HANDSET
-  // The file is opened before the race runs, so that a wrong extension or
-  // folder is told at once; it appears at its path only once it is whole.
-  Unit1::video::Writer writer;
-  if (filming && !writer.Open(video_path, Unit1::kFormClientWidth, Unit1::kFormClientHeight,
-                              Unit1::kRefreshesPerSecond)) {
-    std::cerr << "racesim: " << writer.error() << '\n';
-    return kInputError;
-  }
-  // A limit on file size is a full disk to the writer: a failed write with
-  // its message, not the end of the process.
-  if (filming) std::signal(SIGXFSZ, SIG_IGN);
-  std::unique_ptr<Unit1::WindowSystem> window_system;
-  if (filming) window_system = Unit1::WindowSystem::Offscreen();
-  if (watching && !(window_system = Unit1::WindowSystem::OnDesktop())) return 1;
-#endif
-  std::function<void(const Unit1::HeadlessGame&)> after_tick;
-#ifdef KESTREL_HAVE_PLOT
-  TelemetryRecorder recorder;
-  if (plotting)
-    after_tick = [&recorder](const Unit1::HeadlessGame& play) { recorder.AfterTick(play); };
-#endif
   Unit1::StandardOutput out;
-  std::string failure;
-#ifdef KESTREL_HAVE_HANDSET
-  bool closed_early = false;
-  if (filming)
-    failure = Unit1::RecordHandsetVideo(script.actions, snap_dir, writer, video_path, out.stream(),
-                                        after_tick);
-  else if (watching)
-    failure = Unit1::WatchHandset(script.actions, snap_dir, out.stream(), after_tick, closed_early);
-  else
-#endif
-    failure = Unit1::RunScript(script.actions, snap_dir, out.stream(), after_tick);
+  const std::string failure =
+      handset.Replay(script.actions, options.snap_dir, out.stream(), plot.Recording());
   if (!out.Finish("racesim")) return 1;
   if (!failure.empty()) {
     std::cerr << "racesim: " << failure << '\n';
     return 1;
   }
-#ifdef KESTREL_HAVE_HANDSET
-  if (closed_early) std::cerr << "racesim: the window was closed before the script's end\n";
-#endif
-#ifdef KESTREL_HAVE_PLOT
-  // The plot shows what the race got through, also when the script stops
-  // before the finish.
-  if (plotting) {
-    if (const std::string problem =
-            Unit1::PlotTelemetry(recorder.Finish(script.actions), plot_path);
-        !problem.empty()) {
-      std::cerr << "racesim: " << problem << '\n';
-      return 1;
-    }
-  }
-#endif
-  return 0;
+  handset.Report();
+  return plot.Draw(script.actions) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (const std::optional<int> exit = Parse(argc, argv, options)) return *exit;
+  return Run(options);
 }

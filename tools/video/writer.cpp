@@ -136,6 +136,18 @@ fs::path CreateTemporaryBeside(const fs::path& target, int& error) {
   return {};
 }
 
+// The format the file's extension names; none, with `problem` saying why,
+// for one not known.
+const Format* FormatOf(const std::string& path, std::string& problem) {
+  const std::string extension = Lowercase(fs::path(path).extension().string());
+  for (const Format& format : kFormats)
+    if (extension == format.extension) return &format;
+  problem = (extension.empty() ? std::string("no extension")
+                               : "unknown extension \"" + extension + "\"") +
+            "; the extensions known are " + KnownExtensions();
+  return nullptr;
+}
+
 }  // namespace
 
 std::string KnownExtensions() {
@@ -161,6 +173,13 @@ struct Writer::Encoder {
   std::vector<std::uint32_t> padded;  // the picture with its extra row or column
   std::int64_t next_pts = 0;
 
+  Encoder(const Format& chosen, int picture_width, int picture_height)
+      : format(&chosen), width(picture_width), height(picture_height) {
+    const bool even = NeedsEvenSides(format->pixels);
+    stored_width = even ? (width + 1) / 2 * 2 : width;
+    stored_height = even ? (height + 1) / 2 * 2 : height;
+  }
+
   ~Encoder() {
     sws_freeContext(convert);
     av_packet_free(&packet);
@@ -171,6 +190,133 @@ struct Writer::Encoder {
       avformat_free_context(output);
     }
     if (!temporary.empty()) ::unlink(temporary.c_str());
+  }
+
+  // Each step of opening returns "" or what went wrong, in the order Open
+  // takes them.
+
+  // The temporary file beside `path`, empty until the container's header.
+  std::string CreateFile(const std::string& path) {
+    int error = 0;
+    temporary = CreateTemporaryBeside(path, error);
+    if (!temporary.empty()) return "";
+    return "cannot create a file in " +
+           (fs::path(path).has_parent_path() ? fs::path(path).parent_path().string()
+                                             : std::string(".")) +
+           ": " + SystemReason(error);
+  }
+
+  // "file:" keeps a colon in the path from being read as a protocol.
+  std::string Url() const { return "file:" + temporary.string(); }
+
+  // The format's container, to be written to the temporary file.
+  std::string SetUpContainer() {
+    const int result =
+        avformat_alloc_output_context2(&output, nullptr, format->muxer, Url().c_str());
+    if (result < 0) return "cannot set up the container: " + FfmpegReason(result);
+    return "";
+  }
+
+  // The encoder, with the format's settings, and the stream it feeds.
+  std::string SetUpEncoder(const AVCodec& found, int fps) {
+    codec = avcodec_alloc_context3(&found);
+    stream = avformat_new_stream(output, nullptr);
+    packet = av_packet_alloc();
+    if (!codec || !stream || !packet) return SystemReason(ENOMEM);
+
+    AVCodecContext& c = *codec;
+    c.width = stored_width;
+    c.height = stored_height;
+    c.pix_fmt = format->pixels;
+    c.time_base = AVRational{1, fps};
+    c.framerate = AVRational{fps, 1};
+    c.sample_aspect_ratio = AVRational{1, 1};
+    // One thread: the caller runs on one core, and the output stays the same
+    // from run to run.
+    c.thread_count = 1;
+    AVDictionary* options = nullptr;
+    if (format->pixels == AV_PIX_FMT_YUV420P) {
+      // Conversion and tags agree on BT.709 with video range, which browsers
+      // assume for untagged files as well.
+      c.colorspace = AVCOL_SPC_BT709;
+      c.color_primaries = AVCOL_PRI_BT709;
+      c.color_trc = AVCOL_TRC_BT709;
+      c.color_range = AVCOL_RANGE_MPEG;
+      c.gop_size = 2 * fps;
+    }
+    if (std::strcmp(format->encoder, "libx264") == 0) {
+      av_dict_set(&options, "preset", "veryfast", 0);
+      av_dict_set(&options, "tune", "animation", 0);
+      av_dict_set(&options, "crf", "20", 0);
+    } else if (std::strcmp(format->encoder, "libvpx-vp9") == 0) {
+      c.bit_rate = 0;
+      av_dict_set(&options, "crf", "32", 0);
+      av_dict_set(&options, "deadline", "good", 0);
+      av_dict_set(&options, "cpu-used", "4", 0);
+    } else if (std::strcmp(format->encoder, "ffv1") == 0) {
+      c.gop_size = 1;
+      c.level = 3;
+      av_dict_set(&options, "slicecrc", "1", 0);
+    }
+    if (output->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int result = avcodec_open2(&c, &found, &options);
+    av_dict_free(&options);
+    if (result < 0)
+      return std::string("cannot start the ") + format->encoder +
+             " encoder: " + FfmpegReason(result);
+
+    result = avcodec_parameters_from_context(stream->codecpar, &c);
+    if (result < 0) return FfmpegReason(result);
+    stream->time_base = c.time_base;
+    stream->avg_frame_rate = c.framerate;
+    stream->r_frame_rate = c.framerate;
+    return "";
+  }
+
+  // The temporary file opened, and the container's header in it.
+  std::string OpenFile() {
+    int result = avio_open(&output->pb, Url().c_str(), AVIO_FLAG_WRITE);
+    if (result < 0) return "cannot open " + temporary.string() + ": " + FfmpegReason(result);
+    AVDictionary* muxer_options = nullptr;
+    // The index goes to the front so a browser can play while loading.
+    if (std::strcmp(format->muxer, "mp4") == 0)
+      av_dict_set(&muxer_options, "movflags", "+faststart", 0);
+    // An animated picture on a page plays over and over.
+    if (std::strcmp(format->muxer, "apng") == 0) av_dict_set(&muxer_options, "plays", "0", 0);
+    result = avformat_write_header(output, &muxer_options);
+    av_dict_free(&muxer_options);
+    if (result < 0) return FfmpegReason(result);
+    if (output->pb->error < 0) return FfmpegReason(output->pb->error);
+    return "";
+  }
+
+  // The frame each picture goes into, and the conversion of the caller's
+  // pixels to the encoder's, with room for the padding.
+  std::string SetUpFrames() {
+    frame = av_frame_alloc();
+    if (!frame) return SystemReason(ENOMEM);
+    frame->format = codec->pix_fmt;
+    frame->width = codec->width;
+    frame->height = codec->height;
+    const int result = av_frame_get_buffer(frame, 0);
+    if (result < 0) return FfmpegReason(result);
+
+    if (format->pixels == AV_PIX_FMT_0RGB32) return "";
+    // The top byte is no alpha: read as such, a caller's 0 would make the
+    // animated picture transparent.
+    convert =
+        sws_getContext(stored_width, stored_height, AV_PIX_FMT_0RGB32, stored_width, stored_height,
+                       format->pixels, SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+    if (!convert) return "cannot set up the colour conversion";
+    if (format->pixels == AV_PIX_FMT_YUV420P) {
+      const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+      // Source full-range RGB, destination video-range YUV; default
+      // brightness, contrast and saturation.
+      sws_setColorspaceDetails(convert, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    }
+    if (stored_width != width || stored_height != height)
+      padded.resize(static_cast<std::size_t>(stored_width) * stored_height);
+    return "";
   }
 
   // Hands what the encoder has ready to the file; with `frame_in` null, tells
@@ -218,132 +364,22 @@ bool Writer::Open(const std::string& path, int width, int height, int fps) {
   struct stat status;
   if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return Fail("it is a folder");
 
-  const std::string extension = Lowercase(fs::path(path).extension().string());
-  const Format* format = nullptr;
-  for (const Format& candidate : kFormats)
-    if (extension == candidate.extension) format = &candidate;
-  if (!format)
-    return Fail((extension.empty() ? std::string("no extension")
-                                   : "unknown extension \"" + extension + "\"") +
-                "; the extensions known are " + KnownExtensions());
-
+  std::string problem;
+  const Format* format = FormatOf(path, problem);
+  if (!format) return Fail(problem);
   const AVCodec* codec = avcodec_find_encoder_by_name(format->encoder);
   if (!codec) return Fail(std::string("this FFmpeg has no ") + format->encoder + " encoder");
 
-  auto encoder = std::make_unique<Encoder>();
-  encoder->format = format;
-  encoder->width = width;
-  encoder->height = height;
-  const bool even = NeedsEvenSides(format->pixels);
-  encoder->stored_width = even ? (width + 1) / 2 * 2 : width;
-  encoder->stored_height = even ? (height + 1) / 2 * 2 : height;
-  stored_width_ = encoder->stored_width;
-  stored_height_ = encoder->stored_height;
-
-  int error = 0;
-  encoder->temporary = CreateTemporaryBeside(path, error);
-  if (encoder->temporary.empty())
-    return Fail("cannot create a file in " +
-                (fs::path(path).has_parent_path() ? fs::path(path).parent_path().string()
-                                                  : std::string(".")) +
-                ": " + SystemReason(error));
-  encoder_ = std::move(encoder);
+  encoder_ = std::make_unique<Encoder>(*format, width, height);
   Encoder& e = *encoder_;
-
-  // "file:" keeps a colon in the path from being read as a protocol.
-  const std::string url = "file:" + e.temporary.string();
-  int result = avformat_alloc_output_context2(&e.output, nullptr, format->muxer, url.c_str());
-  if (result < 0) return Fail("cannot set up the container: " + FfmpegReason(result));
-
-  e.codec = avcodec_alloc_context3(codec);
-  e.stream = avformat_new_stream(e.output, nullptr);
-  e.frame = av_frame_alloc();
-  e.packet = av_packet_alloc();
-  if (!e.codec || !e.stream || !e.frame || !e.packet) return Fail(SystemReason(ENOMEM));
-
-  AVCodecContext& c = *e.codec;
-  c.width = e.stored_width;
-  c.height = e.stored_height;
-  c.pix_fmt = format->pixels;
-  c.time_base = AVRational{1, fps};
-  c.framerate = AVRational{fps, 1};
-  c.sample_aspect_ratio = AVRational{1, 1};
-  // One thread: the caller runs on one core, and the output stays the same
-  // from run to run.
-  c.thread_count = 1;
-  AVDictionary* options = nullptr;
-  if (format->pixels == AV_PIX_FMT_YUV420P) {
-    // Conversion and tags agree on BT.709 with video range, which browsers
-    // assume for untagged files as well.
-    c.colorspace = AVCOL_SPC_BT709;
-    c.color_primaries = AVCOL_PRI_BT709;
-    c.color_trc = AVCOL_TRC_BT709;
-    c.color_range = AVCOL_RANGE_MPEG;
-    c.gop_size = 2 * fps;
-  }
-  if (std::strcmp(format->encoder, "libx264") == 0) {
-    av_dict_set(&options, "preset", "veryfast", 0);
-    av_dict_set(&options, "tune", "animation", 0);
-    av_dict_set(&options, "crf", "20", 0);
-  } else if (std::strcmp(format->encoder, "libvpx-vp9") == 0) {
-    c.bit_rate = 0;
-    av_dict_set(&options, "crf", "32", 0);
-    av_dict_set(&options, "deadline", "good", 0);
-    av_dict_set(&options, "cpu-used", "4", 0);
-  } else if (std::strcmp(format->encoder, "ffv1") == 0) {
-    c.gop_size = 1;
-    c.level = 3;
-    av_dict_set(&options, "slicecrc", "1", 0);
-  }
-  if (e.output->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  result = avcodec_open2(&c, codec, &options);
-  av_dict_free(&options);
-  if (result < 0)
-    return Fail(std::string("cannot start the ") + format->encoder +
-                " encoder: " + FfmpegReason(result));
-
-  result = avcodec_parameters_from_context(e.stream->codecpar, &c);
-  if (result < 0) return Fail(FfmpegReason(result));
-  e.stream->time_base = c.time_base;
-  e.stream->avg_frame_rate = c.framerate;
-  e.stream->r_frame_rate = c.framerate;
-
-  result = avio_open(&e.output->pb, url.c_str(), AVIO_FLAG_WRITE);
-  if (result < 0) return Fail("cannot open " + e.temporary.string() + ": " + FfmpegReason(result));
-  AVDictionary* muxer_options = nullptr;
-  // The index goes to the front so a browser can play while loading.
-  if (std::strcmp(format->muxer, "mp4") == 0)
-    av_dict_set(&muxer_options, "movflags", "+faststart", 0);
-  // An animated picture on a page plays over and over.
-  if (std::strcmp(format->muxer, "apng") == 0) av_dict_set(&muxer_options, "plays", "0", 0);
-  result = avformat_write_header(e.output, &muxer_options);
-  av_dict_free(&muxer_options);
-  if (result < 0) return Fail(FfmpegReason(result));
-  if (e.output->pb->error < 0) return Fail(FfmpegReason(e.output->pb->error));
-
-  e.frame->format = c.pix_fmt;
-  e.frame->width = c.width;
-  e.frame->height = c.height;
-  result = av_frame_get_buffer(e.frame, 0);
-  if (result < 0) return Fail(FfmpegReason(result));
-
-  if (format->pixels != AV_PIX_FMT_0RGB32) {
-    // The top byte is no alpha: read as such, a caller's 0 would make the
-    // animated picture transparent.
-    e.convert =
-        sws_getContext(c.width, c.height, AV_PIX_FMT_0RGB32, c.width, c.height, format->pixels,
-                       SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-    if (!e.convert) return Fail("cannot set up the colour conversion");
-    if (format->pixels == AV_PIX_FMT_YUV420P) {
-      const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-      // Source full-range RGB, destination video-range YUV; default
-      // brightness, contrast and saturation.
-      sws_setColorspaceDetails(e.convert, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-    }
-    if (c.width != width || c.height != height)
-      e.padded.resize(static_cast<std::size_t>(c.width) * c.height);
-  }
-  return true;
+  stored_width_ = e.stored_width;
+  stored_height_ = e.stored_height;
+  problem = e.CreateFile(path);
+  if (problem.empty()) problem = e.SetUpContainer();
+  if (problem.empty()) problem = e.SetUpEncoder(*codec, fps);
+  if (problem.empty()) problem = e.OpenFile();
+  if (problem.empty()) problem = e.SetUpFrames();
+  return problem.empty() || Fail(problem);
 }
 
 bool Writer::AddFrame(const std::uint32_t* pixels, std::ptrdiff_t stride_bytes) {

@@ -753,31 +753,38 @@ TEST(Race, AClickOnAnUnavailableKeyChangesNothing) {
 
 class Targets : public ::testing::TestWithParam<double> {};
 
+// The whole run: no race it finds is faster than its bound or slower than
+// the shift rule it knows, and its script replays in racesim to its clock.
 TEST_P(Targets, TheBoundIsNeverAboveARaceFound) {
   const double target = GetParam();
-  const std::int32_t bound = fastest::LowerBoundTicks(target);
+  fastest::Request request;
+  request.search.target = target;
+  request.search.seconds = 3600;
+  request.search.max_passes = 3;
+  request.search.threads = 2;
+  const fastest::Result result = fastest::FastestRace(request);
+  ASSERT_EQ(result.failure, "");
+  const std::int32_t bound = result.bound;
   ASSERT_GT(bound, 0);
   // The relaxation of a longer race, stopped a few ticks past this one's.
   int ticks = 0;
   const fastest::Relaxed longer = fastest::Relax(2000, [&] { return ++ticks == bound + 2; });
   EXPECT_EQ(bound, longer.BoundFor(target)) << "the same relaxation, stopped sooner";
-  const fastest::Baseline baseline = fastest::BestShiftRule(target);
-  ASSERT_TRUE(baseline.outcome.finished);
-  EXPECT_LE(bound, baseline.outcome.race_ticks);
-  fastest::Options options;
-  options.target = target;
-  options.seconds = 3600;
-  options.max_passes = 3;
-  options.threads = 2;
-  const fastest::Found found = fastest::FindFastest(options);
-  ASSERT_TRUE(found.finished);
-  EXPECT_LE(bound, found.race_ticks);
-  EXPECT_LE(found.race_ticks, baseline.outcome.race_ticks);
+  ASSERT_TRUE(result.baseline.outcome.finished);
+  EXPECT_LE(bound, result.baseline.outcome.race_ticks);
+  EXPECT_LE(bound, result.race_ticks);
+  EXPECT_LE(result.race_ticks, result.baseline.outcome.race_ticks);
   // Races that coast to the finish are counted before they are played.
-  const fastest::Outcome played = fastest::Play(found.plan, target);
+  const fastest::Outcome played = fastest::Play(result.plan, target);
   EXPECT_TRUE(played.finished);
-  EXPECT_EQ(played.race_ticks, found.race_ticks);
-  EXPECT_EQ(played.race_time, found.race_time);
+  EXPECT_EQ(played.race_ticks, result.race_ticks);
+  EXPECT_EQ(played.race_time, result.race_time);
+  const std::vector<TickRow> replayed = Replay(result.script);
+  std::size_t at = 0;
+  while (at < replayed.size() && std::stod(replayed[at].dist) < target) ++at;
+  ASSERT_LT(at, replayed.size()) << "the script reaches the target";
+  EXPECT_EQ(at + 1, static_cast<std::size_t>(result.race_ticks));
+  EXPECT_EQ(replayed[at].clock, result.clock);
 }
 
 INSTANTIATE_TEST_SUITE_P(Distances, Targets, ::testing::Values(1.0, 10.0, 100.0, 400.0));

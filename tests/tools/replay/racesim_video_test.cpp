@@ -189,6 +189,21 @@ TEST_F(RacesimVideo, ShowsItsProgressOnATerminalOnly) {
   EXPECT_TRUE(fs::exists(video));
 }
 
+#if RACESIM_CAN_PLOT
+// The plot and the video share the one Qt application a process may hold:
+// both files are written and the run ends cleanly.
+TEST_F(RacesimVideo, FilmsAndPlotsInOneRun) {
+  const Outcome plain = Racesim("");
+  const Outcome run = Racesim("--video " + (dir_ / "race.mkv").string() + " --plot " +
+                              (dir_ / "race.png").string());
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, plain.out);
+  EXPECT_EQ(RacesimsOwn(run.err), "");
+  EXPECT_EQ(video_reading::Probe(dir_ / "race.mkv")["nb_read_frames"], std::to_string(kFrames));
+  EXPECT_EQ(command_test::ReadFile(dir_ / "race.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+#endif
+
 TEST_F(RacesimVideo, WatchingWithoutADisplaySaysSoInOneLine) {
   const Outcome run = Run("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
                           std::string(RACESIM_PATH) + " --watch " + script_.string());
