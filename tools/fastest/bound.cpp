@@ -75,8 +75,15 @@ namespace Unit1::fastest {
 namespace {
 
 constexpr double kSlack = 1 + 1e-9;  // rounding of each stored result
-constexpr double kProduct[7] = {3.6036, 3.6036, 3.276, 2.73, 2.1, 1.5, 1};
+// P(g) of the proof, from neutral to top gear.
+constexpr std::array<double, kTopGear + 1> kProduct = [] {
+  std::array<double, kTopGear + 1> product{};
+  for (int gear = 0; gear <= kTopGear; ++gear) product[gear] = GearDownProduct(gear);
+  return product;
+}();
 constexpr double kNone = -1e300;  // no revolutions reach the gear
+// A gear up from r at v leaves kDeadRpm or less once 3 r >= 10 v + kLocksAt.
+constexpr int kLocksAt = kShiftAbovePeak - kDeadRpm;
 
 // Kinds of state after a tick: free in gear 1 to 6, locked in gear 1 to 6,
 // then neutral turning, neutral at 0 rpm and neutral locked (turning so fast
@@ -143,13 +150,18 @@ int StartCell(int kind, int step, int zone) {
 // Revolutions in gear g from which a gear up at the speed they give leaves
 // -500 or less.
 double LockedFrom(int gear) {
-  return 29500 / (3 - 0.06 * gear);
+  return kLocksAt / (3 - 0.06 * gear);
 }
 
 // Revolutions in neutral from which a gear up at any speed up to `v` leaves
 // -500 or less.
 double LockedInNeutral(double v) {
-  return (10 * v + 29500) / 3 * kSlack;
+  return (10 * v + kLocksAt) / 3 * kSlack;
+}
+
+// What one run with the throttle open adds in `gear`.
+int Revving(int gear) {
+  return gear == 0 ? kRevInNeutral : kRevInGear - 20 * gear;
 }
 
 double Up(double x) {
@@ -271,39 +283,41 @@ struct AtStart {
 // which is largest at 8000. Of cars from `least` to `most` rpm, that is the
 // most a first gear up acts as if it started from.
 double PumpFrom(double least, double most) {
-  return least <= 8000 ? std::min(most, 8000.0) : 32000 - 3 * least * (1 - 1e-9);
+  return least <= kShiftPeakRpm ? std::min<double>(most, kShiftPeakRpm)
+                                : (kShiftAbovePeak + kShiftCost) - 3 * least * (1 - 1e-9);
 }
 
 // The most revolutions any word of clicks at speed `v` leaves in each gear,
 // from at most `top` in `gear`; kNone where none reach. In neutral the first
 // click that acts is a gear up, which acts as if from at most `pump`.
-std::array<double, 7> Walk(int gear, double top, double v, bool locked, double pump) {
-  std::array<double, 7> most;
+std::array<double, kTopGear + 1> Walk(int gear, double top, double v, bool locked, double pump) {
+  std::array<double, kTopGear + 1> most;
   most.fill(kNone);
   if (locked) {
-    for (int g = 0; g <= 6; ++g)
-      most[g] = g <= gear ? Up(top * kProduct[g] / kProduct[gear]) : -500;
+    for (int g = 0; g <= kTopGear; ++g)
+      most[g] = g <= gear ? Up(top * kProduct[g] / kProduct[gear]) : kDeadRpm;
     return most;
   }
   // Every gear as high as it can go: P(g) times the most a gear up or the
   // start can leave in sixth's terms.
-  std::array<double, 7> cap;
-  for (int g = 0; g <= 6; ++g)
-    cap[g] = Up(kProduct[g] * std::max(10 * v + 5000, top / kProduct[gear]) * kSlack);
-  const bool pumps_less = gear == 0 && top > 0 && pump < std::min(top, 8000.0);
+  std::array<double, kTopGear + 1> cap;
+  for (int g = 0; g <= kTopGear; ++g)
+    cap[g] = Up(kProduct[g] * std::max(10 * v + kShiftBaseRpm, top / kProduct[gear]) * kSlack);
+  const bool pumps_less = gear == 0 && top > 0 && pump < std::min<double>(top, kShiftPeakRpm);
   if (pumps_less)
-    most[1] = std::min(cap[1], Up(std::max(pump + 10 * v - 3000, 0.0)));
+    most[1] = std::min(cap[1], Up(std::max(pump + 10 * v - kShiftCost, 0.0)));
   else
     most[gear] = top;
   bool changed = true;
   for (int round = 0; round < 400 && changed; ++round) {
     changed = false;
-    for (int g = 0; g <= 6; ++g) {
+    for (int g = 0; g <= kTopGear; ++g) {
       const double r = most[g];
       if (r == kNone) continue;
-      const int up_to = std::min(g + 1, 6);
-      const double up =
-          std::min(cap[up_to], r > 0 ? Up(std::max(std::min(r, 8000.0) + 10 * v - 3000, 0.0)) : r);
+      const int up_to = std::min(g + 1, kTopGear);
+      const double up = std::min(
+          cap[up_to],
+          r > 0 ? Up(std::max(std::min<double>(r, kShiftPeakRpm) + 10 * v - kShiftCost, 0.0)) : r);
       if (up > most[up_to]) {
         most[up_to] = up;
         changed = true;
@@ -317,7 +331,7 @@ std::array<double, 7> Walk(int gear, double top, double v, bool locked, double p
     }
   }
   if (changed)
-    for (int g = 0; g <= 6; ++g)
+    for (int g = 0; g <= kTopGear; ++g)
       if (most[g] != kNone) most[g] = cap[g];
   if (pumps_less) most[0] = std::max(most[0], top);
   return most;
@@ -404,22 +418,24 @@ using Ends = Few<RunEnd, 16>;
 // `top` before it, per number of draws used, from draw `k` on.
 void Run(int gear, double top, std::size_t k, Draws& draws, Ends& out) {
   out.size = 0;
-  double before = std::max(0.0, top) * kSlack + (gear == 0 ? 500 : 150 - 20 * gear);
-  if (gear == 6) {
+  double before = std::max(0.0, top) * kSlack + Revving(gear);
+  if (gear == kTopGear) {
     // Sixth gear with the throttle open draws for its limit above 8500 and
     // ends below it; only a throttle that is not open keeps it above, where
     // it adds nothing.
     const double kept = std::max(0.0, top) * kSlack;
-    out.Push({std::max(std::min(before, 8500.0), std::min(kept, 10000.0)), 0});
-    if (before > 8500) out.Push({8500, 1});
+    out.Push(
+        {std::max(std::min<double>(before, kTopGearLimit), std::min<double>(kept, kFirstPullBack)),
+         0});
+    if (before > kTopGearLimit) out.Push({kTopGearLimit, 1});
     before = kept;
   } else {
-    out.Push({std::min(before, 10000.0), 0});
+    out.Push({std::min<double>(before, kFirstPullBack), 0});
   }
-  if (before > 10000) {
+  if (before > kFirstPullBack) {
     const double first = before - 100 * draws.At(k, 10);
-    out.Push({std::min(first, 11000.0), 1});
-    if (first > 11000) out.Push({first - 100 * draws.At(k + 1, 20), 2});
+    out.Push({std::min<double>(first, kSecondPullBack), 1});
+    if (first > kSecondPullBack) out.Push({first - 100 * draws.At(k + 1, 20), 2});
   }
 }
 
@@ -453,15 +469,16 @@ using Spans = Few<Span, 3>;
 void RunSpan(int gear, double least, double most, std::size_t k, Draws& draws, Spans& out) {
   out.size = 0;
   const double low = std::max(0.0, least * (1 - 1e-9) - 100);
-  const double high = std::max(0.0, most) * kSlack + (gear == 0 ? 500 : 150 - 20 * gear);
-  if (low <= 10000) out.Push({low, std::min(high, 10000.0), 0});
-  if (high > 10000) {
+  const double high = std::max(0.0, most) * kSlack + Revving(gear);
+  if (low <= kFirstPullBack) out.Push({low, std::min<double>(high, kFirstPullBack), 0});
+  if (high > kFirstPullBack) {
     const int first = 100 * draws.At(k, 10);
-    const double first_low = std::max(low, 10000.0) - first;
-    if (first_low <= 11000) out.Push({first_low, std::min(high - first, 11000.0), 1});
-    if (high - first > 11000) {
+    const double first_low = std::max<double>(low, kFirstPullBack) - first;
+    if (first_low <= kSecondPullBack)
+      out.Push({first_low, std::min<double>(high - first, kSecondPullBack), 1});
+    if (high - first > kSecondPullBack) {
       const int second = 100 * draws.At(k + 1, 20);
-      out.Push({std::max(first_low, 11000.0) - second, high - first - second, 2});
+      out.Push({std::max<double>(first_low, kSecondPullBack) - second, high - first - second, 2});
     }
   }
 }
@@ -635,7 +652,8 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check,
           }
         }
       };
-      if (runs == 1 && gear < 6 && (locked || (kind == kHigh && least >= LockedInNeutral(v)))) {
+      if (runs == 1 && gear < kTopGear &&
+          (locked || (kind == kHigh && least >= LockedInNeutral(v)))) {
         if (locked) least = std::max(least, LockedFrom(gear));
         for (int g = 0; g <= gear; ++g) {
           const double times = kProduct[g] / kProduct[gear];
@@ -661,11 +679,11 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check,
           }
         }
         emit(kStill, k, v, 0.0, 0.0);
-        for (int g = 1; g <= 6; ++g) emit(g - 1, k, 0.0, 0.0, 0.0);
+        for (int g = 1; g <= kTopGear; ++g) emit(g - 1, k, 0.0, 0.0, 0.0);
         return;
       }
-      const std::array<double, 7> most = Walk(gear, r, v, locked, pump);
-      for (int g = 0; g <= 6; ++g) {
+      const std::array<double, kTopGear + 1> most = Walk(gear, r, v, locked, pump);
+      for (int g = 0; g <= kTopGear; ++g) {
         if (most[g] == kNone) continue;
         Tick(g, most[g], k, runs, draws, ends);
         for (const RunEnd& end : ends) {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <unordered_set>
 
+#include "race/race_car.h"
+
 namespace Unit1::fastest {
 namespace {
 
@@ -26,11 +28,9 @@ struct GearKeyHash {
   }
 };
 
-// Revolutions of -500 or less all end at 0 in the next run of the engine
-// rules (no run adds more than 500), and no click brings them back above 0,
-// so they are one and the same for the rest of the tick.
-constexpr double kDeadRpm = -500;
-
+// Revolutions at kDeadRpm or less all end at 0 in the next run of the
+// engine rules, and no click brings them back above 0, so they are one and
+// the same for the rest of the tick.
 GearKey GearKeyOf(const Race& race) {
   return {race.car.Gear, race.car.Rpm <= kDeadRpm ? kDeadRpm : race.car.Rpm, race.keys.available[0],
           race.keys.available[2]};
@@ -88,14 +88,14 @@ using Targets = std::array<std::vector<Target>, 7>;
 
 // The targets at `speed`, each gear's by revolutions.
 void TargetsAt(double speed, Targets& targets) {
-  const double added = 10 * speed - 3000;
+  const double added = 10 * speed - kShiftCost;
   struct Back {
     int gear;
     Target target;
   };
   // The last click is the gear up from fifth; each step back puts a click
   // before the word.
-  std::vector<Back> back{{5, {8000, 1, 1, 1}}};
+  std::vector<Back> back{{kTopGear - 1, {kShiftPeakRpm, 1, 1, 1}}};
   for (std::size_t begin = 0, level = 1; level < kTargetClicks; ++level) {
     const std::size_t end = back.size();
     for (std::size_t i = begin; i < end; ++i) {
@@ -104,12 +104,13 @@ void TargetsAt(double speed, Targets& targets) {
       const std::uint32_t up = t.ups << 1 | 1, down = t.ups << 1;
       if (from.gear >= 1) {
         // A gear up into this gear, from at most 8000 or from above it.
-        if (const double below = t.rpm - added; below > 0 && below <= 8000)
+        if (const double below = t.rpm - added; below > 0 && below <= kShiftPeakRpm)
           back.push_back({from.gear - 1, {below, t.weight, up, t.length + 1}});
-        if (const double above = (added + 32000 - t.rpm) / 3; above > 8000)
+        if (const double above = (added + (kShiftAbovePeak + kShiftCost) - t.rpm) / 3;
+            above > kShiftPeakRpm)
           back.push_back({from.gear - 1, {above, 3 * t.weight, up, t.length + 1}});
       }
-      if (from.gear <= 5) {
+      if (from.gear < kTopGear) {
         const double factor = 1 + 0.1 * from.gear;
         back.push_back({from.gear + 1, {t.rpm / factor, t.weight * factor, down, t.length + 1}});
       }
@@ -130,7 +131,7 @@ std::optional<Geared> Aim(const Geared& from, double speed, double floor) {
   TargetsAt(speed, targets);
   std::optional<Geared> best;
   double most = floor;
-  const double top = 10 * speed + 5000;
+  const double top = 10 * speed + kShiftBaseRpm;
   struct Aimed {
     Geared state;
     double away;
@@ -155,7 +156,7 @@ std::optional<Geared> Aim(const Geared& from, double speed, double floor) {
         acts = Press(done.car, done.keys, key);
         done.word.Push(key);
       }
-      if (acts && done.car.Gear == 6 && done.car.Rpm > most) {
+      if (acts && done.car.Gear == kTopGear && done.car.Rpm > most) {
         most = done.car.Rpm;
         best = done;
       }
@@ -201,7 +202,7 @@ void Pumps(const Race& race, std::vector<std::pair<Race, Decision>>& out, std::i
   const double speed = race.car.Speed;
   // A gear up at r <= 8000 adds 10 Speed - 3000 and, past 8000, takes three
   // times the excess off 10 Speed + 5000.
-  const double turn = speed >= 300 ? 11000 - 10 * speed : 8000;
+  const double turn = speed >= 300 ? kShiftPeakRpm + kShiftCost - 10 * speed : kShiftPeakRpm;
   auto larger = [](const Geared& a, const Geared& b) { return a.car.Rpm > b.car.Rpm; };
   auto nearer_below = larger;
   auto nearer_above = [](const Geared& a, const Geared& b) { return a.car.Rpm < b.car.Rpm; };
@@ -213,7 +214,7 @@ void Pumps(const Race& race, std::vector<std::pair<Race, Decision>>& out, std::i
     const double rpm = state.car.Rpm;
     if (rpm <= 0) return;
     if (!most[gear] || rpm > most[gear]->car.Rpm) most[gear] = state;
-    if (rpm <= 9000 && (!cool[gear] || rpm > cool[gear]->car.Rpm)) cool[gear] = state;
+    if (rpm <= kHotRpm && (!cool[gear] || rpm > cool[gear]->car.Rpm)) cool[gear] = state;
     Offer(kept[gear].largest, state, larger);
     if (rpm <= turn)
       Offer(kept[gear].below, state, nearer_below);
