@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "race/race_car.h"
 #include "tools/fastest/car.h"
+#include "tools/fastest/generator.h"
 
 namespace Unit1::fastest {
 
@@ -338,29 +341,24 @@ std::array<double, kTopGear + 1> Walk(int gear, double top, double v, bool locke
 }
 
 // Random_Below(n) at each place of the fixed sequence, from 0: the top bits
-// of the product of n with the generator's state after k + 1 steps.
+// of the product of n with the generator's state after k + 1 draws.
 class Draws {
  public:
-  // The draws used by a generator in `state`, one the game reached.
+  // The draws used by a generator in `state`, one the countdown reached.
   std::size_t Used(std::uint32_t state) {
-    if (state == 0) return 0;
-    for (std::size_t k = 0;; ++k) {
-      At(k, 1);  // makes the state after k + 1 steps
-      if (seeds_[k] == state) return k + 1;
-    }
+    const std::optional<std::size_t> used = states_.DrawsTo(state, kCountdownDraws);
+    assert(used.has_value());
+    return used.value_or(0);
   }
   int At(std::size_t k, int n) {
-    while (seeds_.size() <= k) {
-      RaceCar state;
-      state.Random_Seed = seeds_.empty() ? 0 : seeds_.back();
-      state.Random_Below(1);
-      seeds_.push_back(state.Random_Seed);
-    }
-    return static_cast<int>((std::uint64_t{seeds_[k]} * static_cast<std::uint32_t>(n)) >> 32);
+    return static_cast<int>((std::uint64_t{states_.After(k + 1)} * static_cast<std::uint32_t>(n)) >>
+                            32);
   }
 
  private:
-  std::vector<std::uint32_t> seeds_;
+  // More than the countdown's ticks can draw.
+  static constexpr std::size_t kCountdownDraws = 1000;
+  GeneratorStates states_;
 };
 
 struct RunEnd {

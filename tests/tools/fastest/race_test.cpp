@@ -801,9 +801,9 @@ TEST(Relaxation, CutShortGivesASmallerBoundThatStillHolds) {
 
 // The number of draws of the game's random generator that leave `seed`.
 std::size_t DrawsUsed(std::uint32_t seed) {
-  std::size_t draws = 0;
-  for (std::uint32_t at = 0; at != seed && draws < 1000000; at = at * 134775813u + 1) ++draws;
-  return draws;
+  static fastest::GeneratorStates states;
+  constexpr std::size_t kMost = 1000000;
+  return states.DrawsTo(seed, kMost).value_or(kMost);
 }
 
 template <class Game>
