@@ -46,19 +46,19 @@ struct Geared {
 // The states per gear the pumps go on from: the largest revolutions (a gear
 // down multiplies them), and those on either side of the point where a gear
 // up gives the most (10 Speed + 5000, from just above it).
-constexpr std::size_t kKept = 16;
+constexpr std::size_t kShortlisted = 16;
 
-struct Kept {
+struct Shortlist {
   std::vector<Geared> largest, below, above;
 };
 
-// Keeps the `kKept` best of `list` by `better`, without equal revolutions.
+// Keeps the `kShortlisted` best of `list` by `better`, without equal revolutions.
 template <class Better>
 void Offer(std::vector<Geared>& list, const Geared& state, Better better) {
   for (const Geared& other : list)
     if (other.car.Rpm == state.car.Rpm) return;
-  if (list.size() == kKept && !better(state, list.back())) return;
-  if (list.size() == kKept) list.pop_back();
+  if (list.size() == kShortlisted && !better(state, list.back())) return;
+  if (list.size() == kShortlisted) list.pop_back();
   list.insert(std::upper_bound(list.begin(), list.end(), state, better), state);
 }
 
@@ -206,7 +206,7 @@ void Pumps(const Race& race, std::vector<std::pair<Race, Decision>>& out, std::i
   auto larger = [](const Geared& a, const Geared& b) { return a.car.Rpm > b.car.Rpm; };
   auto nearer_below = larger;
   auto nearer_above = [](const Geared& a, const Geared& b) { return a.car.Rpm < b.car.Rpm; };
-  std::array<Kept, 7> kept;
+  std::array<Shortlist, kTopGear + 1> shortlists;
   // Per gear, the most revolutions found, and the most at 9000 or less.
   std::array<std::optional<Geared>, 7> most, cool;
   auto offer = [&](const Geared& state) {
@@ -215,11 +215,11 @@ void Pumps(const Race& race, std::vector<std::pair<Race, Decision>>& out, std::i
     if (rpm <= 0) return;
     if (!most[gear] || rpm > most[gear]->car.Rpm) most[gear] = state;
     if (rpm <= kHotRpm && (!cool[gear] || rpm > cool[gear]->car.Rpm)) cool[gear] = state;
-    Offer(kept[gear].largest, state, larger);
+    Offer(shortlists[gear].largest, state, larger);
     if (rpm <= turn)
-      Offer(kept[gear].below, state, nearer_below);
+      Offer(shortlists[gear].below, state, nearer_below);
     else
-      Offer(kept[gear].above, state, nearer_above);
+      Offer(shortlists[gear].above, state, nearer_above);
   };
   const Geared start{race.car, race.keys, Decision{}};
   std::vector<Geared> level{start};
@@ -235,7 +235,7 @@ void Pumps(const Race& race, std::vector<std::pair<Race, Decision>>& out, std::i
       }
     // Only states still kept go on: the others were beaten meanwhile.
     level.clear();
-    for (const Kept& gear : kept)
+    for (const Shortlist& gear : shortlists)
       for (const auto* list : {&gear.largest, &gear.below, &gear.above})
         for (const Geared& state : *list)
           if (state.word.length == length + 1) level.push_back(state);
