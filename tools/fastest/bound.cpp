@@ -404,7 +404,10 @@ template <class T, int kCapacity>
 struct Few {
   std::array<T, kCapacity> at;
   int size = 0;
-  void Push(T value) { at[size++] = value; }
+  void Push(T value) {
+    assert(size < kCapacity);
+    at[size++] = value;
+  }
   const T* begin() const { return at.data(); }
   const T* end() const { return at.data() + size; }
 };
