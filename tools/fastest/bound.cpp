@@ -97,8 +97,8 @@ constexpr int kNeutral = 12;
 constexpr double kSpeedStep = 10;
 constexpr int kSpeedSteps = 64;
 constexpr int kStill = kNeutral + kSpeedSteps;
-constexpr int kHigh = kStill + kSpeedSteps;
-constexpr int kKinds = kHigh + kSpeedSteps;
+constexpr int kNeutralLocked = kStill + kSpeedSteps;
+constexpr int kKinds = kNeutralLocked + kSpeedSteps;
 
 int SpeedStep(double v) {
   return std::min(kSpeedSteps - 1, static_cast<int>(v / kSpeedStep));
@@ -171,14 +171,14 @@ double Up(double x) {
   return x + std::abs(x) * (kSlack - 1);
 }
 
-constexpr std::uint32_t kNoLink = ~std::uint32_t{0};
+constexpr std::uint32_t kNoOrigin = ~std::uint32_t{0};
 
 // One corner of a cell: largest speed, revolutions and distance, least
 // revolutions. Every car of the corner lies below it in all four. `from` is
 // the corner it came of, when the way is kept.
 struct Corner {
   double v, r, dist, least;
-  std::uint32_t from = kNoLink;
+  std::uint32_t from = kNoOrigin;
   bool Covers(const Corner& o) const {
     return v >= o.v && r >= o.r && dist >= o.dist && least <= o.least;
   }
@@ -197,8 +197,7 @@ struct Reach {
 
   const Corner* begin() const { return at.data(); }
   const Corner* end() const { return at.data() + size; }
-  void Merge(double nv, double nr, double nd, double nl, std::uint32_t from) {
-    const Corner added{nv, nr, nd, nl, from};
+  void Merge(const Corner& added) {
     live = true;
     for (const Corner& c : *this)
       if (c.Covers(added)) return;
@@ -267,17 +266,18 @@ struct AtStart {
   // In neutral, the most a first gear up can act as if it started from (see
   // Walk); only the cars after the countdown know better than `r`.
   double pump = 0;
-  void Merge(double nv, double nr, double nd, double nl, int nz, double npump) {
+  void Merge(double speed, double rpm, double distance, double least_distance, int least_depth,
+             double pump_from) {
     if (!live) {
-      *this = {true, nv, nr, nd, nl, nz, below, npump};
+      *this = {true, speed, rpm, distance, least_distance, least_depth, below, pump_from};
       return;
     }
-    v = std::max(v, nv);
-    r = std::max(r, nr);
-    pump = std::max(pump, npump);
-    dist = std::max(dist, nd);
-    least_dist = std::min(least_dist, nl);
-    least_z = std::min(least_z, nz);
+    v = std::max(v, speed);
+    r = std::max(r, rpm);
+    pump = std::max(pump, pump_from);
+    dist = std::max(dist, distance);
+    least_dist = std::min(least_dist, least_distance);
+    least_z = std::min(least_z, least_depth);
   }
 };
 
@@ -417,7 +417,7 @@ using Ends = Few<RunEnd, 16>;
 
 // The largest revolutions one run of the engine rules can leave from at most
 // `top` before it, per number of draws used, from draw `k` on.
-void Run(int gear, double top, std::size_t k, Draws& draws, Ends& out) {
+void RunEnds(int gear, double top, std::size_t k, Draws& draws, Ends& out) {
   out.size = 0;
   double before = std::max(0.0, top) * kSlack + Revving(gear);
   if (gear == kTopGear) {
@@ -441,16 +441,16 @@ void Run(int gear, double top, std::size_t k, Draws& draws, Ends& out) {
 }
 
 // The runs of one tick, one or two, from at most `top`.
-void Tick(int gear, double top, std::size_t k, int runs, Draws& draws, Ends& ends) {
+void TickEnds(int gear, double top, std::size_t k, int runs, Draws& draws, Ends& ends) {
   Ends one, two;
   ends.size = 0;
-  Run(gear, top, k, draws, one);
+  RunEnds(gear, top, k, draws, one);
   for (const RunEnd& first : one) {
     if (runs == 1) {
       ends.Push(first);
       continue;
     }
-    Run(gear, first.rpm, k + first.draws, draws, two);
+    RunEnds(gear, first.rpm, k + first.draws, draws, two);
     for (const RunEnd& second : two) ends.Push({second.rpm, first.draws + second.draws});
   }
 }
@@ -558,7 +558,7 @@ namespace {
 
 // A state after a tick on the way of the relaxation's races: its cell and
 // the state it came of.
-struct Link {
+struct WayState {
   std::uint32_t from;
   std::uint32_t draws;
   int kind;
@@ -570,7 +570,7 @@ struct Link {
 struct Pruning {
   std::int32_t finish_by = 0;
   double top_speed = 0;
-  std::vector<std::vector<Link>>* ways = nullptr;
+  std::vector<std::vector<WayState>>* ways = nullptr;
 };
 
 // The relaxation, with `check` shown the cells after each race tick from the
@@ -619,7 +619,7 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check,
       // A car turning in neutral at `speed`, by whether it is locked: from
       // `locks` rpm on.
       auto neutral = [&](std::size_t used, double speed, double locks, double least, double most) {
-        if (most >= locks) emit(kHigh, used, speed, most, std::max(least, locks));
+        if (most >= locks) emit(kNeutralLocked, used, speed, most, std::max(least, locks));
         if (least < locks) emit(kNeutral, used, speed, std::min(most, locks), least);
       };
       // Neutral keeps the speed less one; locked from the revolutions that
@@ -654,7 +654,7 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check,
         }
       };
       if (runs == 1 && gear < kTopGear &&
-          (locked || (kind == kHigh && least >= LockedInNeutral(v)))) {
+          (locked || (kind == kNeutralLocked && least >= LockedInNeutral(v)))) {
         if (locked) least = std::max(least, LockedFrom(gear));
         for (int g = 0; g <= gear; ++g) {
           const double times = kProduct[g] / kProduct[gear];
@@ -686,7 +686,7 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check,
       const std::array<double, kTopGear + 1> most = Walk(gear, r, v, locked, pump);
       for (int g = 0; g <= kTopGear; ++g) {
         if (most[g] == kNone) continue;
-        Tick(g, most[g], k, runs, draws, ends);
+        TickEnds(g, most[g], k, runs, draws, ends);
         for (const RunEnd& end : ends) {
           const std::size_t used = k + end.draws;
           if (g == 0) {
@@ -702,7 +702,7 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check,
       }
     };
     // The state the successors come of, on the way kept.
-    std::uint32_t parent = kNoLink;
+    std::uint32_t parent = kNoOrigin;
     auto after_start = [&](int kind, std::size_t used, double v, double r, double least,
                            double dist) {
       if (kind >= kNeutral) kind += SpeedStep(v);
@@ -710,17 +710,17 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check,
       if (pruning.finish_by > 0 &&
           dist + (pruning.finish_by - tick) * pruning.top_speed / 60 * kSlack < target)
         return;
-      next.At(used, kind).Merge(v, r, dist, least, parent);
+      next.At(used, kind).Merge({v, r, dist, least, parent});
       most = std::max(most, dist);
     };
     now.ForEach([&](std::size_t k, int kind, const Reach& cell) {
-      const int base = kind < kNeutral ? kind
-                       : kind < kStill ? kNeutral
-                       : kind < kHigh  ? kStill
-                                       : kHigh;
+      const int base = kind < kNeutral         ? kind
+                       : kind < kStill         ? kNeutral
+                       : kind < kNeutralLocked ? kStill
+                                               : kNeutralLocked;
       for (const Corner& from : cell) {
         if (pruning.ways) {
-          std::vector<Link>& ways = (*pruning.ways)[tick - 1];
+          std::vector<WayState>& ways = (*pruning.ways)[tick - 1];
           parent = static_cast<std::uint32_t>(ways.size());
           ways.push_back({from.from, static_cast<std::uint32_t>(k), kind});
         }
@@ -730,7 +730,7 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check,
                    });
       }
     });
-    parent = kNoLink;
+    parent = kNoOrigin;
     // A start cell's successors by kind and draws used: their largest speed
     // and revolutions, which come from one end in gear and share the speed
     // in neutral, so spreading the largest over the speed steps below it
@@ -758,7 +758,7 @@ Relaxed Work(double target, const std::function<bool()>& stop, Check&& check,
                    after_start(to, used, v, r, least, from.dist + v / 60 * kSlack);
                    if (!may_stay) return;
                    // Start cells keep no least revolutions.
-                   if (to == kHigh) to = kNeutral;
+                   if (to == kNeutralLocked) to = kNeutral;
                    for (Spread& at : spread)
                      if (at.to == to && at.used == used) {
                        at.v = std::max(at.v, v);
@@ -829,9 +829,9 @@ Relaxed Relax(double target, const std::function<bool()>& stop) {
 
 Sketch SketchRace(double target, std::int32_t finish_by, double top_speed,
                   const std::function<bool()>& stop) {
-  std::vector<std::vector<Link>> ways;
+  std::vector<std::vector<WayState>> ways;
   Sketch sketch;
-  Link last{kNoLink, 0, -1};
+  WayState last{kNoOrigin, 0, -1};
   auto check = [&](std::int32_t tick, auto& after, const auto&, double) {
     if (tick < finish_by) return false;
     after.ForEach([&](std::size_t draws, int kind, const Reach& cell) {
@@ -850,8 +850,8 @@ Sketch SketchRace(double target, std::int32_t finish_by, double top_speed,
     at.tick = tick;
     at.draws = last.draws;
     at.gear = last.kind < kNeutral ? last.kind % kLocked + 1 : 0;
-    at.turning = last.kind >= kNeutral && (last.kind < kStill || last.kind >= kHigh);
-    if (last.from == kNoLink) break;
+    at.turning = last.kind >= kNeutral && (last.kind < kStill || last.kind >= kNeutralLocked);
+    if (last.from == kNoOrigin) break;
     last = ways[tick - 1][last.from];
   }
   std::reverse(sketch.way.begin(), sketch.way.end());
@@ -887,7 +887,7 @@ std::vector<Outside> FirstOutside(const std::vector<std::vector<Kept>>& races) {
       for (int step = 0; step < kSpeedSteps; ++step) {
         if (race.rpm == 0) kinds.push_back(kStill + step);
         if (race.rpm > 0) kinds.push_back(kNeutral + step);
-        if (race.rpm > 0) kinds.push_back(kHigh + step);
+        if (race.rpm > 0) kinds.push_back(kNeutralLocked + step);
       }
     }
     for (int at : kinds)
