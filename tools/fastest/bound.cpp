@@ -16,64 +16,69 @@
 
 namespace Unit1::fastest {
 
-// The relaxation. Every race is followed by a few numbers after each tick
-// that are never below the race's own: its speed v, its distance, and the
-// largest revolutions R it can have in the gear it is in.
+// The relaxation. After each tick every race lies below a Corner of a cell:
+// its speed v, its distance dist and the largest revolutions r it can have
+// in its gear are never above the corner's, and in a locked Kind its
+// revolutions are never below the corner's least.
 //
-// * Clicks between two ticks, at the tick's speed v: of all revolutions r up
-//   to R, a gear up leaves at most min(R, 8000) + 10 v - 3000 (r + 10 v - 3000
-//   up to 8000, 10 v + 29000 - 3 r above, 0 or less left alone), and a gear
-//   down into gear g multiplies by 1 + 0.1 g. Walking these rules to their
-//   fixed point gives, for each gear, the most revolutions any word of clicks
-//   can leave there: at low speed every gear up costs up to 3000 - 10 v.
-//   Both rules for a gear up are 10 v - 3000 more than min(r, 32000 - 3 r):
-//   cars in neutral that are all above 8000, such as those after the
-//   countdown that drew, start their first gear up from less than 8000.
+// * Walk, the clicks between two ticks at the tick's speed v: of all
+//   revolutions up to r, a gear up leaves at most
+//   min(r, kShiftPeakRpm) + 10 v - kShiftCost (r + 10 v - kShiftCost up to
+//   the peak, 10 v + kShiftAbovePeak - 3 r above it, 0 or less left alone),
+//   and a gear down into gear g multiplies by 1 + 0.1 g. Walking these rules
+//   to their fixed point gives, for each gear, the most revolutions any word
+//   of clicks can leave there: at low speed every gear up costs up to
+//   kShiftCost - 10 v. Both rules for a gear up are 10 v - kShiftCost more
+//   than min(r, kShiftAbovePeak + kShiftCost - 3 r): cars in neutral that are
+//   all above the peak, such as those after the countdown that drew, start
+//   their first gear up from less than it (PumpFrom).
 // * Locked: once a tick leaves revolutions r in gear g with
-//   3 r >= 10 v + 29500, which in gear is r >= 29500 / (3 - 0.06 g), every
-//   gear up throws them to -500 or less, where nothing brings them back above
-//   0 before the tick; in gears h below g the walk leaves r P(h) / P(g), where
-//   P(g) is the product of the gear-down factors from sixth to g. Such a state
-//   is kept apart as locked, with the least revolutions any car in it has
-//   (at least the threshold), and so is neutral above 3 r >= 10 v + 29500 for
-//   every speed of its speed step. A locked car either keeps its revolutions
+//   3 r >= 10 v + kLocksAt, which in gear is r >= LockedFrom(g), every gear
+//   up throws them to kDeadRpm or less, where nothing brings them back above
+//   0 before the tick; in gears h below g the walk leaves
+//   r kProduct[h] / kProduct[g], kProduct[g] being the product of the
+//   gear-down factors from top gear to g. Such a state is kept apart as
+//   Kind::Locked, with the least revolutions any car in it has (at least
+//   LockedFrom(g)), and so is neutral from LockedInNeutral of every speed of
+//   its speed step. A locked car (FromLocked) either keeps its revolutions
 //   times the gear downs, never below their least, or goes below zero, which
 //   the next run clears to 0: in neutral the car then keeps its speed at
 //   0 rpm. So a locked car cannot turn in neutral below its least before the
-//   next tick, nor can a run from above 10000 (even with the throttle closed)
-//   end without a draw, or at 0 rpm: a boost is followed by a tick at 0 rpm
-//   or by one still locked, never straight by the revving for the next. In
-//   gear the speed follows the revolutions, so a locked car that goes to
-//   neutral turns at least as fast as its speed says: each speed step there
-//   gets only the revolutions of its own speeds.
-// * A run of the engine rules adds at most 500 in neutral and 150 - 20 g in
-//   gear g. Above 10000 the first pull-back takes 100 times the next draw of
-//   Random_Below(10), above 11000 after it the second 100 times the next
-//   Random_Below(20); in sixth with the throttle open, above 8500 the
-//   revolutions drop to 8500 or less and use one draw, so there only a
-//   throttle that is not open (which adds nothing) stays above 8500 without
-//   a draw. The draws are one fixed sequence, so the bound follows, per
-//   number of draws used, which draws a pull-back meets: a run that uses none
-//   ends at 10000 or less, one that uses one at 11000 or less; every value
-//   below these is let through as well.
+//   next tick, nor can a run from above kFirstPullBack (even with the
+//   throttle closed) end without a draw, or at 0 rpm: a boost is followed by
+//   a tick at 0 rpm or by one still locked, never straight by the revving for
+//   the next. In gear the speed follows the revolutions, so a locked car that
+//   goes to neutral turns at least as fast as its speed says (IntoNeutral):
+//   each speed step there gets only the revolutions of its own speeds.
+// * A run of the engine rules (RunEnds, RunSpan) adds at most Revving(g):
+//   kRevInNeutral in neutral, kRevInGear - 20 g in gear g. Above
+//   kFirstPullBack the first pull-back takes 100 times the next draw of
+//   Random_Below(10), above kSecondPullBack after it the second 100 times the
+//   next Random_Below(20); in top gear with the throttle open, above
+//   kTopGearLimit the revolutions drop to it or less and use one draw, so
+//   there only a throttle that is not open (which adds nothing) stays above
+//   kTopGearLimit without a draw. The Draws are one fixed sequence, so the
+//   bound follows, per number of draws used, which draws a pull-back meets:
+//   a run that uses none ends at kFirstPullBack or less, one that uses one at
+//   kSecondPullBack or less; every value below these is let through as well.
 // * In gear the new speed is 0.006 g times the revolutions; in neutral the
 //   speed keeps its value at 0 rpm and falls by 1 otherwise. Any neutral tick
-//   that uses no draw may end at 0 rpm.
+//   that uses no draw may end at 0 rpm, as Kind::Still.
 // * While the start line is in view the tick runs the engine twice. That
 //   needs the start line short of 450, so the distance two ticks earlier
-//   below 20 m: the distance of such a tick is capped accordingly.
+//   below 20 m: an AtStart cell keeps the least distance and depth of the
+//   line of its cars, and caps the distance of such a tick accordingly.
 // * Heat is left out: a race may run hot as long as it likes.
-// * While the start line is in view, cells keep no least revolutions: there
-//   every kind is taken as free below its largest.
+// * While the start line is in view, AtStart cells keep no least
+//   revolutions: there every Kind is taken as free below its largest.
 // The first race tick ends the countdown, in which only the throttle acts:
 // every car after it is worked out with the game's own rules, standing in
-// neutral. The bound keeps, per phase, draws used and kind of state (gear,
-// locked or not, and in neutral the speed to within 10 km/h), a few corners
-// (v, R, distance, least revolutions of a locked state) that every race in
-// the state lies below: every step above is monotone in them (larger
-// values, or a smaller least, only let more through), and two corners
-// joined into one that covers both only let more through, so they bound
-// every race.
+// neutral (AfterCountdown). The bound keeps, per phase, draws used and Kind
+// (gear, locked or not, and in neutral still or turning and the speed to
+// within kSpeedStep), a Reach: a few corners that every race in the state
+// lies below. Every step above is monotone in them (larger values, or a
+// smaller least, only let more through), and two corners joined into one
+// that Covers both only let more through, so they bound every race.
 
 namespace {
 
