@@ -13,15 +13,17 @@ std::int32_t RaceCar::Random_Below(std::int32_t n) {
 }
 
 bool RaceCar::Accel_Brake() {
-  if (Throttle == kThrottleOpen && Gear != 0) Rpm = Stored((Ext(Rpm) + 150) - Ext(Gear) * 10 * 2);
-  if (Throttle == kThrottleOpen && Gear == 0) Rpm = Stored(Ext(Rpm) + 500);
+  if (Throttle == kThrottleOpen && Gear != 0)
+    Rpm = Stored((Ext(Rpm) + kRevInGear) - Ext(Gear) * 10 * 2);
+  if (Throttle == kThrottleOpen && Gear == 0) Rpm = Stored(Ext(Rpm) + kRevInNeutral);
   if (Throttle == kThrottleClosed) Rpm = Stored(Ext(Rpm) - 100);
   if (Rpm < 0) Rpm = 0;
-  if (Throttle == kThrottleOpen && Gear == 6 && Rpm > 8500) Rpm = 8500 - Random_Below(100);
-  if (Rpm > 10000) Rpm = Stored(Ext(Rpm) - Random_Below(10) * 100);
-  if (Rpm > 11000) Rpm = Stored(Ext(Rpm) - Random_Below(20) * 100);
-  if (Rpm > 9000) Heat = Heat + 3;
-  if (Rpm < 9000) Heat = Heat - 3;
+  if (Throttle == kThrottleOpen && Gear == kTopGear && Rpm > kTopGearLimit)
+    Rpm = kTopGearLimit - Random_Below(100);
+  if (Rpm > kFirstPullBack) Rpm = Stored(Ext(Rpm) - Random_Below(10) * 100);
+  if (Rpm > kSecondPullBack) Rpm = Stored(Ext(Rpm) - Random_Below(20) * 100);
+  if (Rpm > kHotRpm) Heat = Heat + 3;
+  if (Rpm < kHotRpm) Heat = Heat - 3;
   if (Heat <= 0) Heat = 0;
   if (Heat <= kHeatLimit) return false;
   Engine_Blown = true;
@@ -53,9 +55,11 @@ void RaceCar::Image10Click() {
 }
 
 void RaceCar::Image11Click(KeyAvailability& keys) {
-  if (Gear < 6) Gear = Stored(Ext(Gear) + 1);
-  if (Rpm <= 8000 && Rpm > 0) Rpm = Stored((Ext(Speed) * 10 + 5000) - (8000 - Ext(Rpm)));
-  if (Rpm > 8000) Rpm = Stored((Ext(Speed) * 10 + 5000) + (8000 - Ext(Rpm)) * 3);
+  if (Gear < kTopGear) Gear = Stored(Ext(Gear) + 1);
+  if (Rpm <= kShiftPeakRpm && Rpm > 0)
+    Rpm = Stored((Ext(Speed) * 10 + kShiftBaseRpm) - (kShiftPeakRpm - Ext(Rpm)));
+  if (Rpm > kShiftPeakRpm)
+    Rpm = Stored((Ext(Speed) * 10 + kShiftBaseRpm) + (kShiftPeakRpm - Ext(Rpm)) * 3);
   keys.OnGearUp(Gear);
 }
 

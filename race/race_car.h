@@ -21,6 +21,45 @@ inline constexpr std::int32_t kHeatLimit = 250;
 inline constexpr double kRaceMetres = 2000;
 inline constexpr double kFinishApproachMetres = 1900;
 
+// The engine's numbers, in rpm. Each keeps the type of the figure the rules
+// were written with: the model's arithmetic is exact to the operation.
+inline constexpr int kTopGear = 6;
+// One run with the throttle open adds this in neutral, and in gear g this
+// less 20 g.
+inline constexpr int kRevInNeutral = 500;
+inline constexpr int kRevInGear = 150;
+// Top gear with the throttle open is drawn back below this whenever above it.
+inline constexpr int kTopGearLimit = 8500;
+// Above the first, a run pulls the revolutions back by 100 times a draw below
+// 10; still above the second after it, by 100 times a draw below 20.
+inline constexpr int kFirstPullBack = 10000;
+inline constexpr int kSecondPullBack = 11000;
+// Heat rises in a run that ends above this and falls in one that ends below.
+inline constexpr int kHotRpm = 9000;
+// A gear up from r up to the peak leaves 10 Speed + base - (peak - r), from
+// above it 10 Speed + base + 3 (peak - r): most from the peak itself.
+inline constexpr int kShiftPeakRpm = 8000;
+inline constexpr int kShiftBaseRpm = 5000;
+// So a gear up from r up to the peak adds 10 Speed less this, and one from
+// above it leaves 10 Speed plus this less 3 r.
+inline constexpr int kShiftCost = kShiftPeakRpm - kShiftBaseRpm;
+inline constexpr int kShiftAbovePeak = kShiftBaseRpm + 3 * kShiftPeakRpm;
+// No run adds more than neutral's: revolutions at or below this end at 0 in
+// the next run whatever the throttle.
+inline constexpr int kDeadRpm = -kRevInNeutral;
+
+// What the gear downs from top gear into `gear` multiply the revolutions by:
+// the one into gear h by 1 + h tenths. Worked out in whole tenths and rounded
+// once, so each is the double nearest its decimal (3.6036 into first).
+constexpr double GearDownProduct(int gear) {
+  long long tenths = 1, scale = 1;
+  for (int h = gear; h < kTopGear; ++h) {
+    tenths *= 10 + h;
+    scale *= 10;
+  }
+  return static_cast<double>(tenths) / static_cast<double>(scale);
+}
+
 struct RaceCar {
   double Speed = 0;  // km/h
   double Rpm = 0;

@@ -64,6 +64,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ShiftCase{"DownInExtendedPrecision", 1, 4, 3, 0, 3, 3.8999999999999999}),
     [](const auto& info) { return info.param.name; });
 
+// The products the bound multiplies by are those of the gear downs, each
+// within the roundings of the clicks.
+TEST_F(Gearbox, GearDownsFromTopGearMultiplyByTheirProduct) {
+  state.Gear = kTopGear;
+  state.Rpm = 7321;
+  EXPECT_EQ(GearDownProduct(kTopGear), 1);
+  while (state.Gear > 0) {
+    state.Image9Click(keys);
+    const int gear = static_cast<int>(state.Gear);
+    EXPECT_NEAR(state.Rpm, 7321 * GearDownProduct(gear), 1e-9) << "into gear " << gear;
+  }
+}
+
 TEST_F(Gearbox, NegativeRevolutionsLastUntilTheNextEngineRun) {
   state.Rpm = 1000;
   state.Image11Click(keys);  // neutral to first at a standstill

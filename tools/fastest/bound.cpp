@@ -2,97 +2,168 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "race/race_car.h"
 #include "tools/fastest/car.h"
+#include "tools/fastest/generator.h"
 
 namespace Unit1::fastest {
 
-// The relaxation. Every race is followed by a few numbers after each tick
-// that are never below the race's own: its speed v, its distance, and the
-// largest revolutions R it can have in the gear it is in.
+// The relaxation. After each tick every race lies below a Corner of a cell:
+// its speed v, its distance dist and the largest revolutions r it can have
+// in its gear are never above the corner's, and in a locked Kind its
+// revolutions are never below the corner's least.
 //
-// * Clicks between two ticks, at the tick's speed v: of all revolutions r up
-//   to R, a gear up leaves at most min(R, 8000) + 10 v - 3000 (r + 10 v - 3000
-//   up to 8000, 10 v + 29000 - 3 r above, 0 or less left alone), and a gear
-//   down into gear g multiplies by 1 + 0.1 g. Walking these rules to their
-//   fixed point gives, for each gear, the most revolutions any word of clicks
-//   can leave there: at low speed every gear up costs up to 3000 - 10 v.
-//   Both rules for a gear up are 10 v - 3000 more than min(r, 32000 - 3 r):
-//   cars in neutral that are all above 8000, such as those after the
-//   countdown that drew, start their first gear up from less than 8000.
+// * Walk, the clicks between two ticks at the tick's speed v: of all
+//   revolutions up to r, a gear up leaves at most
+//   min(r, kShiftPeakRpm) + 10 v - kShiftCost (r + 10 v - kShiftCost up to
+//   the peak, 10 v + kShiftAbovePeak - 3 r above it, 0 or less left alone),
+//   and a gear down into gear g multiplies by 1 + 0.1 g. Walking these rules
+//   to their fixed point gives, for each gear, the most revolutions any word
+//   of clicks can leave there: at low speed every gear up costs up to
+//   kShiftCost - 10 v. Both rules for a gear up are 10 v - kShiftCost more
+//   than min(r, kShiftAbovePeak + kShiftCost - 3 r): cars in neutral that are
+//   all above the peak, such as those after the countdown that drew, start
+//   their first gear up from less than it (PumpFrom).
 // * Locked: once a tick leaves revolutions r in gear g with
-//   3 r >= 10 v + 29500, which in gear is r >= 29500 / (3 - 0.06 g), every
-//   gear up throws them to -500 or less, where nothing brings them back above
-//   0 before the tick; in gears h below g the walk leaves r P(h) / P(g), where
-//   P(g) is the product of the gear-down factors from sixth to g. Such a state
-//   is kept apart as locked, with the least revolutions any car in it has
-//   (at least the threshold), and so is neutral above 3 r >= 10 v + 29500 for
-//   every speed of its speed step. A locked car either keeps its revolutions
+//   3 r >= 10 v + kLocksAt, which in gear is r >= LockedFrom(g), every gear
+//   up throws them to kDeadRpm or less, where nothing brings them back above
+//   0 before the tick; in gears h below g the walk leaves
+//   r kProduct[h] / kProduct[g], kProduct[g] being the product of the
+//   gear-down factors from top gear to g. Such a state is kept apart as
+//   Kind::Locked, with the least revolutions any car in it has (at least
+//   LockedFrom(g)), and so is neutral from LockedInNeutral of every speed of
+//   its speed step. A locked car (FromLocked) either keeps its revolutions
 //   times the gear downs, never below their least, or goes below zero, which
 //   the next run clears to 0: in neutral the car then keeps its speed at
 //   0 rpm. So a locked car cannot turn in neutral below its least before the
-//   next tick, nor can a run from above 10000 (even with the throttle closed)
-//   end without a draw, or at 0 rpm: a boost is followed by a tick at 0 rpm
-//   or by one still locked, never straight by the revving for the next. In
-//   gear the speed follows the revolutions, so a locked car that goes to
-//   neutral turns at least as fast as its speed says: each speed step there
-//   gets only the revolutions of its own speeds.
-// * A run of the engine rules adds at most 500 in neutral and 150 - 20 g in
-//   gear g. Above 10000 the first pull-back takes 100 times the next draw of
-//   Random_Below(10), above 11000 after it the second 100 times the next
-//   Random_Below(20); in sixth with the throttle open, above 8500 the
-//   revolutions drop to 8500 or less and use one draw, so there only a
-//   throttle that is not open (which adds nothing) stays above 8500 without
-//   a draw. The draws are one fixed sequence, so the bound follows, per
-//   number of draws used, which draws a pull-back meets: a run that uses none
-//   ends at 10000 or less, one that uses one at 11000 or less; every value
-//   below these is let through as well.
+//   next tick, nor can a run from above kFirstPullBack (even with the
+//   throttle closed) end without a draw, or at 0 rpm: a boost is followed by
+//   a tick at 0 rpm or by one still locked, never straight by the revving for
+//   the next. In gear the speed follows the revolutions, so a locked car that
+//   goes to neutral turns at least as fast as its speed says (IntoNeutral):
+//   each speed step there gets only the revolutions of its own speeds.
+// * A run of the engine rules (RunEnds, RunSpan) adds at most Revving(g):
+//   kRevInNeutral in neutral, kRevInGear - 20 g in gear g. Above
+//   kFirstPullBack the first pull-back takes 100 times the next draw of
+//   Random_Below(10), above kSecondPullBack after it the second 100 times the
+//   next Random_Below(20); in top gear with the throttle open, above
+//   kTopGearLimit the revolutions drop to it or less and use one draw, so
+//   there only a throttle that is not open (which adds nothing) stays above
+//   kTopGearLimit without a draw. The Draws are one fixed sequence, so the
+//   bound follows, per number of draws used, which draws a pull-back meets:
+//   a run that uses none ends at kFirstPullBack or less, one that uses one at
+//   kSecondPullBack or less; every value below these is let through as well.
 // * In gear the new speed is 0.006 g times the revolutions; in neutral the
 //   speed keeps its value at 0 rpm and falls by 1 otherwise. Any neutral tick
-//   that uses no draw may end at 0 rpm.
+//   that uses no draw may end at 0 rpm, as Kind::Still.
 // * While the start line is in view the tick runs the engine twice. That
 //   needs the start line short of 450, so the distance two ticks earlier
-//   below 20 m: the distance of such a tick is capped accordingly.
+//   below 20 m: an AtStart cell keeps the least distance and depth of the
+//   line of its cars, and caps the distance of such a tick accordingly.
 // * Heat is left out: a race may run hot as long as it likes.
-// * While the start line is in view, cells keep no least revolutions: there
-//   every kind is taken as free below its largest.
+// * While the start line is in view, AtStart cells keep no least
+//   revolutions: there every Kind is taken as free below its largest.
 // The first race tick ends the countdown, in which only the throttle acts:
 // every car after it is worked out with the game's own rules, standing in
-// neutral. The bound keeps, per phase, draws used and kind of state (gear,
-// locked or not, and in neutral the speed to within 10 km/h), a few corners
-// (v, R, distance, least revolutions of a locked state) that every race in
-// the state lies below: every step above is monotone in them (larger
-// values, or a smaller least, only let more through), and two corners
-// joined into one that covers both only let more through, so they bound
-// every race.
+// neutral (AfterCountdown). The bound keeps, per phase, draws used and Kind
+// (gear, locked or not, and in neutral still or turning and the speed to
+// within kSpeedStep), a Reach: a few corners that every race in the state
+// lies below. Every step above is monotone in them (larger values, or a
+// smaller least, only let more through), and two corners joined into one
+// that Covers both only let more through, so they bound every race.
 
 namespace {
 
 constexpr double kSlack = 1 + 1e-9;  // rounding of each stored result
-constexpr double kProduct[7] = {3.6036, 3.6036, 3.276, 2.73, 2.1, 1.5, 1};
+// P(g) of the proof, from neutral to top gear.
+constexpr std::array<double, kTopGear + 1> kProduct = [] {
+  std::array<double, kTopGear + 1> product{};
+  for (int gear = 0; gear <= kTopGear; ++gear) product[gear] = GearDownProduct(gear);
+  return product;
+}();
 constexpr double kNone = -1e300;  // no revolutions reach the gear
+// A gear up from r at v leaves kDeadRpm or less once 3 r >= 10 v + kLocksAt.
+constexpr int kLocksAt = kShiftAbovePeak - kDeadRpm;
 
-// Kinds of state after a tick: free in gear 1 to 6, locked in gear 1 to 6,
-// then neutral turning, neutral at 0 rpm and neutral locked (turning so fast
-// for the speed that every gear up throws the revolutions below zero), each
-// by speed in steps of kSpeedStep.
-constexpr int kLocked = 6;
-constexpr int kNeutral = 12;
+// Neutral's states are kept by speed in steps of kSpeedStep.
 constexpr double kSpeedStep = 10;
 constexpr int kSpeedSteps = 64;
-constexpr int kStill = kNeutral + kSpeedSteps;
-constexpr int kHigh = kStill + kSpeedSteps;
-constexpr int kKinds = kHigh + kSpeedSteps;
 
-int SpeedStep(double v) {
+constexpr int SpeedStep(double v) {
   return std::min(kSpeedSteps - 1, static_cast<int>(v / kSpeedStep));
 }
+
+// What a state is besides its numbers: its gear, whether it is locked
+// (turning so fast for its speed that every gear up throws the revolutions
+// to kDeadRpm or less), and in neutral whether it stands still at 0 rpm and
+// the step of its speed.
+class Kind {
+ public:
+  // Kinds after the start line: free and locked in each gear, then turning,
+  // still and locked in neutral at each speed step.
+  static constexpr int kCount = 2 * kTopGear + 3 * kSpeedSteps;
+  // While the start line is in view: the kinds in gear, turning and still,
+  // without speed steps.
+  static constexpr int kStartCount = 2 * kTopGear + 2;
+
+  // Free in `gear`, which in neutral is turning.
+  static constexpr Kind Free(int gear) { return Kind(gear, false, false); }
+  static constexpr Kind Locked(int gear) { return Kind(gear, true, false); }
+  static constexpr Kind Still() { return Kind(0, false, true); }
+
+  // The kind at `index` of the table of kinds after the start line.
+  static constexpr Kind Of(int index) {
+    if (index < 2 * kTopGear) return Kind(index % kTopGear + 1, index >= kTopGear, false);
+    const int neutral = index - 2 * kTopGear;
+    Kind kind(0, neutral / kSpeedSteps == 2, neutral / kSpeedSteps == 1);
+    kind.step_ = static_cast<std::int8_t>(neutral % kSpeedSteps);
+    return kind;
+  }
+  // The kind at `index` of the table while the start line is in view.
+  static constexpr Kind OfStart(int index) {
+    return index < 2 * kTopGear ? Of(index) : index == 2 * kTopGear ? Free(0) : Still();
+  }
+
+  constexpr int gear() const { return gear_; }
+  constexpr bool locked() const { return locked_; }
+  constexpr bool still() const { return still_; }
+  // The same kind at a speed step, or at that of `v`: neutral's kinds are
+  // kept by it, those in gear not.
+  constexpr Kind AtSpeedStep(int step) const {
+    Kind kind = *this;
+    if (gear_ == 0) kind.step_ = static_cast<std::int8_t>(step);
+    return kind;
+  }
+  constexpr Kind AtSpeed(double v) const { return AtSpeedStep(SpeedStep(v)); }
+
+  constexpr int index() const {
+    if (gear_ > 0) return (locked_ ? kTopGear : 0) + gear_ - 1;
+    return 2 * kTopGear + (still_ ? 1 : locked_ ? 2 : 0) * kSpeedSteps + step_;
+  }
+  // Start cells keep no least revolutions, so no kind locked in neutral.
+  constexpr int start_index() const {
+    assert(gear_ > 0 || !locked_);
+    return gear_ > 0 ? index() : 2 * kTopGear + (still_ ? 1 : 0);
+  }
+
+  constexpr bool operator==(const Kind&) const = default;
+
+ private:
+  constexpr Kind(int gear, bool locked, bool still)
+      : gear_(static_cast<std::int8_t>(gear)), locked_(locked), still_(still) {}
+  std::int8_t gear_ = 0;
+  bool locked_ = false;
+  bool still_ = false;
+  std::int8_t step_ = 0;
+};
 
 // While the start line is in view, states are kept by their kind without
 // neutral's speed steps and by speed in finer steps, each with the least
@@ -104,7 +175,6 @@ int SpeedStep(double v) {
 // zones of 5, as a car that keeps the line in view longer would otherwise
 // lend it to one already further down the road. Later only slow cars see
 // it, and fine steps only cost time.
-constexpr int kBaseKinds = kNeutral + 2;
 constexpr int kStartSteps = 120;
 constexpr std::int32_t kFineTicks = 20;
 constexpr double kFinestStep = 0.25;
@@ -113,7 +183,7 @@ constexpr double kCoarseStep = 2;
 // one from there on.
 constexpr int kZoneDepth = 5;
 constexpr int kZones = 100 / kZoneDepth + 1;
-constexpr int kStartCells = kZones * kBaseKinds * kStartSteps;
+constexpr int kStartCells = kZones * Kind::kStartCount * kStartSteps;
 
 // The zone of the cells after `tick` whose least depth of the line is `z`.
 int Zone(std::int32_t tick, int z) {
@@ -133,37 +203,49 @@ int StartStep(double v, double step) {
   return std::min(kStartSteps - 1, static_cast<int>(v / step));
 }
 
-// `kind` is one of the kinds without speed steps: a gear kind, kNeutral or
-// kStill.
-int StartCell(int kind, int step, int zone) {
-  const int base = kind < kNeutral ? kind : kind == kNeutral ? kNeutral : kNeutral + 1;
-  return (zone * kBaseKinds + base) * kStartSteps + step;
-}
+// A cell while the start line is in view: its kind, speed step and zone.
+struct StartCell {
+  Kind kind;
+  int step;
+  int zone;
+
+  static StartCell Of(int index) {
+    const int kinds = index / kStartSteps;
+    return {Kind::OfStart(kinds % Kind::kStartCount), index % kStartSteps,
+            kinds / Kind::kStartCount};
+  }
+  int index() const { return (zone * Kind::kStartCount + kind.start_index()) * kStartSteps + step; }
+};
 
 // Revolutions in gear g from which a gear up at the speed they give leaves
-// -500 or less.
+// kDeadRpm or less.
 double LockedFrom(int gear) {
-  return 29500 / (3 - 0.06 * gear);
+  return kLocksAt / (3 - 0.06 * gear);
 }
 
 // Revolutions in neutral from which a gear up at any speed up to `v` leaves
-// -500 or less.
+// kDeadRpm or less.
 double LockedInNeutral(double v) {
-  return (10 * v + 29500) / 3 * kSlack;
+  return (10 * v + kLocksAt) / 3 * kSlack;
+}
+
+// What one run with the throttle open adds in `gear`.
+int Revving(int gear) {
+  return gear == 0 ? kRevInNeutral : kRevInGear - 20 * gear;
 }
 
 double Up(double x) {
   return x + std::abs(x) * (kSlack - 1);
 }
 
-constexpr std::uint32_t kNoLink = ~std::uint32_t{0};
+constexpr std::uint32_t kNoOrigin = ~std::uint32_t{0};
 
 // One corner of a cell: largest speed, revolutions and distance, least
 // revolutions. Every car of the corner lies below it in all four. `from` is
 // the corner it came of, when the way is kept.
 struct Corner {
   double v, r, dist, least;
-  std::uint32_t from = kNoLink;
+  std::uint32_t from = kNoOrigin;
   bool Covers(const Corner& o) const {
     return v >= o.v && r >= o.r && dist >= o.dist && least <= o.least;
   }
@@ -182,8 +264,7 @@ struct Reach {
 
   const Corner* begin() const { return at.data(); }
   const Corner* end() const { return at.data() + size; }
-  void Merge(double nv, double nr, double nd, double nl, std::uint32_t from) {
-    const Corner added{nv, nr, nd, nl, from};
+  void Merge(const Corner& added) {
     live = true;
     for (const Corner& c : *this)
       if (c.Covers(added)) return;
@@ -252,58 +333,62 @@ struct AtStart {
   // In neutral, the most a first gear up can act as if it started from (see
   // Walk); only the cars after the countdown know better than `r`.
   double pump = 0;
-  void Merge(double nv, double nr, double nd, double nl, int nz, double npump) {
+  void Merge(double speed, double rpm, double distance, double least_distance, int least_depth,
+             double pump_from) {
     if (!live) {
-      *this = {true, nv, nr, nd, nl, nz, below, npump};
+      *this = {true, speed, rpm, distance, least_distance, least_depth, below, pump_from};
       return;
     }
-    v = std::max(v, nv);
-    r = std::max(r, nr);
-    pump = std::max(pump, npump);
-    dist = std::max(dist, nd);
-    least_dist = std::min(least_dist, nl);
-    least_z = std::min(least_z, nz);
+    v = std::max(v, speed);
+    r = std::max(r, rpm);
+    pump = std::max(pump, pump_from);
+    dist = std::max(dist, distance);
+    least_dist = std::min(least_dist, least_distance);
+    least_z = std::min(least_z, least_depth);
   }
 };
 
-// A gear up from r > 0 leaves r + 10 v - 3000 up to 8000 and
-// 10 v + 29000 - 3 r above: both are 10 v - 3000 more than min(r, 32000 - 3 r),
-// which is largest at 8000. Of cars from `least` to `most` rpm, that is the
-// most a first gear up acts as if it started from.
+// A gear up from r > 0 leaves r + 10 v - kShiftCost up to kShiftPeakRpm and
+// 10 v + kShiftAbovePeak - 3 r above: both are 10 v - kShiftCost more than
+// min(r, kShiftAbovePeak + kShiftCost - 3 r), which is largest at the peak. Of
+// cars from `least` to `most` rpm, that is the most a first gear up acts as
+// if it started from.
 double PumpFrom(double least, double most) {
-  return least <= 8000 ? std::min(most, 8000.0) : 32000 - 3 * least * (1 - 1e-9);
+  return least <= kShiftPeakRpm ? std::min<double>(most, kShiftPeakRpm)
+                                : (kShiftAbovePeak + kShiftCost) - 3 * least * (1 - 1e-9);
 }
 
 // The most revolutions any word of clicks at speed `v` leaves in each gear,
 // from at most `top` in `gear`; kNone where none reach. In neutral the first
 // click that acts is a gear up, which acts as if from at most `pump`.
-std::array<double, 7> Walk(int gear, double top, double v, bool locked, double pump) {
-  std::array<double, 7> most;
+std::array<double, kTopGear + 1> Walk(int gear, double top, double v, bool locked, double pump) {
+  std::array<double, kTopGear + 1> most;
   most.fill(kNone);
   if (locked) {
-    for (int g = 0; g <= 6; ++g)
-      most[g] = g <= gear ? Up(top * kProduct[g] / kProduct[gear]) : -500;
+    for (int g = 0; g <= kTopGear; ++g)
+      most[g] = g <= gear ? Up(top * kProduct[g] / kProduct[gear]) : kDeadRpm;
     return most;
   }
   // Every gear as high as it can go: P(g) times the most a gear up or the
-  // start can leave in sixth's terms.
-  std::array<double, 7> cap;
-  for (int g = 0; g <= 6; ++g)
-    cap[g] = Up(kProduct[g] * std::max(10 * v + 5000, top / kProduct[gear]) * kSlack);
-  const bool pumps_less = gear == 0 && top > 0 && pump < std::min(top, 8000.0);
+  // start can leave in top gear's terms.
+  std::array<double, kTopGear + 1> cap;
+  for (int g = 0; g <= kTopGear; ++g)
+    cap[g] = Up(kProduct[g] * std::max(10 * v + kShiftBaseRpm, top / kProduct[gear]) * kSlack);
+  const bool pumps_less = gear == 0 && top > 0 && pump < std::min<double>(top, kShiftPeakRpm);
   if (pumps_less)
-    most[1] = std::min(cap[1], Up(std::max(pump + 10 * v - 3000, 0.0)));
+    most[1] = std::min(cap[1], Up(std::max(pump + 10 * v - kShiftCost, 0.0)));
   else
     most[gear] = top;
   bool changed = true;
   for (int round = 0; round < 400 && changed; ++round) {
     changed = false;
-    for (int g = 0; g <= 6; ++g) {
+    for (int g = 0; g <= kTopGear; ++g) {
       const double r = most[g];
       if (r == kNone) continue;
-      const int up_to = std::min(g + 1, 6);
-      const double up =
-          std::min(cap[up_to], r > 0 ? Up(std::max(std::min(r, 8000.0) + 10 * v - 3000, 0.0)) : r);
+      const int up_to = std::min(g + 1, kTopGear);
+      const double up = std::min(
+          cap[up_to],
+          r > 0 ? Up(std::max(std::min<double>(r, kShiftPeakRpm) + 10 * v - kShiftCost, 0.0)) : r);
       if (up > most[up_to]) {
         most[up_to] = up;
         changed = true;
@@ -317,36 +402,31 @@ std::array<double, 7> Walk(int gear, double top, double v, bool locked, double p
     }
   }
   if (changed)
-    for (int g = 0; g <= 6; ++g)
+    for (int g = 0; g <= kTopGear; ++g)
       if (most[g] != kNone) most[g] = cap[g];
   if (pumps_less) most[0] = std::max(most[0], top);
   return most;
 }
 
 // Random_Below(n) at each place of the fixed sequence, from 0: the top bits
-// of the product of n with the generator's state after k + 1 steps.
+// of the product of n with the generator's state after k + 1 draws.
 class Draws {
  public:
-  // The draws used by a generator in `state`, one the game reached.
+  // The draws used by a generator in `state`, one the countdown reached.
   std::size_t Used(std::uint32_t state) {
-    if (state == 0) return 0;
-    for (std::size_t k = 0;; ++k) {
-      At(k, 1);  // makes the state after k + 1 steps
-      if (seeds_[k] == state) return k + 1;
-    }
+    const std::optional<std::size_t> used = states_.DrawsTo(state, kCountdownDraws);
+    assert(used.has_value());
+    return used.value_or(0);
   }
   int At(std::size_t k, int n) {
-    while (seeds_.size() <= k) {
-      RaceCar state;
-      state.Random_Seed = seeds_.empty() ? 0 : seeds_.back();
-      state.Random_Below(1);
-      seeds_.push_back(state.Random_Seed);
-    }
-    return static_cast<int>((std::uint64_t{seeds_[k]} * static_cast<std::uint32_t>(n)) >> 32);
+    return static_cast<int>((std::uint64_t{states_.After(k + 1)} * static_cast<std::uint32_t>(n)) >>
+                            32);
   }
 
  private:
-  std::vector<std::uint32_t> seeds_;
+  // More than the countdown's ticks can draw.
+  static constexpr std::size_t kCountdownDraws = 1000;
+  GeneratorStates states_;
 };
 
 struct RunEnd {
@@ -392,7 +472,10 @@ template <class T, int kCapacity>
 struct Few {
   std::array<T, kCapacity> at;
   int size = 0;
-  void Push(T value) { at[size++] = value; }
+  void Push(T value) {
+    assert(size < kCapacity);
+    at[size++] = value;
+  }
   const T* begin() const { return at.data(); }
   const T* end() const { return at.data() + size; }
 };
@@ -402,38 +485,40 @@ using Ends = Few<RunEnd, 16>;
 
 // The largest revolutions one run of the engine rules can leave from at most
 // `top` before it, per number of draws used, from draw `k` on.
-void Run(int gear, double top, std::size_t k, Draws& draws, Ends& out) {
+void RunEnds(int gear, double top, std::size_t k, Draws& draws, Ends& out) {
   out.size = 0;
-  double before = std::max(0.0, top) * kSlack + (gear == 0 ? 500 : 150 - 20 * gear);
-  if (gear == 6) {
-    // Sixth gear with the throttle open draws for its limit above 8500 and
-    // ends below it; only a throttle that is not open keeps it above, where
+  double before = std::max(0.0, top) * kSlack + Revving(gear);
+  if (gear == kTopGear) {
+    // Top gear with the throttle open draws for its limit above it and ends
+    // below it; only a throttle that is not open keeps it above, where
     // it adds nothing.
     const double kept = std::max(0.0, top) * kSlack;
-    out.Push({std::max(std::min(before, 8500.0), std::min(kept, 10000.0)), 0});
-    if (before > 8500) out.Push({8500, 1});
+    out.Push(
+        {std::max(std::min<double>(before, kTopGearLimit), std::min<double>(kept, kFirstPullBack)),
+         0});
+    if (before > kTopGearLimit) out.Push({kTopGearLimit, 1});
     before = kept;
   } else {
-    out.Push({std::min(before, 10000.0), 0});
+    out.Push({std::min<double>(before, kFirstPullBack), 0});
   }
-  if (before > 10000) {
+  if (before > kFirstPullBack) {
     const double first = before - 100 * draws.At(k, 10);
-    out.Push({std::min(first, 11000.0), 1});
-    if (first > 11000) out.Push({first - 100 * draws.At(k + 1, 20), 2});
+    out.Push({std::min<double>(first, kSecondPullBack), 1});
+    if (first > kSecondPullBack) out.Push({first - 100 * draws.At(k + 1, 20), 2});
   }
 }
 
 // The runs of one tick, one or two, from at most `top`.
-void Tick(int gear, double top, std::size_t k, int runs, Draws& draws, Ends& ends) {
+void TickEnds(int gear, double top, std::size_t k, int runs, Draws& draws, Ends& ends) {
   Ends one, two;
   ends.size = 0;
-  Run(gear, top, k, draws, one);
+  RunEnds(gear, top, k, draws, one);
   for (const RunEnd& first : one) {
     if (runs == 1) {
       ends.Push(first);
       continue;
     }
-    Run(gear, first.rpm, k + first.draws, draws, two);
+    RunEnds(gear, first.rpm, k + first.draws, draws, two);
     for (const RunEnd& second : two) ends.Push({second.rpm, first.draws + second.draws});
   }
 }
@@ -446,22 +531,23 @@ struct Span {
 
 using Spans = Few<Span, 3>;
 
-// One run of the engine rules in gear 0 to 5 from revolutions from `least`
+// One run of the engine rules below top gear from revolutions from `least`
 // to `most`, whatever the throttle: what it can leave, per draws used. A run
-// that starts above 10000 whatever the throttle draws at least once, and
-// twice if it is still above 11000 after the first.
+// that starts above kFirstPullBack whatever the throttle draws at least once,
+// and twice if it is still above kSecondPullBack after the first.
 void RunSpan(int gear, double least, double most, std::size_t k, Draws& draws, Spans& out) {
   out.size = 0;
   const double low = std::max(0.0, least * (1 - 1e-9) - 100);
-  const double high = std::max(0.0, most) * kSlack + (gear == 0 ? 500 : 150 - 20 * gear);
-  if (low <= 10000) out.Push({low, std::min(high, 10000.0), 0});
-  if (high > 10000) {
+  const double high = std::max(0.0, most) * kSlack + Revving(gear);
+  if (low <= kFirstPullBack) out.Push({low, std::min<double>(high, kFirstPullBack), 0});
+  if (high > kFirstPullBack) {
     const int first = 100 * draws.At(k, 10);
-    const double first_low = std::max(low, 10000.0) - first;
-    if (first_low <= 11000) out.Push({first_low, std::min(high - first, 11000.0), 1});
-    if (high - first > 11000) {
+    const double first_low = std::max<double>(low, kFirstPullBack) - first;
+    if (first_low <= kSecondPullBack)
+      out.Push({first_low, std::min<double>(high - first, kSecondPullBack), 1});
+    if (high - first > kSecondPullBack) {
       const int second = 100 * draws.At(k + 1, 20);
-      out.Push({std::max(first_low, 11000.0) - second, high - first - second, 2});
+      out.Push({std::max<double>(first_low, kSecondPullBack) - second, high - first - second, 2});
     }
   }
 }
@@ -540,10 +626,10 @@ namespace {
 
 // A state after a tick on the way of the relaxation's races: its cell and
 // the state it came of.
-struct Link {
+struct WayState {
   std::uint32_t from;
   std::uint32_t draws;
-  int kind;
+  Kind kind;
 };
 
 // Only races that could still cover the target within `finish_by` race ticks
@@ -552,7 +638,316 @@ struct Link {
 struct Pruning {
   std::int32_t finish_by = 0;
   double top_speed = 0;
-  std::vector<std::vector<Link>>* ways = nullptr;
+  std::vector<std::vector<WayState>>* ways = nullptr;
+};
+
+using RoadCells = Cells<Reach, Kind::kCount>;
+using StartCells = Cells<AtStart, kStartCells, kStartCells / kZones>;
+
+// A state a tick starts from: its kind and draws used, its largest speed and
+// revolutions, its least revolutions if locked, the most a first gear up in
+// neutral acts as if from (PumpFrom), and the runs of the engine rules in
+// the tick.
+struct Before {
+  Kind kind;
+  std::size_t draws;
+  double v, r, least, pump;
+  int runs;
+  // Neutral keeps the speed less one.
+  double slower() const { return std::max(0.0, v - 1); }
+};
+
+// The relaxation's cells after each race tick, worked out tick by tick.
+class Relaxation {
+ public:
+  // The cells after the first race tick: every car the countdown leaves.
+  Relaxation(double target, const Pruning& pruning) : target_(target), pruning_(pruning) {
+    relaxed_.target = target;
+    relaxed_.furthest = {0, 0};
+    for (const Counted& race : AfterCountdown(draws_)) {
+      const Kind kind = race.rpm > 0 ? Kind::Free(0) : Kind::Still();
+      start_.At(race.draws, StartCell{kind, 0, Zone(1, race.start_line)}.index())
+          .Merge(0, race.rpm, 0, 0, race.start_line, PumpFrom(race.rpm, race.rpm));
+    }
+  }
+
+  // The cells after `tick` from those after the tick before; returns the
+  // furthest any race is after it.
+  double Advance(std::int32_t tick) {
+    tick_ = tick;
+    if (pruning_.ways) pruning_.ways->resize(tick);
+    most_ = 0;
+    start_step_ = StartStepAfter(tick, start_fastest_);
+    start_fastest_ = 0;
+    FromTheRoad();
+    FromTheStart();
+    HandDownTheStartSteps();
+    relaxed_.furthest.push_back(most_);
+    std::swap(now_, next_);
+    std::swap(start_, next_start_);
+    next_.Clear();
+    next_start_.Clear();
+    return most_;
+  }
+
+  // The cells after the last tick worked out: after the start line, while
+  // it is in view, and the speed step of the latter.
+  RoadCells& road() { return now_; }
+  StartCells& start() { return start_; }
+  double start_step() const { return start_step_; }
+  Relaxed& relaxed() { return relaxed_; }
+
+ private:
+  // Every state one tick on from `before`: `emit` gets its kind, draws used,
+  // speed, revolutions and least revolutions.
+  template <class Emit>
+  void Successors(const Before& before, Emit&& emit) {
+    const int gear = before.kind.gear();
+    const bool locked_in_gear = gear > 0 && before.kind.locked();
+    if (before.runs == 1 && gear < kTopGear &&
+        (locked_in_gear || (before.kind.locked() && before.least >= LockedInNeutral(before.v))))
+      FromLocked(before, emit);
+    else
+      FromTheWalk(before, emit);
+  }
+
+  // Locked in gear, or in neutral with revolutions so high for the speed
+  // that every gear up throws them below zero: the car keeps them, times the
+  // gear downs, in its gear or one below, or goes below zero, which the run
+  // clears to 0. Kept revolutions stay above their least, so a run above
+  // kFirstPullBack must draw and cannot end at 0.
+  template <class Emit>
+  void FromLocked(const Before& before, Emit& emit) {
+    const int gear = before.kind.gear();
+    const double slower = before.slower();
+    const double slower_locks = LockedInNeutral((SpeedStep(slower) + 1) * kSpeedStep);
+    const double least = gear > 0 ? std::max(before.least, LockedFrom(gear)) : before.least;
+    for (int g = 0; g <= gear; ++g) {
+      const double times = kProduct[g] / kProduct[gear];
+      if (g == 0 && gear > 0) {
+        IntoNeutral(before, least, times, emit);
+        continue;
+      }
+      RunSpan(g, least * times * (1 - 1e-9), Up(before.r * times), before.draws, draws_, spans_);
+      for (const Span& span : spans_) {
+        const std::size_t used = before.draws + span.draws;
+        if (g == 0) {
+          if (span.least <= 0) emit(Kind::Still(), used, before.v, 0.0, 0.0);
+          TurningInNeutral(used, slower, slower_locks, span.least, span.most, emit);
+          continue;
+        }
+        if (span.least < LockedFrom(g)) {
+          const double free_rpm = std::min(span.most, LockedFrom(g));
+          emit(Kind::Free(g), used, 0.006 * g * free_rpm * kSlack, free_rpm, 0.0);
+        }
+        if (span.most >= LockedFrom(g))
+          emit(Kind::Locked(g), used, 0.006 * g * span.most * kSlack, span.most,
+               std::max(span.least, LockedFrom(g)));
+      }
+    }
+    emit(Kind::Still(), before.draws, before.v, 0.0, 0.0);
+    for (int g = 1; g <= kTopGear; ++g) emit(Kind::Free(g), before.draws, 0.0, 0.0, 0.0);
+  }
+
+  // A car locked in gear going to neutral, from at least `least` rpm times
+  // `times`. In gear the speed follows the revolutions, so the cars of the
+  // cell slower than its fastest turn slower, and in neutral they keep their
+  // speed less one: each speed step gets only the revolutions of its own
+  // speeds. (Slower cars all in one step below the fastest would lend the
+  // fastest's speed to revolutions as low as the cell's least, a slow car's,
+  // from which a word of clicks pumps as well as from any.)
+  template <class Emit>
+  void IntoNeutral(const Before& before, double least, double times, Emit& emit) {
+    const int gear = before.kind.gear();
+    const double slower = before.slower();
+    const double per_kmh = 1 / (0.006 * gear);
+    const int slowest = SpeedStep(std::max(0.0, least / per_kmh / kSlack - 1));
+    const int fastest = SpeedStep(slower);
+    for (int step = slowest; step <= fastest; ++step) {
+      const double low = std::max(least, (step * kSpeedStep + 1) * per_kmh * (1 - 1e-9));
+      const double high =
+          step == kSpeedSteps - 1
+              ? before.r
+              : std::min(before.r, ((step + 1) * kSpeedStep + 1) * per_kmh * kSlack);
+      if (low > high) continue;
+      const double speed = std::min(slower, std::nextafter((step + 1) * kSpeedStep, 0.0));
+      const double locks = LockedInNeutral((step + 1) * kSpeedStep);
+      RunSpan(0, low * times * (1 - 1e-9), Up(high * times), before.draws, draws_, spans_);
+      for (const Span& span : spans_) {
+        const std::size_t used = before.draws + span.draws;
+        if (span.least <= 0) emit(Kind::Still(), used, before.v, 0.0, 0.0);
+        TurningInNeutral(used, speed, locks, span.least, span.most, emit);
+      }
+    }
+  }
+
+  // A car that is not locked: the most the walk of clicks leaves in each
+  // gear, then the tick's runs of the engine rules.
+  template <class Emit>
+  void FromTheWalk(const Before& before, Emit& emit) {
+    const double slower = before.slower();
+    const double slower_locks = LockedInNeutral((SpeedStep(slower) + 1) * kSpeedStep);
+    const int gear = before.kind.gear();
+    const std::array<double, kTopGear + 1> most =
+        Walk(gear, before.r, before.v, gear > 0 && before.kind.locked(), before.pump);
+    for (int g = 0; g <= kTopGear; ++g) {
+      if (most[g] == kNone) continue;
+      TickEnds(g, most[g], before.draws, before.runs, draws_, ends_);
+      for (const RunEnd& end : ends_) {
+        const std::size_t used = before.draws + end.draws;
+        if (g == 0) {
+          if (end.draws == 0) emit(Kind::Still(), used, before.v, 0.0, 0.0);
+          TurningInNeutral(used, slower, slower_locks, 0.0, end.rpm, emit);
+          continue;
+        }
+        const double free_rpm = std::min(end.rpm, LockedFrom(g));
+        emit(Kind::Free(g), used, 0.006 * g * free_rpm * kSlack, free_rpm, 0.0);
+        if (end.rpm >= LockedFrom(g))
+          emit(Kind::Locked(g), used, 0.006 * g * end.rpm * kSlack, end.rpm, LockedFrom(g));
+      }
+    }
+  }
+
+  // A car turning in neutral at `speed`, from `least` to `most` rpm: locked
+  // from `locks` rpm on.
+  template <class Emit>
+  static void TurningInNeutral(std::size_t used, double speed, double locks, double least,
+                               double most, Emit& emit) {
+    if (most >= locks) emit(Kind::Locked(0), used, speed, most, std::max(least, locks));
+    if (least < locks) emit(Kind::Free(0), used, speed, std::min(most, locks), least);
+  }
+
+  // A state after the tick, at `dist` metres, kept unless pruned.
+  void Keep(Kind to, std::size_t used, double v, double r, double least, double dist) {
+    relaxed_.top_speed = std::max(relaxed_.top_speed, v);
+    if (pruning_.finish_by > 0 &&
+        dist + (pruning_.finish_by - tick_) * pruning_.top_speed / 60 * kSlack < target_)
+      return;
+    next_.At(used, to.AtSpeed(v).index()).Merge({v, r, dist, least, parent_});
+    most_ = std::max(most_, dist);
+  }
+
+  // The tick from the cells after the start line, one run of the engine.
+  void FromTheRoad() {
+    now_.ForEach([&](std::size_t k, int index, const Reach& cell) {
+      const Kind kind = Kind::Of(index);
+      for (const Corner& from : cell) {
+        if (pruning_.ways) {
+          std::vector<WayState>& ways = (*pruning_.ways)[tick_ - 1];
+          parent_ = static_cast<std::uint32_t>(ways.size());
+          ways.push_back({from.from, static_cast<std::uint32_t>(k), kind});
+        }
+        Successors({kind, k, from.v, from.r, from.least, PumpFrom(from.least, from.r), 1},
+                   [&](Kind to, std::size_t used, double v, double r, double least) {
+                     Keep(to, used, v, r, least, from.dist + v / 60 * kSlack);
+                   });
+      }
+    });
+    parent_ = kNoOrigin;
+  }
+
+  // The tick from the cells while the start line is in view, two runs of
+  // the engine. Its race step moves the line by five times the distance
+  // before it, unless it finds it at 450, which ends the start.
+  //
+  // A start cell's successors by kind and draws used: their largest speed
+  // and revolutions, which come from one end in gear and share the speed in
+  // neutral, so spreading the largest over the speed steps below it makes
+  // the same cells as spreading each end.
+  void FromTheStart() {
+    start_.ForEach([&](std::size_t k, int index, const AtStart& from) {
+      const bool may_stay = from.least_z < 450;
+      const int z = from.least_z + static_cast<int>(5 * from.least_dist * (1 - 1e-9));
+      spread_.clear();
+      Successors({StartCell::Of(index).kind, k, from.v, from.r, 0, from.pump, 2},
+                 [&](Kind to, std::size_t used, double v, double r, double least) {
+                   Keep(to, used, v, r, least, from.dist + v / 60 * kSlack);
+                   if (!may_stay) return;
+                   // Start cells keep no least revolutions.
+                   if (to.gear() == 0 && to.locked()) to = Kind::Free(0);
+                   for (Spread& at : spread_)
+                     if (at.to == to && at.used == used) {
+                       at.v = std::max(at.v, v);
+                       at.r = std::max(at.r, r);
+                       return;
+                     }
+                   spread_.push_back({to, used, v, r});
+                 });
+      for (const auto& [to, used, v, r] : spread_) {
+        // The car is at some speed up to v: one cell per speed step, each
+        // sure of its step's lowest speed. The steps below the top one get
+        // theirs when the tick is done.
+        const int top = StartStep(v, start_step_);
+        AtStart& cell = next_start_.At(used, StartCell{to, top, Zone(tick_, z)}.index());
+        start_fastest_ = std::max(start_fastest_, v);
+        const double per_rpm = to.gear() > 0 ? 1 / (0.006 * to.gear()) : 0;
+        const double rpm = to.gear() > 0 ? std::min(r, Up(v * per_rpm)) : r;
+        cell.Merge(v, rpm, from.dist + v / 60 * kSlack,
+                   from.least_dist + top * start_step_ / 60 * (1 - 1e-9), z, rpm);
+        if (top > 0) cell.below.Merge({true, r, from.dist, from.least_dist, z});
+      }
+    });
+  }
+
+  // Every step below a start cell that hands down, as if each car faster
+  // than the step had been spread over it.
+  void HandDownTheStartSteps() {
+    handing_.clear();
+    next_start_.ForEach([&](std::size_t used, int index, const AtStart& cell) {
+      if (cell.below.live) handing_.push_back({used, index});
+    });
+    std::sort(handing_.begin(), handing_.end(), std::greater<>());
+    for (std::size_t i = 0; i < handing_.size();) {
+      const auto [used, index] = handing_[i];
+      const StartCell top = StartCell::Of(index);
+      const int gear = top.kind.gear();
+      const double per_rpm = gear > 0 ? 1 / (0.006 * gear) : 0;
+      auto& row = next_start_.RowOf(used);
+      HandDown carry;
+      for (int step = top.step; step >= 0; --step) {
+        AtStart& cell = next_start_.At(row, used, StartCell{top.kind, step, top.zone}.index());
+        if (carry.live) {
+          const double low = step * start_step_;
+          const double high = (step + 1) * start_step_;
+          const double r = gear > 0 ? std::min(carry.r, Up(high * per_rpm)) : carry.r;
+          cell.Merge(high, r, carry.dist + high / 60 * kSlack,
+                     carry.least_dist + low / 60 * (1 - 1e-9), carry.least_z, r);
+        }
+        if (cell.below.live) carry.Merge(cell.below);
+        cell.below = {};
+      }
+      // The cells handed down to are done with.
+      const int first = StartCell{top.kind, 0, top.zone}.index();
+      while (i < handing_.size() && handing_[i].first == used && handing_[i].second >= first) ++i;
+    }
+  }
+
+  struct Spread {
+    Kind to;
+    std::size_t used;
+    double v, r;
+  };
+
+  const double target_;
+  const Pruning pruning_;
+  Relaxed relaxed_;
+  Draws draws_;
+  // After the start line, and while it is in view: after the tick before
+  // and after this one.
+  RoadCells now_, next_;
+  StartCells start_, next_start_;
+  // The speed step of the start cells, and the fastest of them.
+  double start_step_ = kCoarseStep, start_fastest_ = 0;
+  std::int32_t tick_ = 1;
+  // The furthest after this tick, and the state the successors come of on
+  // the way kept.
+  double most_ = 0;
+  std::uint32_t parent_ = kNoOrigin;
+  // Room for the work of one state, kept from state to state.
+  Spans spans_;
+  Ends ends_;
+  std::vector<Spread> spread_;
+  std::vector<std::pair<std::size_t, int>> handing_;
 };
 
 // The relaxation, with `check` shown the cells after each race tick from the
@@ -561,245 +956,22 @@ struct Pruning {
 template <class Check>
 Relaxed Work(double target, const std::function<bool()>& stop, Check&& check,
              const Pruning& pruning = {}) {
-  Relaxed relaxed;
-  relaxed.target = target;
-  std::vector<double>& furthest = relaxed.furthest;
-  furthest = {0, 0};
-  Draws draws;
-  // After the start line, and while it is in view.
-  Cells<Reach, kKinds> now, next;
-  Cells<AtStart, kStartCells, kStartCells / kZones> start, next_start;
-  // The first race tick, exactly.
-  for (const Counted& race : AfterCountdown(draws))
-    start.At(race.draws, StartCell(race.rpm > 0 ? kNeutral : kStill, 0, Zone(1, race.start_line)))
-        .Merge(0, race.rpm, 0, 0, race.start_line, PumpFrom(race.rpm, race.rpm));
-  Ends ends;
-  // The speed step of the start cells, and the fastest of them.
-  double start_step = kCoarseStep, start_fastest = 0;
-  if (check(1, now, start, start_step)) return relaxed;
+  Relaxation relaxation(target, pruning);
+  auto checked = [&](std::int32_t tick) {
+    return check(tick, relaxation.road(), relaxation.start(), relaxation.start_step());
+  };
+  if (checked(1)) return std::move(relaxation.relaxed());
   for (std::int32_t tick = 2; tick < 100000; ++tick) {
-    if (pruning.ways) pruning.ways->resize(tick);
-    double most = 0;
-    start_step = StartStepAfter(tick, start_fastest);
-    start_fastest = 0;
-    // Every state one tick on from a car of this kind, at most `v` km/h and
-    // `r` rpm: `emit` gets its kind, draws used, speed and revolutions.
-    Spans spans;
-    auto successors = [&](int kind, double v, double r, double least, double pump, std::size_t k,
-                          int runs, auto&& emit) {
-      int gear = 0;
-      bool locked = false;
-      if (kind < kNeutral) {
-        gear = kind % kLocked + 1;
-        locked = kind >= kLocked;
-      }
-      // Locked in gear, or in neutral with revolutions so high for the speed
-      // that every gear up throws them below zero: the car keeps them, times
-      // the gear downs, in its gear or one below, or goes below zero, which
-      // the run clears to 0. Kept revolutions stay above their least, so a
-      // run above 10000 must draw and cannot end at 0.
-      // A car turning in neutral at `speed`, by whether it is locked: from
-      // `locks` rpm on.
-      auto neutral = [&](std::size_t used, double speed, double locks, double least, double most) {
-        if (most >= locks) emit(kHigh, used, speed, most, std::max(least, locks));
-        if (least < locks) emit(kNeutral, used, speed, std::min(most, locks), least);
-      };
-      // Neutral keeps the speed less one; locked from the revolutions that
-      // lock any speed of its step, which the cell may take.
-      const double slower = std::max(0.0, v - 1);
-      const double slower_locks = LockedInNeutral((SpeedStep(slower) + 1) * kSpeedStep);
-      // A car locked in gear going to neutral. In gear the speed follows the
-      // revolutions, so the cars of the cell slower than its fastest turn
-      // slower, and in neutral they keep their speed less one: each speed
-      // step gets only the revolutions of its own speeds. (Slower cars all
-      // in one step below the fastest would lend the fastest's speed to
-      // revolutions as low as the cell's least, a slow car's, from which a
-      // word of clicks pumps as well as from any.)
-      auto into_neutral = [&](int gear, double least, double times) {
-        const double per_kmh = 1 / (0.006 * gear);
-        const int slowest = SpeedStep(std::max(0.0, least / per_kmh / kSlack - 1));
-        const int fastest = SpeedStep(slower);
-        for (int step = slowest; step <= fastest; ++step) {
-          const double low = std::max(least, (step * kSpeedStep + 1) * per_kmh * (1 - 1e-9));
-          const double high = step == kSpeedSteps - 1
-                                  ? r
-                                  : std::min(r, ((step + 1) * kSpeedStep + 1) * per_kmh * kSlack);
-          if (low > high) continue;
-          const double speed = std::min(slower, std::nextafter((step + 1) * kSpeedStep, 0.0));
-          const double locks = LockedInNeutral((step + 1) * kSpeedStep);
-          RunSpan(0, low * times * (1 - 1e-9), Up(high * times), k, draws, spans);
-          for (const Span& span : spans) {
-            const std::size_t used = k + span.draws;
-            if (span.least <= 0) emit(kStill, used, v, 0.0, 0.0);
-            neutral(used, speed, locks, span.least, span.most);
-          }
-        }
-      };
-      if (runs == 1 && gear < 6 && (locked || (kind == kHigh && least >= LockedInNeutral(v)))) {
-        if (locked) least = std::max(least, LockedFrom(gear));
-        for (int g = 0; g <= gear; ++g) {
-          const double times = kProduct[g] / kProduct[gear];
-          if (g == 0 && locked) {
-            into_neutral(gear, least, times);
-            continue;
-          }
-          RunSpan(g, least * times * (1 - 1e-9), Up(r * times), k, draws, spans);
-          for (const Span& span : spans) {
-            const std::size_t used = k + span.draws;
-            if (g == 0) {
-              if (span.least <= 0) emit(kStill, used, v, 0.0, 0.0);
-              neutral(used, slower, slower_locks, span.least, span.most);
-              continue;
-            }
-            if (span.least < LockedFrom(g)) {
-              const double free_rpm = std::min(span.most, LockedFrom(g));
-              emit(g - 1, used, 0.006 * g * free_rpm * kSlack, free_rpm, 0.0);
-            }
-            if (span.most >= LockedFrom(g))
-              emit(kLocked + g - 1, used, 0.006 * g * span.most * kSlack, span.most,
-                   std::max(span.least, LockedFrom(g)));
-          }
-        }
-        emit(kStill, k, v, 0.0, 0.0);
-        for (int g = 1; g <= 6; ++g) emit(g - 1, k, 0.0, 0.0, 0.0);
-        return;
-      }
-      const std::array<double, 7> most = Walk(gear, r, v, locked, pump);
-      for (int g = 0; g <= 6; ++g) {
-        if (most[g] == kNone) continue;
-        Tick(g, most[g], k, runs, draws, ends);
-        for (const RunEnd& end : ends) {
-          const std::size_t used = k + end.draws;
-          if (g == 0) {
-            if (end.draws == 0) emit(kStill, used, v, 0.0, 0.0);
-            neutral(used, slower, slower_locks, 0.0, end.rpm);
-            continue;
-          }
-          const double free_rpm = std::min(end.rpm, LockedFrom(g));
-          emit(g - 1, used, 0.006 * g * free_rpm * kSlack, free_rpm, 0.0);
-          if (end.rpm >= LockedFrom(g))
-            emit(kLocked + g - 1, used, 0.006 * g * end.rpm * kSlack, end.rpm, LockedFrom(g));
-        }
-      }
-    };
-    // The state the successors come of, on the way kept.
-    std::uint32_t parent = kNoLink;
-    auto after_start = [&](int kind, std::size_t used, double v, double r, double least,
-                           double dist) {
-      if (kind >= kNeutral) kind += SpeedStep(v);
-      relaxed.top_speed = std::max(relaxed.top_speed, v);
-      if (pruning.finish_by > 0 &&
-          dist + (pruning.finish_by - tick) * pruning.top_speed / 60 * kSlack < target)
-        return;
-      next.At(used, kind).Merge(v, r, dist, least, parent);
-      most = std::max(most, dist);
-    };
-    now.ForEach([&](std::size_t k, int kind, const Reach& cell) {
-      const int base = kind < kNeutral ? kind
-                       : kind < kStill ? kNeutral
-                       : kind < kHigh  ? kStill
-                                       : kHigh;
-      for (const Corner& from : cell) {
-        if (pruning.ways) {
-          std::vector<Link>& ways = (*pruning.ways)[tick - 1];
-          parent = static_cast<std::uint32_t>(ways.size());
-          ways.push_back({from.from, static_cast<std::uint32_t>(k), kind});
-        }
-        successors(base, from.v, from.r, from.least, PumpFrom(from.least, from.r), k, 1,
-                   [&](int to, std::size_t used, double v, double r, double least) {
-                     after_start(to, used, v, r, least, from.dist + v / 60 * kSlack);
-                   });
-      }
-    });
-    parent = kNoLink;
-    // A start cell's successors by kind and draws used: their largest speed
-    // and revolutions, which come from one end in gear and share the speed
-    // in neutral, so spreading the largest over the speed steps below it
-    // makes the same cells as spreading each end.
-    struct Spread {
-      int to;
-      std::size_t used;
-      double v, r;
-    };
-    std::vector<Spread> spread;
-    std::vector<std::pair<std::size_t, int>> handing;
-    start.ForEach([&](std::size_t k, int cell, const AtStart& from) {
-      // The tick runs the engine twice. Its race step moves the line by
-      // five times the distance before it, unless it finds it at 450,
-      // which ends the start.
-      const bool may_stay = from.least_z < 450;
-      const int z = from.least_z + static_cast<int>(5 * from.least_dist * (1 - 1e-9));
-      const int base = cell / kStartSteps % kBaseKinds;
-      spread.clear();
-      successors(base < kNeutral    ? base
-                 : base == kNeutral ? kNeutral
-                                    : kStill,
-                 from.v, from.r, 0, from.pump, k, 2,
-                 [&](int to, std::size_t used, double v, double r, double least) {
-                   after_start(to, used, v, r, least, from.dist + v / 60 * kSlack);
-                   if (!may_stay) return;
-                   // Start cells keep no least revolutions.
-                   if (to == kHigh) to = kNeutral;
-                   for (Spread& at : spread)
-                     if (at.to == to && at.used == used) {
-                       at.v = std::max(at.v, v);
-                       at.r = std::max(at.r, r);
-                       return;
-                     }
-                   spread.push_back({to, used, v, r});
-                 });
-      for (const auto& [to, used, v, r] : spread) {
-        // The car is at some speed up to v: one cell per speed step, each
-        // sure of its step's lowest speed. The steps below the top one get
-        // theirs when the tick is done.
-        const int top = StartStep(v, start_step);
-        const int at = StartCell(to, top, Zone(tick, z));
-        const double per_rpm = to < kNeutral ? 1 / (0.006 * (to % kLocked + 1)) : 0;
-        AtStart& cell = next_start.At(used, at);
-        start_fastest = std::max(start_fastest, v);
-        const double rpm = to < kNeutral ? std::min(r, Up(v * per_rpm)) : r;
-        cell.Merge(v, rpm, from.dist + v / 60 * kSlack,
-                   from.least_dist + top * start_step / 60 * (1 - 1e-9), z, rpm);
-        if (top > 0) cell.below.Merge({true, r, from.dist, from.least_dist, z});
-      }
-    });
-    // Every step below a cell that hands down, as if each car faster than
-    // the step had been spread over it.
-    handing.clear();
-    next_start.ForEach([&](std::size_t used, int at, const AtStart& cell) {
-      if (cell.below.live) handing.push_back({used, at});
-    });
-    std::sort(handing.begin(), handing.end(), std::greater<>());
-    for (std::size_t i = 0; i < handing.size();) {
-      const auto [used, at] = handing[i];
-      const int first = at - at % kStartSteps;
-      const int to = first / kStartSteps % kBaseKinds;
-      const int kind = to < kNeutral ? to : to == kNeutral ? kNeutral : kStill;
-      const double per_rpm = kind < kNeutral ? 1 / (0.006 * (kind % kLocked + 1)) : 0;
-      auto& row = next_start.RowOf(used);
-      HandDown carry;
-      for (int step = at - first; step >= 0; --step) {
-        AtStart& cell = next_start.At(row, used, first + step);
-        if (carry.live) {
-          const double low = step * start_step;
-          const double high = (step + 1) * start_step;
-          const double r = kind < kNeutral ? std::min(carry.r, Up(high * per_rpm)) : carry.r;
-          cell.Merge(high, r, carry.dist + high / 60 * kSlack,
-                     carry.least_dist + low / 60 * (1 - 1e-9), carry.least_z, r);
-        }
-        if (cell.below.live) carry.Merge(cell.below);
-        cell.below = {};
-      }
-      while (i < handing.size() && handing[i].first == used && handing[i].second >= first) ++i;
-    }
-    furthest.push_back(most);
-    if (check(tick, next, next_start, start_step) || most >= target || (stop && stop())) break;
-    std::swap(now, next);
-    std::swap(start, next_start);
-    next.Clear();
-    next_start.Clear();
+    const double most = relaxation.Advance(tick);
+    if (checked(tick) || most >= target || (stop && stop())) break;
   }
-  return relaxed;
+  return std::move(relaxation.relaxed());
+}
+
+// The kind of a car, at no speed step.
+Kind KindOf(const Kept& race) {
+  if (race.gear == 0) return race.rpm == 0 ? Kind::Still() : Kind::Free(0);
+  return race.rpm >= LockedFrom(race.gear) ? Kind::Locked(race.gear) : Kind::Free(race.gear);
 }
 
 }  // namespace
@@ -810,30 +982,30 @@ Relaxed Relax(double target, const std::function<bool()>& stop) {
 
 Sketch SketchRace(double target, std::int32_t finish_by, double top_speed,
                   const std::function<bool()>& stop) {
-  std::vector<std::vector<Link>> ways;
+  std::vector<std::vector<WayState>> ways;
   Sketch sketch;
-  Link last{kNoLink, 0, -1};
+  std::optional<WayState> last;
   auto check = [&](std::int32_t tick, auto& after, const auto&, double) {
     if (tick < finish_by) return false;
-    after.ForEach([&](std::size_t draws, int kind, const Reach& cell) {
+    after.ForEach([&](std::size_t draws, int index, const Reach& cell) {
       for (const Corner& corner : cell)
         if (corner.dist > sketch.furthest) {
           sketch.furthest = corner.dist;
-          last = {corner.from, static_cast<std::uint32_t>(draws), kind};
+          last = WayState{corner.from, static_cast<std::uint32_t>(draws), Kind::Of(index)};
         }
     });
     return true;
   };
   Work(target, stop, check, {finish_by, top_speed, &ways});
-  if (last.kind < 0) return sketch;
+  if (!last) return sketch;
   for (std::int32_t tick = finish_by;; --tick) {
     Waypoint& at = sketch.way.emplace_back();
     at.tick = tick;
-    at.draws = last.draws;
-    at.gear = last.kind < kNeutral ? last.kind % kLocked + 1 : 0;
-    at.turning = last.kind >= kNeutral && (last.kind < kStill || last.kind >= kHigh);
-    if (last.from == kNoLink) break;
-    last = ways[tick - 1][last.from];
+    at.draws = last->draws;
+    at.gear = last->kind.gear();
+    at.turning = at.gear == 0 && !last->kind.still();
+    if (last->from == kNoOrigin) break;
+    last = ways[tick - 1][last->from];
   }
   std::reverse(sketch.way.begin(), sketch.way.end());
   return sketch;
@@ -843,17 +1015,13 @@ std::vector<Outside> FirstOutside(const std::vector<std::vector<Kept>>& races) {
   std::vector<Outside> outside(races.size(), Outside{0, ""});
   // Whether the car after `tick` lies in a kept state.
   auto inside = [](const Kept& race, const auto& after, const auto& at_start, double step) {
-    const int gear = race.gear;
-    const bool locked = gear > 0 && race.rpm >= LockedFrom(gear);
-    const int kind = gear == 0 ? (race.rpm == 0 ? kStill : kNeutral)
-                     : locked  ? kLocked + gear - 1
-                               : gear - 1;
+    const Kind kind = KindOf(race);
     if (race.counting) {
       // A cell's zone is that of its least depth of the line, which may be
       // below the car's own.
       for (int zone = 0; zone < kZones; ++zone) {
         const AtStart* cell =
-            at_start.Find(race.draws, StartCell(kind, StartStep(race.speed, step), zone));
+            at_start.Find(race.draws, StartCell{kind, StartStep(race.speed, step), zone}.index());
         if (cell && race.speed <= cell->v && race.rpm <= cell->r && race.dist <= cell->dist &&
             cell->least_dist <= race.dist && cell->least_z <= race.start_line &&
             PumpFrom(race.rpm, race.rpm) <= cell->pump)
@@ -862,17 +1030,17 @@ std::vector<Outside> FirstOutside(const std::vector<std::vector<Kept>>& races) {
       return false;
     }
     // Neutral cells are kept by the speed of the fastest car in them.
-    std::vector<int> kinds{kind};
-    if (gear == 0) {
+    std::vector<Kind> kinds{kind};
+    if (race.gear == 0) {
       kinds.clear();
       for (int step = 0; step < kSpeedSteps; ++step) {
-        if (race.rpm == 0) kinds.push_back(kStill + step);
-        if (race.rpm > 0) kinds.push_back(kNeutral + step);
-        if (race.rpm > 0) kinds.push_back(kHigh + step);
+        if (race.rpm == 0) kinds.push_back(Kind::Still().AtSpeedStep(step));
+        if (race.rpm > 0) kinds.push_back(Kind::Free(0).AtSpeedStep(step));
+        if (race.rpm > 0) kinds.push_back(Kind::Locked(0).AtSpeedStep(step));
       }
     }
-    for (int at : kinds)
-      if (const Reach* cell = after.Find(race.draws, at))
+    for (Kind at : kinds)
+      if (const Reach* cell = after.Find(race.draws, at.index()))
         for (const Corner& corner : *cell)
           if (corner.Covers({race.speed, race.rpm, race.dist, race.rpm})) return true;
     return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "tools/fastest/generator.h"
 #include "tools/fastest/tree.h"
 #include "tools/fastest/words.h"
 
@@ -22,12 +23,7 @@ std::optional<Plan> Follow(const Plan& fast, const std::vector<Waypoint>& way, d
                            std::int32_t limit, int word_length, std::size_t width,
                            const std::function<bool()>& stop) {
   if (way.empty()) return std::nullopt;
-  // The generator's state after each number of draws the way uses.
-  std::vector<std::uint32_t> seeds{0};
-  for (RaceCar generator; seeds.size() <= way.back().draws;) {
-    generator.Random_Below(1);
-    seeds.push_back(generator.Random_Seed);
-  }
+  GeneratorStates states;
   std::unordered_map<std::int32_t, const Waypoint*> at_tick;
   std::int32_t first_draw = way.back().tick;
   for (const Waypoint& at : way) {
@@ -65,7 +61,7 @@ std::optional<Plan> Follow(const Plan& fast, const std::vector<Waypoint>& way, d
         race.Tick();
         if (!race.Running() && !Reached(race, target)) continue;
         if (const auto it = at_tick.find(race.race_ticks);
-            it != at_tick.end() && !OnWay(race, *it->second, seeds[it->second->draws]))
+            it != at_tick.end() && !OnWay(race, *it->second, states.After(it->second->draws)))
           continue;
         next.push_back(Node{{static_cast<std::int32_t>(i), decision}, race});
       }

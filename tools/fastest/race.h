@@ -10,6 +10,7 @@
 #include "tools/fastest/car.h"
 #include "tools/fastest/fastest.h"
 #include "tools/fastest/follow.h"
+#include "tools/fastest/generator.h"
 #include "tools/fastest/script.h"
 #include "tools/fastest/search.h"
 #include "tools/fastest/words.h"

@@ -8,6 +8,8 @@
 #include <optional>
 #include <unordered_set>
 
+#include "race/race_car.h"
+
 namespace Unit1::fastest {
 namespace {
 
@@ -26,11 +28,9 @@ struct GearKeyHash {
   }
 };
 
-// Revolutions of -500 or less all end at 0 in the next run of the engine
-// rules (no run adds more than 500), and no click brings them back above 0,
-// so they are one and the same for the rest of the tick.
-constexpr double kDeadRpm = -500;
-
+// Revolutions at kDeadRpm or less all end at 0 in the next run of the
+// engine rules, and no click brings them back above 0, so they are one and
+// the same for the rest of the tick.
 GearKey GearKeyOf(const Race& race) {
   return {race.car.Gear, race.car.Rpm <= kDeadRpm ? kDeadRpm : race.car.Rpm, race.keys.available[0],
           race.keys.available[2]};
@@ -46,19 +46,19 @@ struct Geared {
 // The states per gear the pumps go on from: the largest revolutions (a gear
 // down multiplies them), and those on either side of the point where a gear
 // up gives the most (10 Speed + 5000, from just above it).
-constexpr std::size_t kKept = 16;
+constexpr std::size_t kShortlisted = 16;
 
-struct Kept {
+struct Shortlist {
   std::vector<Geared> largest, below, above;
 };
 
-// Keeps the `kKept` best of `list` by `better`, without equal revolutions.
+// Keeps the `kShortlisted` best of `list` by `better`, without equal revolutions.
 template <class Better>
 void Offer(std::vector<Geared>& list, const Geared& state, Better better) {
   for (const Geared& other : list)
     if (other.car.Rpm == state.car.Rpm) return;
-  if (list.size() == kKept && !better(state, list.back())) return;
-  if (list.size() == kKept) list.pop_back();
+  if (list.size() == kShortlisted && !better(state, list.back())) return;
+  if (list.size() == kShortlisted) list.pop_back();
   list.insert(std::upper_bound(list.begin(), list.end(), state, better), state);
 }
 
@@ -88,14 +88,14 @@ using Targets = std::array<std::vector<Target>, 7>;
 
 // The targets at `speed`, each gear's by revolutions.
 void TargetsAt(double speed, Targets& targets) {
-  const double added = 10 * speed - 3000;
+  const double added = 10 * speed - kShiftCost;
   struct Back {
     int gear;
     Target target;
   };
   // The last click is the gear up from fifth; each step back puts a click
   // before the word.
-  std::vector<Back> back{{5, {8000, 1, 1, 1}}};
+  std::vector<Back> back{{kTopGear - 1, {kShiftPeakRpm, 1, 1, 1}}};
   for (std::size_t begin = 0, level = 1; level < kTargetClicks; ++level) {
     const std::size_t end = back.size();
     for (std::size_t i = begin; i < end; ++i) {
@@ -104,12 +104,13 @@ void TargetsAt(double speed, Targets& targets) {
       const std::uint32_t up = t.ups << 1 | 1, down = t.ups << 1;
       if (from.gear >= 1) {
         // A gear up into this gear, from at most 8000 or from above it.
-        if (const double below = t.rpm - added; below > 0 && below <= 8000)
+        if (const double below = t.rpm - added; below > 0 && below <= kShiftPeakRpm)
           back.push_back({from.gear - 1, {below, t.weight, up, t.length + 1}});
-        if (const double above = (added + 32000 - t.rpm) / 3; above > 8000)
+        if (const double above = (added + (kShiftAbovePeak + kShiftCost) - t.rpm) / 3;
+            above > kShiftPeakRpm)
           back.push_back({from.gear - 1, {above, 3 * t.weight, up, t.length + 1}});
       }
-      if (from.gear <= 5) {
+      if (from.gear < kTopGear) {
         const double factor = 1 + 0.1 * from.gear;
         back.push_back({from.gear + 1, {t.rpm / factor, t.weight * factor, down, t.length + 1}});
       }
@@ -130,7 +131,7 @@ std::optional<Geared> Aim(const Geared& from, double speed, double floor) {
   TargetsAt(speed, targets);
   std::optional<Geared> best;
   double most = floor;
-  const double top = 10 * speed + 5000;
+  const double top = 10 * speed + kShiftBaseRpm;
   struct Aimed {
     Geared state;
     double away;
@@ -155,7 +156,7 @@ std::optional<Geared> Aim(const Geared& from, double speed, double floor) {
         acts = Press(done.car, done.keys, key);
         done.word.Push(key);
       }
-      if (acts && done.car.Gear == 6 && done.car.Rpm > most) {
+      if (acts && done.car.Gear == kTopGear && done.car.Rpm > most) {
         most = done.car.Rpm;
         best = done;
       }
@@ -201,11 +202,11 @@ void Pumps(const Race& race, std::vector<std::pair<Race, Decision>>& out, std::i
   const double speed = race.car.Speed;
   // A gear up at r <= 8000 adds 10 Speed - 3000 and, past 8000, takes three
   // times the excess off 10 Speed + 5000.
-  const double turn = speed >= 300 ? 11000 - 10 * speed : 8000;
+  const double turn = speed >= 300 ? kShiftPeakRpm + kShiftCost - 10 * speed : kShiftPeakRpm;
   auto larger = [](const Geared& a, const Geared& b) { return a.car.Rpm > b.car.Rpm; };
   auto nearer_below = larger;
   auto nearer_above = [](const Geared& a, const Geared& b) { return a.car.Rpm < b.car.Rpm; };
-  std::array<Kept, 7> kept;
+  std::array<Shortlist, kTopGear + 1> shortlists;
   // Per gear, the most revolutions found, and the most at 9000 or less.
   std::array<std::optional<Geared>, 7> most, cool;
   auto offer = [&](const Geared& state) {
@@ -213,12 +214,12 @@ void Pumps(const Race& race, std::vector<std::pair<Race, Decision>>& out, std::i
     const double rpm = state.car.Rpm;
     if (rpm <= 0) return;
     if (!most[gear] || rpm > most[gear]->car.Rpm) most[gear] = state;
-    if (rpm <= 9000 && (!cool[gear] || rpm > cool[gear]->car.Rpm)) cool[gear] = state;
-    Offer(kept[gear].largest, state, larger);
+    if (rpm <= kHotRpm && (!cool[gear] || rpm > cool[gear]->car.Rpm)) cool[gear] = state;
+    Offer(shortlists[gear].largest, state, larger);
     if (rpm <= turn)
-      Offer(kept[gear].below, state, nearer_below);
+      Offer(shortlists[gear].below, state, nearer_below);
     else
-      Offer(kept[gear].above, state, nearer_above);
+      Offer(shortlists[gear].above, state, nearer_above);
   };
   const Geared start{race.car, race.keys, Decision{}};
   std::vector<Geared> level{start};
@@ -234,7 +235,7 @@ void Pumps(const Race& race, std::vector<std::pair<Race, Decision>>& out, std::i
       }
     // Only states still kept go on: the others were beaten meanwhile.
     level.clear();
-    for (const Kept& gear : kept)
+    for (const Shortlist& gear : shortlists)
       for (const auto* list : {&gear.largest, &gear.below, &gear.above})
         for (const Geared& state : *list)
           if (state.word.length == length + 1) level.push_back(state);

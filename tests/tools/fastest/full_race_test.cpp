@@ -23,28 +23,12 @@ const fastest::Relaxed& FullRace() {
   return relaxed;
 }
 
-// Every rule the relaxation gives away shows as a smaller bound. Sixth gear
-// with the throttle open never passes 8500 rpm without drawing for its
-// limit; letting it climb there on the throttle alone made the bound 284.
+// Sixth gear with the throttle open never passes 8500 rpm without drawing
+// for its limit: letting it climb there on the throttle alone made the top
+// speed 505.7 km/h. Each rule's own tick is checked on the race to 400 m;
+// the recorded races below hold the full race's bound.
 TEST(Relaxation, GivesAwayNoClimbInSixthGearPastItsLimit) {
-  EXPECT_GE(FullRace().BoundFor(2000), 285);
   EXPECT_LT(FullRace().top_speed, 502);
-}
-
-// So does every rule it learned since: the countdown worked out exactly, the
-// locked cars going to neutral at their own speeds, and a few corners per
-// state instead of one that joins the furthest car with the fastest. Without
-// any one of them the bound is 286.
-TEST(Relaxation, KnowsTheCountdownTheSpeedsOfLockedCarsAndKeepsCorners) {
-  EXPECT_GE(FullRace().BoundFor(2000), 287);
-}
-
-// While the start line is in view, a car that keeps it in view longer lends
-// its depth of the line to any other in its state: one further down the road
-// that has in fact lost it kept the engine's two runs per tick. Kept apart by
-// that depth in the first ticks, they no longer meet, and the bound is 288.
-TEST(Relaxation, KeepsCarsApartByTheDepthOfTheStartLine) {
-  EXPECT_GE(FullRace().BoundFor(2000), 288);
 }
 
 // A locked car going to neutral turns at least as fast as its own speed

@@ -806,11 +806,63 @@ TEST(Relaxation, CutShortGivesASmallerBoundThatStillHolds) {
     EXPECT_EQ(cut.furthest[tick], on.furthest[tick]) << "tick " << tick;
 }
 
+// A rule of the relaxation that keeps its furthest state down, checked at a
+// tick where it acts: the furthest state after `tick` is short of `most`
+// metres, and past it with the rule switched off (the comment of each says
+// by how much). Each acts by the first boosts, so the relaxation to 400 m,
+// which the checks along that race work out anyway, holds them all.
+struct Rule {
+  const char* name;
+  std::int32_t tick;
+  double most;
+};
+void PrintTo(const Rule& rule, std::ostream* os) {
+  *os << rule.name;
+}
+
+constexpr Rule kRules[] = {
+    // While the start line is in view, a car that keeps it in view longer
+    // lends its depth of the line to any other in its state: one further down
+    // the road that has in fact lost it keeps the engine's two runs per tick.
+    // The zones of the first 20 ticks keep them apart: 17.18 m after tick 20,
+    // 17.36 m without.
+    {"KeepsCarsApartByTheDepthOfTheStartLine", 20, 17.27},
+    // One corner per state joins the furthest car with the fastest: 46.82 m
+    // after tick 40, 48.37 m with one.
+    {"KeepsAFewCornersPerState", 40, 47.3},
+    // The countdown leaves few draws, and a car that drew stands so high that
+    // its first gear up starts low. Any draws with a perfect start, as before
+    // the countdown was worked out, meet the first boost better: 131.31 m
+    // after tick 61, 132.42 m so.
+    {"KnowsTheCarsTheCountdownLeaves", 61, 131.9},
+    // A locked car going to neutral turns at least as fast as its own speed
+    // says. Sent there at its state's fastest speed with the revolutions of
+    // its slowest, the boost after it went further: 201.17 m after tick 70,
+    // 202.19 m so.
+    {"SendsLockedCarsToNeutralAtTheirOwnSpeeds", 70, 201.7},
+    // Sixth gear with the throttle open never passes 8500 rpm without drawing
+    // for its limit: 401.99 m after tick 95, 404.04 m if it climbs there on
+    // the throttle alone.
+    {"GivesAwayNoClimbInSixthGearPastItsLimit", 95, 403.0},
+};
+
+class RelaxationRule : public ::testing::TestWithParam<Rule> {};
+
+TEST_P(RelaxationRule, KeepsTheFurthestStateDownWhereItActs) {
+  const fastest::Relaxed& relaxed = RaceTo400();
+  const std::size_t tick = static_cast<std::size_t>(GetParam().tick);
+  ASSERT_GT(relaxed.furthest.size(), tick);
+  EXPECT_LT(relaxed.furthest[tick], GetParam().most) << "after race tick " << tick;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rules, RelaxationRule, ::testing::ValuesIn(kRules),
+                         [](const auto& info) { return info.param.name; });
+
 // The number of draws of the game's random generator that leave `seed`.
 std::size_t DrawsUsed(std::uint32_t seed) {
-  std::size_t draws = 0;
-  for (std::uint32_t at = 0; at != seed && draws < 1000000; at = at * 134775813u + 1) ++draws;
-  return draws;
+  static fastest::GeneratorStates states;
+  constexpr std::size_t kMost = 1000000;
+  return states.DrawsTo(seed, kMost).value_or(kMost);
 }
 
 template <class Game>
