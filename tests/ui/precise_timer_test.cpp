@@ -156,7 +156,10 @@ TEST(PreciseTimer, RestingTimerPassesOverItsPeriodsAndGoesOnInStep) {
   EXPECT_EQ(timer.PassedOver(), rested);
   EXPECT_GT(timer.NextDue(), woken_at);
   EXPECT_EQ((timer.NextDue() - first) % kPeriod, std::chrono::nanoseconds(0));
-  RunEventLoopFor(30);
+  // Goes on firing: a loaded machine may hold the loop up, so wait for the
+  // wake-ups rather than for a time.
+  const auto deadline = std::chrono::steady_clock::now() + 2s;
+  while (fired < 5 && std::chrono::steady_clock::now() < deadline) RunEventLoopFor(10);
   EXPECT_GE(fired, 5);
 }
 
