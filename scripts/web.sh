@@ -24,9 +24,11 @@ if [[ $# -gt 1 ]]; then
   exit 2
 fi
 
-# Emscripten builds the module and runs its tools under node; Chromium, its
-# driver and Selenium test the page in a browser without a display.
-bash scripts/install-deps.sh emscripten nodejs chromium chromium-driver python3-selenium
+# Emscripten builds the module and runs its tools under node; the page ships
+# Liberation Sans and Inter; Chromium, its driver and Selenium test the page
+# in a browser without a display.
+bash scripts/install-deps.sh emscripten nodejs chromium chromium-driver python3-selenium \
+  fonts-liberation2 fonts-inter
 
 # Debian's Emscripten runs its JavaScript tools with Debian's node modules.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
