@@ -39,6 +39,7 @@ export class Handset {
     this.bar = byId('ProgressBar1');
     this.edit = byId('Edit4');
     this.shown = {};
+    this.measure = document.createElement('canvas').getContext('2d');
     // The keypad's places come from the game's own layout.
     layout.litPictures.forEach((rect, k) => place(this.lit[k], rect));
     layout.hotAreas.forEach((rect, k) => place(this.hot[k], rect));
@@ -68,13 +69,15 @@ export class Handset {
       span.style.top = `${BASELINE[label.dataset.font] - baseline}px`;
     }
     // Label1's cell is fixed and its text centred in it, in whole pixels.
+    this.measure.font = getComputedStyle(this.texts.Label1).font;
     this.shown.Label1 = undefined;
   }
 
   // The road frame the last refresh showed: 128 x 128 RGBA.
   showRoad(rgba) {
-    const size = this.layout.roadSize;
-    this.road.putImageData(new ImageData(new Uint8ClampedArray(rgba), size, size), 0, 0);
+    this.roadImage ??= new ImageData(this.layout.roadSize, this.layout.roadSize);
+    this.roadImage.data.set(rgba);
+    this.road.putImageData(this.roadImage, 0, 0);
   }
 
   // What the game shows now. `written`: the game ran an event since the
@@ -102,9 +105,10 @@ export class Handset {
     const span = this.texts[id];
     span.textContent = value;
     if (id === 'Label1') {
-      // Centred as the window centres it: whole pixels, rounded down.
-      const width = 49;
-      span.style.left = `${Math.trunc((width - span.offsetWidth) / 2)}px`;
+      // Centred in its cell as the window centres it, in whole pixels;
+      // measured apart from the page's layout, which it would hold up.
+      const width = Math.round(this.measure.measureText(value).width);
+      span.style.left = `${Math.trunc((49 - width) / 2)}px`;
     }
   }
 

@@ -14,7 +14,7 @@ const status = (text) => {
 
 // The race on the page. A frame runs the game up to the present, within
 // the clock's bound, and shows what a display refresh of the window would.
-class Session {
+class RacePlay {
   constructor(kestrel, handset, replay) {
     this.kestrel = kestrel;
     this.handset = handset;
@@ -99,9 +99,10 @@ function offerReplay(script) {
   $('after-race').hidden = false;
 }
 
+// A line more of what the page has to say, as text.
 function showMessage(text) {
   const message = $('message');
-  message.textContent = text;
+  message.textContent = message.hidden ? text : `${message.textContent}\n${text}`;
   message.hidden = false;
 }
 
@@ -181,26 +182,26 @@ async function main() {
   });
   await handset.placeText();
 
-  const session = new Session(kestrel, handset, replay);
+  const play = new RacePlay(kestrel, handset, replay);
   // A replay takes no clicks, as racesim's window does not.
   $('handset').inert = replay !== null;
   // For the tests and the curious: the game, the clock and the race so far.
   window.kestrelPage = {
     kestrel,
-    session,
-    script: () => session.recorder?.script(Math.max(session.clock.through, session.clock.lastEvent)) ?? null,
+    play,
+    script: () => play.recorder?.script(Math.max(play.clock.through, play.clock.lastEvent)) ?? null,
   };
-  routePointer($('handset'), (t, kind, button, x, y) => session.pointer(t, kind, button, x, y), () => scale);
+  routePointer($('handset'), (t, kind, button, x, y) => play.pointer(t, kind, button, x, y), () => scale);
   document.addEventListener('visibilitychange', () => {
-    if (!document.hidden && session.clock) session.clock.resume(performance.now());
+    if (!document.hidden && play.clock) play.clock.resume(performance.now());
   });
   wireAbout();
 
   status(replay ? `Replaying ${address.replay.name === 'replay' ? 'a race' : 'the fastest race'}.` : 'Ready: key 5 starts the countdown.');
-  session.start(performance.now());
+  play.start(performance.now());
   const loop = (t) => {
-    session.frame(t);
-    if (!session.over) requestAnimationFrame(loop);
+    play.frame(t);
+    if (!play.over) requestAnimationFrame(loop);
   };
   requestAnimationFrame(loop);
   document.documentElement.dataset.ready = 'true';

@@ -43,9 +43,9 @@ def write_png(path, width, height, rgba_rows):
     png = (b"\x89PNG\r\n\x1a\n" +
            chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-    with open(path + ".part", "wb") as f:
+    with open(path + "~", "wb") as f:
         f.write(png)
-    os.replace(path + ".part", path)
+    os.replace(path + "~", path)
 
 
 def convert(bmp, out_dir):
