@@ -21,7 +21,9 @@ import browser  # noqa: E402
 import races  # noqa: E402
 
 # The page's frames: mostly a display's, now and then a stall, sometimes
-# longer than the page works through in one frame.
+# longer than the page works through in one frame, and often one that ends
+# on the millisecond of the script's next action, whose clicks must still
+# come before that millisecond's timers.
 PLAY = r"""
 const [seed, limit] = arguments;
 let state = seed >>> 0;
@@ -33,8 +35,10 @@ const play = kestrelPage.play;
 let frames = 0;
 while (!play.over && frames < limit) {
   const r = next();
+  const action = play.replay.actions[play.replay.next];
+  const onAction = action && action.ms + play.clock.origin > testClock.now ? action.ms + play.clock.origin : 0;
   const step = r < 0.3 ? 16 + Math.floor(next() * 2) : r < 0.92 ? 1 + Math.floor(next() * 250) : 251 + Math.floor(next() * 750);
-  testClock.frame(testClock.now + step);
+  testClock.frame(next() < 0.3 && onAction && onAction - testClock.now <= 250 ? onAction : testClock.now + step);
   ++frames;
 }
 const k = kestrelPage.kestrel;

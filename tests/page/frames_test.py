@@ -9,7 +9,7 @@ each of the film's milliseconds. Then
 * at a few moments (the start, a lane change with its key lit, the heat
   bar up, the finish) the page's screenshot at scale 1 is the window's
   frame pixel for pixel everywhere but on text, which the two draw each
-  with its own font rasteriser.
+  with its own font rasteriser; the text's ink lies where the window's does.
 
     frames_test.py --site DIR --racesim PATH --ffmpeg PATH --race SCRIPT
 """
@@ -97,6 +97,40 @@ def seen_road(frame):
             elif x0 == 0:
                 parts.append(frame[(row + ROAD_LEFT) * 3 : (row + ROAD_LEFT + ROAD) * 3])
     return zlib.crc32(b"".join(parts))
+
+
+# The text itself is held to the window's by where its ink lies: the box
+# around each label's pixels of its own colour is the same in both.
+INK = [
+    ("Label8", (48, 119, 30, 21), "red"),
+    ("Label7", (47, 136, 80, 20), "yellow"),
+    ("Label2", (47, 154, 45, 18), "red"),
+    ("Label1", (79, 119, 51, 15), "yellow"),
+    ("Label6", (98, 148, 26, 24), "yellow"),
+    ("Label4", (0, 480, 88, 18), "dark"),
+    ("Edit4", (90, 482, 45, 17), "dark"),
+    ("Button1", (146, 482, 52, 13), "dark"),
+]
+COLOURS = {
+    "red": lambda r, g, b: r > 200 and g < 80 and b < 80,
+    "yellow": lambda r, g, b: r > 200 and g > 200 and b < 80,
+    "dark": lambda r, g, b: max(r, g, b) < 100,
+}
+
+
+def ink_box(rgb, rect, colour):
+    left, top, width, height = rect
+    inked = COLOURS[colour]
+    points = [
+        (x, y)
+        for y in range(top, top + height)
+        for x in range(left, left + width)
+        if inked(*rgb[(y * WIDTH + x) * 3 : (y * WIDTH + x) * 3 + 3])
+    ]
+    if not points:
+        return None
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    return min(xs), min(ys), max(xs), max(ys)
 
 
 def off_text(x, y):
@@ -202,6 +236,17 @@ def compare_whole(checks, driver, box, frame, n, keep):
         pngs.write(os.path.join(keep, f"page_{frame_ms(n)}.png"), WIDTH, HEIGHT, rgb)
         pngs.write(os.path.join(keep, f"window_{frame_ms(n)}.png"), WIDTH, HEIGHT, frame)
     checks.check(not differ, f"at {frame_ms(n)} ms {len(differ)} pixels off text differ from the window's, the first at {differ[:3]}")
+    for name, rect, colour in INK:
+        page_box, window_box = ink_box(rgb, rect, colour), ink_box(frame, rect, colour)
+        # The rows exactly; the columns within a pixel, as the two
+        # rasterisers shade a glyph's edge and round its advance each its own way.
+        near = page_box == window_box or (
+            page_box is not None
+            and window_box is not None
+            and (page_box[1], page_box[3]) == (window_box[1], window_box[3])
+            and all(abs(a - b) <= 1 for a, b in zip(page_box[::2], window_box[::2]))
+        )
+        checks.check(near, f"at {frame_ms(n)} ms {name}'s ink lies at {page_box}, the window's at {window_box}")
 
 
 if __name__ == "__main__":

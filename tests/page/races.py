@@ -54,6 +54,9 @@ def random_script(rng, index):
             shift += rng.randint(1000, 3000)
     while t < end - 50:
         t += rng.choice([rng.randint(40, 1500)] * 6 + [0, 0, rng.randint(1, 6)])
+        # Often on a race tick, where a click's order against the tick shows.
+        if rng.random() < 0.4:
+            t += -t % 60
         key = rng.choice([4, 4, 4, 6, 6, 6, 5]) if driven else rng.choice([2, 2, 3, 3, 1, 4, 6, 5])
         place = (lambda: in_key(key)) if rng.random() < 0.8 else anywhere
         kind = rng.choice(["key"] * 10 + ["click"] * 3 + ["drag"] * 2 + ["double"] * 2 + ["other"] * 2)
