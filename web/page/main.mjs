@@ -28,6 +28,7 @@ class RacePlay {
     this.raceEnd = null;
     this.script = null;
     this.previous = '';
+    this.raceOn = false;
   }
 
   start(t) {
@@ -67,6 +68,10 @@ class RacePlay {
   }
 
   watchRace(d, ms) {
+    if (d.raceOn && !this.raceOn) {
+      this.raceOn = true;
+      status('Race on: cover 2000 m.');
+    }
     if (this.raceEnd === null) {
       // Finished when the throttle key has gone with the race on.
       if (d.engineBlown || (d.raceOn && !d.keys[1])) {
