@@ -5,8 +5,8 @@ event reaches the game at a millisecond the test knows; the race the page
 writes down must then be what the test did, and must replay in racesim to
 the page's own rows.
 
-* every key, the distance box's neighbours, presses off the keys and off
-  the handset; the double-click rule, right and middle buttons, a drag off
+* every key, presses off the keys and off the handset, the distance box
+  (typing changes nothing) and the keyboard (no keypad); the double-click rule, right and middle buttons, a drag off
   a key, a press off the keys released on one;
 * a whole race clicked to the finish, its replay link and its script;
 * taps on a 360 x 640 touch screen: where the finger lands, double taps,
@@ -140,6 +140,16 @@ def mouse_checks(checks, page, racesim):
     checks.equal(race.new_lines(), [], "clicks on the distance box and the About button")
     page.js("document.getElementById('Form2').hidden = true")
 
+    # The distance box takes typing, which changes nothing, until the game
+    # writes it again; keys typed anywhere else are no keypad either.
+    edit = page.driver.find_element("id", "Edit4")
+    edit.send_keys("42")
+    checks.equal(edit.get_attribute("value"), "042", "the distance box after typing")
+    page.driver.find_element("tag name", "body").send_keys("5")
+    page.run(310)
+    checks.equal(race.new_lines(), [], "typing")
+    checks.check(page.display()["keys"][4], "typing 5 pressed key 5")
+
     # Key 1 is not yet available: its press lights nothing.
     x, y = centre(1)
     page.set_time(320)
@@ -162,6 +172,7 @@ def mouse_checks(checks, page, racesim):
     page.run(500)
     checks.check(lit_hidden(5), "key 5 still lit after its release")
     checks.equal(race.new_lines(), [f"400 press {x} {y}", f"460 release {x} {y}"], "key 5")
+    checks.equal(edit.get_attribute("value"), "0", "the distance box once the game has run")
     page.run(2600)
     d = page.display()
     checks.check(d["raceOn"] and d["keys"] == [True, True, True, True, False, True], f"after the countdown: {d['keys']}")
