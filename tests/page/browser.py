@@ -154,13 +154,17 @@ def console_errors(driver):
 
 def wait_ready(driver, timeout=20):
     """Until the page has started its race (or given up, with its message)."""
-    from selenium.webdriver.support.ui import WebDriverWait
-
-    WebDriverWait(driver, timeout, poll_frequency=0.02).until(
-        lambda d: d.execute_script(
-            "return document.documentElement.dataset.ready === 'true' || "
-            "!document.getElementById('message').hidden"
-        )
+    driver.set_script_timeout(timeout)
+    driver.execute_async_script(
+        """
+        const done = arguments[arguments.length - 1];
+        const check = () => {
+          const message = document.getElementById('message');
+          if (document.documentElement.dataset.ready === 'true' || (message && !message.hidden)) done();
+          else setTimeout(check, 5);
+        };
+        check();
+        """
     )
 
 

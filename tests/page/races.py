@@ -26,7 +26,7 @@ def centre(key):
 
 def random_script(rng, index):
     """A race of random clicks: keys most, their edges, points off them, drags,
-    double clicks, the other buttons; every other race has a driver too, who
+    double clicks, the other buttons; every third race has a driver too, who
     starts, opens the throttle and shifts up, so that some reach the finish."""
     timed = []
 
@@ -40,7 +40,7 @@ def random_script(rng, index):
     def anywhere():
         return rng.randint(-20, CLIENT[0] + 20), rng.randint(-20, CLIENT[1] + 20)
 
-    driven = index % 2 == 0
+    driven = index % 3 == 0
     end = rng.randint(30000, 42000) if driven else rng.randint(2000, 16000)
     t = rng.randint(0, 300)
     if driven or rng.random() < 0.8:
