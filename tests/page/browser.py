@@ -114,6 +114,8 @@ def chromium(width=1280, height=800):
         "--force-color-profile=srgb",
         "--hide-scrollbars",
         "--mute-audio",
+        # A container's shared memory is often too small for the renderer.
+        "--disable-dev-shm-usage",
         # Nothing leaves the machine: no background services, no look-ups.
         "--disable-background-networking",
         "--disable-component-update",

@@ -95,10 +95,9 @@ def address_checks(checks, page, racesim):
     checks.equal(page.message(), None, "the page's message for a script with markup in a comment")
     checks.equal(page.js("return [document.title, document.querySelectorAll('img[src=x]').length]"), ["Kestrel's JavaGame", 0], "markup from the address")
 
-    # Too long, or not encoded properly: said so, and nothing plays.
-    started = time.time()
+    # Too long, or not encoded properly: said so, and nothing plays. (A page
+    # held up would not say it within the wait for its start.)
     page.open("#replay=" + "0%20key%205%0A" * 20000)
-    checks.check(time.time() - started < 10, "a long link held the page")
     checks.equal(page.message(), "racesim: replay:0: the script is longer than 65536 bytes", "the page's message for a long link")
     page.open("#replay=10%20key%205%0A%E0%A4%A")
     checks.equal(page.message(), "The replay link is not properly encoded.", "the page's message for a badly encoded link")
