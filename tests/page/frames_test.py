@@ -153,6 +153,8 @@ def main():
     parser.add_argument("--race", required=True, help="docs/fastest_race.script")
     parser.add_argument("--keep", help="a folder for the compared screenshots")
     options = parser.parse_args()
+    if options.keep:
+        os.makedirs(options.keep, exist_ok=True)
     checks = browser.Checks("page_frames")
     started = time.time()
 
