@@ -20,6 +20,17 @@
 
 namespace Unit1 {
 
+// std::bit_cast, or the builtin behind it where the standard library lacks
+// it, as the libc++ of Debian 12's Emscripten does.
+template <typename To, typename From>
+constexpr To BitCast(const From& from) {
+#ifdef __cpp_lib_bit_cast
+  return std::bit_cast<To>(from);
+#else
+  return __builtin_bit_cast(To, from);
+#endif
+}
+
 template <typename T>
 concept WholeNumber = std::integral<T> && !std::same_as<T, bool>;
 
@@ -32,7 +43,7 @@ class SoftExtended {
   // the formulas' constants are named extended values instead.
   SoftExtended(long double) = delete;
   constexpr SoftExtended(double value) {  // implicit, as for long double
-    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto bits = BitCast<std::uint64_t>(value);
     negative_ = (bits >> 63) != 0;
     const auto field = static_cast<std::int32_t>((bits >> 52) & 0x7FF);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
@@ -81,19 +92,19 @@ class SoftExtended {
   // Rounded to nearest double, ties to even, as when the x87 stores a double.
   constexpr double ToDouble() const {
     const std::uint64_t sign = negative_ ? std::uint64_t{1} << 63 : 0;
-    if (significand_ == 0) return std::bit_cast<double>(sign);
+    if (significand_ == 0) return BitCast<double>(sign);
     const std::int64_t top = std::int64_t{exponent_} + 63;  // of the leading bit
-    if (top > 1023) return std::bit_cast<double>(sign | kInfinityBits);
+    if (top > 1023) return BitCast<double>(sign | kInfinityBits);
     // The rounded significand is added onto the exponent field below the
     // leading bit's place, so a carry out of it lands in the exponent, and
     // past the largest finite exponent becomes infinity.
     if (top >= -1022) {
       const std::uint64_t kept = RoundedShift(significand_, 11);
-      return std::bit_cast<double>(sign | ((static_cast<std::uint64_t>(top + 1022) << 52) + kept));
+      return BitCast<double>(sign | ((static_cast<std::uint64_t>(top + 1022) << 52) + kept));
     }
     const std::int64_t shift = -1074 - std::int64_t{exponent_};  // to units of 2^-1074
-    if (shift > 64) return std::bit_cast<double>(sign);          // below half the least
-    return std::bit_cast<double>(sign | RoundedShift(significand_, static_cast<int>(shift)));
+    if (shift > 64) return BitCast<double>(sign);                // below half the least
+    return BitCast<double>(sign | RoundedShift(significand_, static_cast<int>(shift)));
   }
 
   // The integer part, toward zero.

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the game and its tests need, only those missing.
+# Installs the Debian packages the game and its tests need, only those missing;
+# given package names, those instead:
+#   scripts/install-deps.sh [PACKAGE...]
 set -euo pipefail
 
 packages=(
@@ -20,11 +22,18 @@ packages=(
   # Videos of races are written with FFmpeg's libraries (H.264 through
   # libx264, VP9 through libvpx, FFV1); the tests read them back with ffprobe.
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
+  # The web version: Emscripten builds the core in WebAssembly, and the test
+  # command replays races in it with node against racesim.
+  emscripten nodejs
 )
 # On x86 the tests also cross-build the race core for 64-bit ARM and run it
 # under emulation, to show its traces are the same there.
 if [[ $(dpkg --print-architecture) == amd64 ]]; then
   packages+=(g++-aarch64-linux-gnu libc6-dev-arm64-cross qemu-user)
+fi
+
+if [[ $# -gt 0 ]]; then
+  packages=("$@")
 fi
 
 missing=()

@@ -8,6 +8,7 @@ bash scripts/install-deps.sh
 bash scripts/build.sh build --target Project1 soak
 
 source scripts/display.sh
-# Random clicks also land on the About window's link: let the desktop's
-# "open" succeed without starting a browser.
-BROWSER=true build/tests/e2e/soak build/ui/Project1 "$minutes"
+# The soak's clicks leave the About window's link alone; should one open it
+# all the same, the desktop's opener that Qt asks first is the tests'
+# stand-in, and no browser starts (BROWSER would not stop xdg-open's own).
+PATH="$PWD/tests/opener:$PATH" BROWSER=true build/tests/e2e/soak build/ui/Project1 "$minutes"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: plain, and
-# under AddressSanitizer and UndefinedBehaviorSanitizer; on x86 it then
+# Installs what is missing, then builds and runs every test twice: plain (the
+# web version's module among them, held to racesim), and under
+# AddressSanitizer and UndefinedBehaviorSanitizer; on x86 it then
 # replays the recorded races with the software extended arithmetic, natively
 # and cross-built for 64-bit ARM under emulation.
 #   scripts/test.sh           everything, as CI runs it
@@ -13,7 +14,7 @@ case ${1:-} in
   "") ;;
   --quick) quick=true ;;
   -h | --help)
-    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
     exit 0
     ;;
   *)
@@ -38,6 +39,9 @@ clang-format --dry-run -Werror $(git ls-files '*.cpp' '*.h')
 echo "== plain build (at ${SECONDS} s)"
 # Every component the tests cover must be there: no quiet build without one.
 bash scripts/build.sh build -DKESTREL_REQUIRE_PLOT=ON
+# The web module, which the plain tests hold to this build's racesim.
+echo "== web build (at ${SECONDS} s)"
+bash scripts/web.sh --build
 "${plain_tests[@]}"
 if $quick; then exit 0; fi
 

@@ -118,6 +118,8 @@ std::string CsvText(const std::string& text) {
   return quoted + "\"";
 }
 
+}  // namespace
+
 std::string CsvRow(const HeadlessGame& run) {
   const Game& game = run.game();
   const Display& shown = game.display;
@@ -166,8 +168,6 @@ std::string CsvRow(const HeadlessGame& run) {
   }
   return row;
 }
-
-}  // namespace
 
 ParsedScript ParseScript(std::istream& in, bool can_snap) {
   ParsedScript parsed;

@@ -39,6 +39,9 @@ ParsedScript ParseScript(std::istream& in, bool can_snap);
 
 // The CSV header, without the line end.
 std::string CsvHeader();
+// The row of the game as it is now, without the line end: what a Timer5
+// event writes once its handler has run.
+std::string CsvRow(const HeadlessGame& run);
 
 // Looks at a replay at moments of the virtual clock: a video's frames, a
 // window's refreshes. Moment n is at millisecond Moment(n), n = 0, 1, 2, ...,

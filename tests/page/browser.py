@@ -1,0 +1,252 @@
+"""The page in a real browser for the tests: Debian's Chromium, headless,
+driven through chromedriver by Selenium, on a static server of the site's
+folder on 127.0.0.1. Chromium is told to reach nothing outside: no
+background services, and every host name but the loopback's fails to
+resolve.
+
+Selenium rather than the DevTools protocol alone: its actions go through
+the browser's own input pipeline (chromedriver turns them into DevTools
+input events) for the mouse and for touch alike, and it is a Debian package
+(python3-selenium), as are Chromium and its driver.
+"""
+
+import contextlib
+import functools
+import http.server
+import os
+import shutil
+import tempfile
+import threading
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+CHROMIUM = os.environ.get("KESTREL_CHROMIUM", "/usr/bin/chromium")
+CHROMEDRIVER = os.environ.get("KESTREL_CHROMEDRIVER", "/usr/bin/chromedriver")
+
+# Stands in for the page's clock before any of its scripts run: the page's
+# time, its animation frames and its events' time stamps are the test's to
+# move, and so is whether the page is hidden.
+FAKE_CLOCK = r"""
+(() => {
+  let now = 0;
+  let hidden = false;
+  let next = 1;
+  const callbacks = new Map();
+  performance.now = () => now;
+  window.requestAnimationFrame = (callback) => {
+    callbacks.set(next, callback);
+    return next++;
+  };
+  window.cancelAnimationFrame = (id) => callbacks.delete(id);
+  Object.defineProperty(Event.prototype, 'timeStamp', { get: () => now, configurable: true });
+  Object.defineProperty(Document.prototype, 'hidden', { get: () => hidden, configurable: true });
+  Object.defineProperty(Document.prototype, 'visibilityState', {
+    get: () => (hidden ? 'hidden' : 'visible'),
+    configurable: true,
+  });
+  // Fingers lifted so far: the browser may still be handing a touch's end
+  // to the page when its actions are done.
+  let lifted = 0;
+  for (const type of ['pointerup', 'pointercancel'])
+    window.addEventListener(type, (event) => { if (event.pointerType !== 'mouse') ++lifted; }, true);
+  window.testClock = {
+    get lifted() { return lifted; },
+    get now() { return now; },
+    // The page's time moves to `t` without a frame: events then carry it.
+    set(t) { now = Math.max(now, t); },
+    // An animation frame at page time `t`.
+    frame(t) {
+      now = Math.max(now, t);
+      const due = [...callbacks.values()];
+      callbacks.clear();
+      for (const callback of due) callback(now);
+    },
+    // Frames every `step` ms up to `t`.
+    run(t, step) {
+      while (now < t) this.frame(Math.min(t, now + step));
+    },
+    hide(on) {
+      hidden = on;
+      document.dispatchEvent(new Event('visibilitychange'));
+    },
+  };
+})();
+"""
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {
+        **http.server.SimpleHTTPRequestHandler.extensions_map,
+        ".mjs": "text/javascript",
+        ".wasm": "application/wasm",
+    }
+
+    def log_message(self, *args):
+        pass
+
+
+@contextlib.contextmanager
+def site_server(folder):
+    """The site's folder served on a free port of 127.0.0.1; yields its URL."""
+    handler = functools.partial(QuietHandler, directory=folder)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield f"http://127.0.0.1:{server.server_address[1]}/"
+    finally:
+        server.shutdown()
+        server.server_close()
+
+
+@contextlib.contextmanager
+def chromium(width=1280, height=800):
+    """A headless Chromium of its own profile; yields the Selenium driver."""
+    profile = tempfile.mkdtemp(prefix="kestrel-chromium-")
+    options = webdriver.ChromeOptions()
+    options.binary_location = CHROMIUM
+    for arg in [
+        "--headless=new",
+        f"--window-size={width},{height}",
+        f"--user-data-dir={profile}",
+        "--force-device-scale-factor=1",
+        "--force-color-profile=srgb",
+        "--hide-scrollbars",
+        "--mute-audio",
+        # A container's shared memory is often too small for the renderer.
+        "--disable-dev-shm-usage",
+        # Nothing leaves the machine: no background services, no look-ups.
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-default-apps",
+        "--disable-domain-reliability",
+        "--disable-sync",
+        "--disable-client-side-phishing-detection",
+        "--disable-features=Translate,OptimizationHints,MediaRouter,DialMediaRouteProvider,AutofillServerCommunication",
+        "--no-first-run",
+        "--no-default-browser-check",
+        "--metrics-recording-only",
+        "--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1",
+        "--no-proxy-server",
+    ]:
+        options.add_argument(arg)
+    if os.geteuid() == 0:
+        # Chromium's sandbox refuses to run as root.
+        options.add_argument("--no-sandbox")
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    service = Service(executable_path=CHROMEDRIVER, log_path=os.devnull)
+    driver = webdriver.Chrome(service=service, options=options)
+    try:
+        yield driver
+    finally:
+        driver.quit()
+        shutil.rmtree(profile, ignore_errors=True)
+
+
+def fake_clock(driver):
+    """Every page loaded from now on runs on the test's clock."""
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FAKE_CLOCK})
+
+
+def console_errors(driver):
+    """The console's errors since the last call."""
+    return [entry for entry in driver.get_log("browser") if entry["level"] == "SEVERE"]
+
+
+def wait_ready(driver, timeout=20):
+    """Until the page has started its race (or given up, with its message)."""
+    driver.set_script_timeout(timeout)
+    driver.execute_async_script(
+        """
+        const done = arguments[arguments.length - 1];
+        const check = () => {
+          const message = document.getElementById('message');
+          if (document.documentElement.dataset.ready === 'true' || (message && !message.hidden)) done();
+          else setTimeout(check, 5);
+        };
+        check();
+        """
+    )
+
+
+class Page:
+    """The handset page in a browser on the test's clock."""
+
+    def __init__(self, driver, url):
+        self.driver = driver
+        self.url = url
+
+    def open(self, address="", width=1280, height=800, mobile=False):
+        d = self.driver
+        d.execute_cdp_cmd(
+            "Emulation.setDeviceMetricsOverride",
+            {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile},
+        )
+        d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": mobile, "maxTouchPoints": 5})
+        # A new document each time, even for an address that differs only in
+        # its hash: the site's folder by two names in turn.
+        self.loads = getattr(self, "loads", 0) + 1
+        d.get(self.url + ("index.html" if self.loads % 2 else "") + address)
+        wait_ready(d)
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def frame(self, t):
+        self.js("testClock.frame(arguments[0])", t)
+
+    def run(self, t, step=16):
+        self.js("testClock.run(arguments[0], arguments[1])", t, step)
+
+    def set_time(self, t):
+        self.js("testClock.set(arguments[0])", t)
+
+    def now(self):
+        return self.js("return testClock.now")
+
+    def display(self):
+        return self.js("return kestrelPage.kestrel.display()")
+
+    def script(self):
+        return self.js("return kestrelPage.script()")
+
+    def message(self):
+        return self.js(
+            "const m = document.getElementById('message'); return m.hidden ? null : m.textContent"
+        )
+
+    def handset_box(self):
+        return self.js(
+            "const r = document.getElementById('handset').getBoundingClientRect();"
+            "return [r.left, r.top, r.width, r.height]"
+        )
+
+
+class Checks:
+    """Named checks that go on after a failure and end in one verdict."""
+
+    def __init__(self, name):
+        self.name = name
+        self.failures = []
+        self.passed = 0
+
+    def check(self, ok, what):
+        if ok:
+            self.passed += 1
+        else:
+            self.failures.append(what)
+            print(f"FAILED {what}", flush=True)
+        return ok
+
+    def equal(self, got, expected, what):
+        return self.check(got == expected, f"{what}: expected {expected!r}, got {got!r}")
+
+    def no_console_errors(self, driver, when):
+        errors = console_errors(driver)
+        self.check(not errors, f"console errors {when}: {errors[:3]}")
+
+    def finish(self):
+        failed = len(self.failures)
+        print(f"{self.name}: {self.passed} passed, {failed} failed")
+        raise SystemExit(1 if failed else 0)

@@ -1,0 +1,158 @@
+// The functions the page calls, with C names for the module's exports. One
+// game at a time, as in the program; docs/web.md describes each call, and
+// web/core/kestrel.mjs wraps them for JavaScript.
+//
+// Times cross as doubles, which hold every millisecond the page will see
+// exactly and need no BigInt. A returned string or pixel buffer stays valid
+// until the next call of the same function.
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "road/canvas.h"
+#include "road/scene.h"
+#include "web/core/web_game.h"
+
+namespace {
+
+using Unit1::MouseButton;
+using Unit1::MouseEvent;
+using Unit1::RoadCanvas;
+using Unit1::web::WebGame;
+
+constexpr int kBadArgument = -1;
+constexpr int kPixelBytes = RoadCanvas::kSize * RoadCanvas::kSize * 4;
+
+// Everything the calls keep between them, made at the first call.
+struct State {
+  State() { NewGame(false); }
+  void NewGame(bool record_rows) {
+    game = std::make_unique<WebGame>(record_rows);
+    // The road view is blank until the first refresh, as the window's canvas.
+    Unit1::web::ToRgba(RoadCanvas(), shown_rgba);
+  }
+
+  std::unique_ptr<WebGame> game;
+  std::uint8_t shown_rgba[kPixelBytes]{};
+  std::uint8_t latest_rgba[kPixelBytes]{};
+  char script_text[Unit1::web::kMaxScriptBytes]{};
+  std::string display, rows, script, replay;
+};
+
+State& The() {
+  static State state;
+  return state;
+}
+
+// A whole millisecond from 0 to 2^53, or -1.
+std::int64_t Millisecond(double ms) {
+  if (!(ms >= 0 && ms <= 9007199254740992.0) || std::trunc(ms) != ms) return -1;
+  return static_cast<std::int64_t>(ms);
+}
+
+const char* Keep(std::string& kept, std::string text) {
+  kept = std::move(text);
+  return kept.c_str();
+}
+
+// A script longer than the buffer is refused by its length alone.
+Unit1::web::CheckedScript ScriptIn(const char* name, int bytes, int snaps) {
+  return Unit1::web::ReadScript(name ? name : "script", The().script_text,
+                                bytes < 0 ? 0 : static_cast<std::size_t>(bytes), snaps != 0);
+}
+
+}  // namespace
+
+extern "C" {
+
+void kestrel_new_game(int record_rows) {
+  The().NewGame(record_rows != 0);
+}
+
+double kestrel_now() {
+  return static_cast<double>(The().game->Now());
+}
+
+int kestrel_mouse(double ms, int kind, int button, int x, int y) {
+  const std::int64_t at = Millisecond(ms);
+  if (at < 0 || kind < 0 || kind > 2 || button < 0 || button > 2) return kBadArgument;
+  The().game->Mouse(at,
+                    {static_cast<MouseEvent::Kind>(kind), static_cast<MouseButton>(button), x, y});
+  return 0;
+}
+
+int kestrel_advance(double ms) {
+  const std::int64_t at = Millisecond(ms);
+  if (at < 0) return kBadArgument;
+  The().game->RunThrough(at);
+  return 0;
+}
+
+int kestrel_has_work() {
+  return The().game->HasWork() ? 1 : 0;
+}
+
+int kestrel_refresh_pending() {
+  return The().game->RefreshPending() ? 1 : 0;
+}
+
+int kestrel_refresh() {
+  const auto frame = The().game->Refresh();
+  if (!frame) return 0;
+  RoadCanvas canvas;
+  Unit1::PaintRoad(*frame, canvas);
+  Unit1::web::ToRgba(canvas, The().shown_rgba);
+  return 1;
+}
+
+const std::uint8_t* kestrel_road_pixels() {
+  return The().shown_rgba;
+}
+
+const std::uint8_t* kestrel_latest_road_pixels() {
+  RoadCanvas canvas;
+  Unit1::PaintRoad(The().game->display().road, canvas);
+  Unit1::web::ToRgba(canvas, The().latest_rgba);
+  return The().latest_rgba;
+}
+
+const char* kestrel_display_json() {
+  return Keep(The().display, Unit1::web::DisplayJson(*The().game));
+}
+
+const char* kestrel_take_rows() {
+  return Keep(The().rows, The().game->TakeRows());
+}
+
+const char* kestrel_csv_header() {
+  static const std::string header = Unit1::CsvHeader();
+  return header.c_str();
+}
+
+const char* kestrel_layout_json() {
+  static const std::string layout = Unit1::web::LayoutJson();
+  return layout.c_str();
+}
+
+char* kestrel_script_buffer() {
+  return The().script_text;
+}
+
+int kestrel_script_capacity() {
+  return static_cast<int>(sizeof The().script_text);
+}
+
+const char* kestrel_parse_script(const char* name, int bytes, int snaps) {
+  return Keep(The().script, Unit1::web::ScriptJson(ScriptIn(name, bytes, snaps)));
+}
+
+const char* kestrel_replay_script(const char* name, int bytes, int snaps) {
+  const Unit1::web::CheckedScript script = ScriptIn(name, bytes, snaps);
+  if (!script.error.empty()) return Keep(The().replay, Unit1::web::ScriptJson(script));
+  return Keep(The().replay, Unit1::web::ReplayRows(script.actions));
+}
+
+}  // extern "C"

@@ -1,0 +1,151 @@
+// The game core for JavaScript: loads the WebAssembly module and wraps its
+// exported calls. docs/web.md describes every call.
+//
+//   import { loadKestrel } from './kestrel.mjs';
+//   const kestrel = await loadKestrel();
+//   kestrel.newGame();
+//   kestrel.mouse(1200, 'press', 'left', 103, 380);
+//   kestrel.advance(1300);
+//   if (kestrel.refresh()) context.putImageData(kestrel.roadImageData(), 40, 112);
+//   const shown = kestrel.display();
+
+import createKestrelCore from './kestrel_core.mjs';
+
+const KINDS = { press: 0, dblclick: 1, release: 2 };
+const BUTTONS = { left: 0, right: 1, middle: 2 };
+const ROAD_SIZE = 128;
+
+function code(table, value, what) {
+  if (typeof value === 'number') return value;
+  if (Object.hasOwn(table, value)) return table[value];
+  throw new RangeError(`unknown ${what} '${value}'`);
+}
+
+// Under node the module finds neither `require` nor `__dirname` in an ES
+// module, and cannot fetch a file: it is handed both, and the .wasm's bytes.
+async function nodeOptions() {
+  if (typeof process !== 'object' || !process.versions?.node) return {};
+  const { createRequire } = await import('node:module');
+  const { fileURLToPath } = await import('node:url');
+  const { readFile } = await import('node:fs/promises');
+  const path = await import('node:path');
+  const wasm = new URL('./kestrel_core.wasm', import.meta.url);
+  globalThis.require ??= createRequire(wasm);
+  globalThis.__dirname ??= path.dirname(fileURLToPath(wasm));
+  return { wasmBinary: await readFile(wasm) };
+}
+
+export async function loadKestrel(moduleOptions = {}) {
+  const core = await createKestrelCore({ ...(await nodeOptions()), ...moduleOptions });
+  return new Kestrel(core);
+}
+
+export class Kestrel {
+  constructor(core) {
+    this.core = core;
+    const fn = (name, result, args) => core.cwrap(name, result, args);
+    this.c = {
+      newGame: fn('kestrel_new_game', null, ['number']),
+      now: fn('kestrel_now', 'number', []),
+      mouse: fn('kestrel_mouse', 'number', ['number', 'number', 'number', 'number', 'number']),
+      advance: fn('kestrel_advance', 'number', ['number']),
+      hasWork: fn('kestrel_has_work', 'number', []),
+      refreshPending: fn('kestrel_refresh_pending', 'number', []),
+      refresh: fn('kestrel_refresh', 'number', []),
+      roadPixels: fn('kestrel_road_pixels', 'number', []),
+      latestRoadPixels: fn('kestrel_latest_road_pixels', 'number', []),
+      display: fn('kestrel_display_json', 'string', []),
+      takeRows: fn('kestrel_take_rows', 'string', []),
+      csvHeader: fn('kestrel_csv_header', 'string', []),
+      layout: fn('kestrel_layout_json', 'string', []),
+      scriptBuffer: fn('kestrel_script_buffer', 'number', []),
+      scriptCapacity: fn('kestrel_script_capacity', 'number', []),
+      parse: fn('kestrel_parse_script', 'string', ['string', 'number', 'number']),
+      replay: fn('kestrel_replay_script', 'string', ['string', 'number', 'number']),
+    };
+    this.layout = JSON.parse(this.c.layout());
+    this.csvHeader = this.c.csvHeader();
+  }
+
+  newGame({ recordRows = false } = {}) {
+    this.c.newGame(recordRows ? 1 : 0);
+  }
+
+  now() {
+    return this.c.now();
+  }
+
+  mouse(ms, kind, button, x, y) {
+    const k = code(KINDS, kind, 'mouse event');
+    const b = code(BUTTONS, button, 'button');
+    if (this.c.mouse(ms, k, b, Math.trunc(x), Math.trunc(y)) !== 0)
+      throw new RangeError(`bad mouse event at ${ms} ms: ${kind} ${button}`);
+  }
+
+  advance(ms) {
+    if (this.c.advance(ms) !== 0) throw new RangeError(`bad millisecond ${ms}`);
+  }
+
+  hasWork() {
+    return this.c.hasWork() !== 0;
+  }
+
+  refreshPending() {
+    return this.c.refreshPending() !== 0;
+  }
+
+  refresh() {
+    return this.c.refresh() !== 0;
+  }
+
+  // Views into the module's memory, which never moves: the shown frame
+  // changes at a refresh that returns true, the latest at each call.
+  roadPixels() {
+    return this.pixels(this.c.roadPixels());
+  }
+
+  latestRoadPixels() {
+    return this.pixels(this.c.latestRoadPixels());
+  }
+
+  roadImageData() {
+    return new ImageData(new Uint8ClampedArray(this.roadPixels()), ROAD_SIZE, ROAD_SIZE);
+  }
+
+  pixels(pointer) {
+    return new Uint8ClampedArray(this.core.HEAPU8.buffer, pointer, ROAD_SIZE * ROAD_SIZE * 4);
+  }
+
+  display() {
+    return JSON.parse(this.c.display());
+  }
+
+  takeRows() {
+    return this.c.takeRows();
+  }
+
+  parseScript(text, { name = 'script', snaps = false } = {}) {
+    const label = String(name).slice(0, 200);
+    return JSON.parse(this.withScript(text, (bytes) => this.c.parse(label, bytes, snaps ? 1 : 0)));
+  }
+
+  // racesim's output for the script, header and rows, as { ok: true, csv },
+  // or the parser's error as parseScript gives it.
+  replay(text, { name = 'script', snaps = false } = {}) {
+    const label = String(name).slice(0, 200);
+    const out = this.withScript(text, (bytes) => this.c.replay(label, bytes, snaps ? 1 : 0));
+    return out.startsWith('{') ? JSON.parse(out) : { ok: true, csv: out };
+  }
+
+  // The script's UTF-8 goes into the module's fixed buffer; a longer one is
+  // not copied, and its length alone has the module refuse it. A string of
+  // more UTF-16 units than the buffer's bytes cannot fit, and is not encoded.
+  withScript(text, call) {
+    const capacity = this.c.scriptCapacity();
+    if (text.length > capacity) return call(capacity + 1);
+    const bytes = new TextEncoder().encode(text);
+    if (bytes.length > capacity) return call(bytes.length);
+    this.core.HEAPU8.set(bytes, this.c.scriptBuffer());
+    return call(bytes.length);
+  }
+}

@@ -1,0 +1,357 @@
+#include "web/core/web_game.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <sstream>
+
+#include "game/keypad.h"
+#include "game/timers.h"
+#include "race/race_car.h"
+#include "road/scene.h"
+
+namespace Unit1::web {
+
+WebGame::WebGame(bool record_rows, std::size_t row_bytes)
+    : record_rows_(record_rows), row_bytes_(row_bytes) {
+  play_.rest_idle_timers = true;
+  play_.after_timer_event = [this](TimerId timer) {
+    if (timer == TimerId::Timer5) Row();
+  };
+  play_.after_event = [this](Painter painter) { AfterEvent(painter); };
+  // As the window does on creation: FormCreate's display is shown.
+  AfterEvent(Painter::FormCreate);
+}
+
+void WebGame::Row() {
+  if (!record_rows_) return;
+  std::string row = CsvRow(play_);
+  if (rows_.size() + row.size() + 1 > row_bytes_) {
+    ++rows_dropped_;
+    return;
+  }
+  rows_ += row;
+  rows_ += '\n';
+}
+
+std::string WebGame::TakeRows() {
+  std::string taken;
+  taken.swap(rows_);
+  return taken;
+}
+
+void WebGame::Mouse(std::int64_t ms, const MouseEvent& event) {
+  if (ms > through_ + 1) RunThrough(ms - 1);
+  play_.AdvanceTo(ms);
+  play_.Mouse(event);
+}
+
+void WebGame::RunThrough(std::int64_t ms) {
+  // A millisecond at a time: a Timer5 event that rests has no handler run,
+  // and its row is the game as that millisecond's other events leave it,
+  // Timer5 being the last of them.
+  for (std::int64_t m = through_ + 1; m <= ms; ++m) {
+    const std::int64_t rested = play_.EventsPassedOver(TimerId::Timer5);
+    play_.RunThrough(m);
+    if (play_.EventsPassedOver(TimerId::Timer5) != rested) Row();
+    through_ = m;
+  }
+}
+
+bool WebGame::HasWork() const {
+  for (const TimerInfo& timer : kTimers)
+    if (display().TimerOn(timer.timer) && TimerHasWork(game(), timer.timer, *trial_)) return true;
+  return false;
+}
+
+void WebGame::AfterEvent(Painter painter) {
+  const Display& shown = display();
+  for (int k = 0; k < kKeyCount; ++k) ShowLit(k, shown.lit[k]);
+  if (shown.road_paints != road_paints_seen_) {
+    road_paints_seen_ = shown.road_paints;
+    shown_frames_.Painted(painter, shown.road);
+    frame_pending_ = true;
+  }
+}
+
+void WebGame::ShowLit(int index, bool lit) {
+  if (lit) {
+    dark_pending_[index] = false;
+    if (lit_shown_[index]) return;
+    lit_unshown_[index] = true;
+  } else if (lit_shown_[index] && lit_unshown_[index]) {
+    dark_pending_[index] = true;
+    return;
+  }
+  lit_shown_[index] = lit;
+}
+
+bool WebGame::RefreshPending() const {
+  return frame_pending_ ||
+         std::find(dark_pending_.begin(), dark_pending_.end(), true) != dark_pending_.end();
+}
+
+std::optional<RoadFrame> WebGame::Refresh() {
+  for (int k = 0; k < kKeyCount; ++k) {
+    if (dark_pending_[k] && !lit_unshown_[k]) {
+      dark_pending_[k] = false;
+      lit_shown_[k] = false;
+    }
+    lit_unshown_[k] = false;
+  }
+  frame_pending_ = false;
+  return shown_frames_.Refresh();
+}
+
+CheckedScript ReadScript(std::string_view name, const char* text, std::size_t bytes, bool snaps) {
+  CheckedScript checked;
+  const auto fail = [&](int line, std::string message) {
+    checked.actions.clear();
+    checked.error = "racesim: " + std::string(name) + ":" + std::to_string(line) + ": " + message;
+    checked.error_line = line;
+    checked.error_message = std::move(message);
+    return checked;
+  };
+  if (bytes > kMaxScriptBytes)
+    return fail(0, "the script is longer than " + std::to_string(kMaxScriptBytes) + " bytes");
+  std::istringstream in{std::string(text, bytes)};
+  ParsedScript parsed = ParseScript(in, snaps);
+  if (parsed.error) return fail(parsed.error->line, parsed.error->message);
+  if (parsed.actions.size() > kMaxScriptActions) {
+    const ScriptAction& over = parsed.actions[kMaxScriptActions];
+    return fail(over.line, "more than " + std::to_string(kMaxScriptActions) + " actions");
+  }
+  // Times never go back, so the last action's is the latest.
+  if (const ScriptAction& end = parsed.actions.back(); end.ms > kMaxScriptMs)
+    return fail(end.line, "time " + std::to_string(end.ms) + " is past " +
+                              std::to_string(kMaxScriptMs) + " ms");
+  checked.actions = std::move(parsed.actions);
+  return checked;
+}
+
+namespace {
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      out += "\\u00";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+template <std::size_t N>
+void AppendFlags(std::string& out, const std::array<bool, N>& flags) {
+  out += '[';
+  for (std::size_t i = 0; i < N; ++i) {
+    if (i != 0) out += ',';
+    out += flags[i] ? "true" : "false";
+  }
+  out += ']';
+}
+
+// An object's members in order, each after a comma but the first.
+class JsonObject {
+ public:
+  JsonObject& Text(std::string_view key, std::string_view value) {
+    Key(key);
+    AppendJsonString(out_, value);
+    return *this;
+  }
+  JsonObject& Raw(std::string_view key, std::string_view value) {
+    Key(key);
+    out_ += value;
+    return *this;
+  }
+  JsonObject& Number(std::string_view key, std::int64_t value) {
+    return Raw(key, std::to_string(value));
+  }
+  JsonObject& Flag(std::string_view key, bool value) { return Raw(key, value ? "true" : "false"); }
+  std::string Close() { return out_ + '}'; }
+
+ private:
+  void Key(std::string_view key) {
+    out_ += out_.size() == 1 ? "" : ",";
+    AppendJsonString(out_, key);
+    out_ += ':';
+  }
+  std::string out_ = "{";
+};
+
+std::string MouseEventsJson(const std::vector<MouseEvent>& events) {
+  std::string out = "[";
+  for (const MouseEvent& event : events) {
+    if (out.size() > 1) out += ',';
+    out += JsonObject()
+               .Number("kind", static_cast<int>(event.kind))
+               .Number("button", static_cast<int>(event.button))
+               .Number("x", event.x)
+               .Number("y", event.y)
+               .Close();
+  }
+  return out + ']';
+}
+
+// A key action as racesim plays it: a left press and release at its centre.
+std::vector<MouseEvent> KeyClick(int key) {
+  const Point at = KeyCentre(key);
+  return {{MouseEvent::Kind::Press, MouseButton::Left, at.x, at.y},
+          {MouseEvent::Kind::Release, MouseButton::Left, at.x, at.y}};
+}
+
+std::string RectJson(const KeyRect& rect) {
+  return "[" + std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
+         std::to_string(rect.width) + "," + std::to_string(rect.height) + "]";
+}
+
+}  // namespace
+
+std::string ScriptJson(const CheckedScript& script) {
+  if (!script.error.empty())
+    return JsonObject()
+        .Flag("ok", false)
+        .Text("error", script.error)
+        .Number("line", script.error_line)
+        .Text("message", script.error_message)
+        .Close();
+  std::string actions = "[";
+  for (const ScriptAction& action : script.actions) {
+    if (actions.size() > 1) actions += ',';
+    JsonObject object;
+    object.Number("ms", action.ms).Number("line", action.line);
+    switch (action.kind) {
+      case ScriptAction::Kind::Key:
+        object.Text("kind", "key").Number("key", action.key);
+        object.Raw("events", MouseEventsJson(KeyClick(action.key)));
+        break;
+      case ScriptAction::Kind::Mouse:
+        object.Text("kind", "mouse").Raw("events", MouseEventsJson(action.mouse));
+        break;
+      case ScriptAction::Kind::Snap:
+        object.Text("kind", "snap").Text("name", action.name).Raw("events", "[]");
+        break;
+      case ScriptAction::Kind::End:
+        object.Text("kind", "end").Raw("events", "[]");
+        break;
+    }
+    actions += object.Close();
+  }
+  actions += ']';
+  return JsonObject()
+      .Flag("ok", true)
+      .Number("end", script.actions.back().ms)
+      .Raw("actions", actions)
+      .Close();
+}
+
+std::string ReplayRows(const std::vector<ScriptAction>& actions) {
+  // The bound on a script's time bounds its rows.
+  WebGame play(true, SIZE_MAX);
+  for (std::size_t i = 0; i < actions.size(); ++i) {
+    const ScriptAction& action = actions[i];
+    if (action.kind == ScriptAction::Kind::Key)
+      for (const MouseEvent& event : KeyClick(action.key)) play.Mouse(action.ms, event);
+    if (action.kind == ScriptAction::Kind::Mouse)
+      for (const MouseEvent& event : action.mouse) play.Mouse(action.ms, event);
+    const bool last_of_ms = i + 1 == actions.size() || actions[i + 1].ms != action.ms;
+    if (last_of_ms) play.RunThrough(action.ms);
+  }
+  return CsvHeader() + '\n' + play.TakeRows();
+}
+
+std::string DisplayJson(const WebGame& game) {
+  const Display& shown = game.display();
+  return JsonObject()
+      .Number("now", game.Now())
+      .Text("Label1", shown.Label1.View())
+      .Text("Label2", shown.Label2.View())
+      .Text("Label5", shown.Label5.View())
+      .Text("Label6", shown.Label6.View())
+      .Text("Label7", shown.Label7.View())
+      .Text("Label8", shown.Label8.View())
+      .Text("Edit4", shown.Edit4.View())
+      .Flag("Label6_Visible", shown.Label6_Visible)
+      .Flag("Image2_Visible", shown.Image2_Visible)
+      .Flag("Image3_Visible", shown.Image3_Visible)
+      .Flag("Image4_Visible", shown.Image4_Visible)
+      .Raw("lit",
+           [&] {
+             std::string flags;
+             AppendFlags(flags, shown.lit);
+             return flags;
+           }())
+      .Raw("litShown",
+           [&] {
+             std::string flags;
+             AppendFlags(flags, game.LitShown());
+             return flags;
+           }())
+      .Raw("keys",
+           [&] {
+             std::string flags;
+             AppendFlags(flags, shown.keys.available);
+             return flags;
+           }())
+      .Raw("timers",
+           [&] {
+             std::string flags;
+             AppendFlags(flags, shown.timers);
+             return flags;
+           }())
+      .Number("Image18_Top", shown.Image18_Top)
+      .Number("ProgressBar1_Position", shown.ProgressBar1_Position)
+      .Number("roadPaints", shown.road_paints)
+      .Flag("raceOn", game.game().start.Race_On)
+      .Flag("engineBlown", game.game().car.Engine_Blown)
+      .Number("rowsDropped", game.RowsDropped())
+      .Close();
+}
+
+std::string LayoutJson() {
+  std::string hot = "[", lit = "[", centres = "[", intervals = "[";
+  for (int key = 1; key <= kKeyCount; ++key) {
+    const char* comma = key == 1 ? "" : ",";
+    hot += comma + RectJson(kHotAreaRect[key - 1]);
+    lit += comma + RectJson(kLitPictureRect[key - 1]);
+    const Point centre = KeyCentre(key);
+    centres += comma + ("[" + std::to_string(centre.x) + "," + std::to_string(centre.y) + "]");
+  }
+  for (const TimerInfo& timer : kTimers)
+    intervals += (intervals.size() > 1 ? "," : "") + std::to_string(timer.interval_ms);
+  return JsonObject()
+      .Number("clientWidth", kFormClientWidth)
+      .Number("clientHeight", kFormClientHeight)
+      .Number("roadSize", RoadCanvas::kSize)
+      .Number("heatLimit", kHeatLimit)
+      .Number("backdropTopAtStart", kBackdropTopAtStart)
+      .Raw("hotAreas", hot + "]")
+      .Raw("litPictures", lit + "]")
+      .Raw("keyCentres", centres + "]")
+      .Raw("timerIntervals", intervals + "]")
+      .Number("maxScriptBytes", static_cast<std::int64_t>(kMaxScriptBytes))
+      .Number("maxScriptActions", static_cast<std::int64_t>(kMaxScriptActions))
+      .Number("maxScriptMs", kMaxScriptMs)
+      .Close();
+}
+
+void ToRgba(const RoadCanvas& canvas, std::uint8_t* rgba) {
+  const Color* pixels = canvas.Bits();
+  for (int i = 0; i < RoadCanvas::kSize * RoadCanvas::kSize; ++i) {
+    const Color c = pixels[i];
+    rgba[4 * i] = static_cast<std::uint8_t>(c >> 16);
+    rgba[4 * i + 1] = static_cast<std::uint8_t>(c >> 8);
+    rgba[4 * i + 2] = static_cast<std::uint8_t>(c);
+    rgba[4 * i + 3] = static_cast<std::uint8_t>(c >> 24);
+  }
+}
+
+}  // namespace Unit1::web

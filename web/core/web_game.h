@@ -1,0 +1,126 @@
+#pragma once
+// The game as the web page plays it, and racesim's scripts for the page.
+//
+// The page drives a virtual clock of whole milliseconds; the game runs on
+// it as HeadlessGame does, with each timer resting while its next event
+// would change nothing, as the handset window lets it. A display refresh
+// shows what the window's would: the road frame whose turn it is by the
+// shown-frames rule, and each key lit until a refresh has shown it lit.
+// Plain C++: the exported functions that the page calls are in exports.cpp.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "game/headless.h"
+#include "game/shown_frames.h"
+#include "road/canvas.h"
+#include "tools/replay/script.h"
+
+namespace Unit1::web {
+
+// What a script from outside the page may ask for: a link can carry any
+// text, and no script may hang the page or hold memory without bound.
+inline constexpr std::size_t kMaxScriptBytes = 64 * 1024;
+inline constexpr std::size_t kMaxScriptActions = 4096;
+inline constexpr std::int64_t kMaxScriptMs = 10 * 60 * 1000;
+
+// Rows recorded and not yet taken are kept up to this size; later ones are
+// counted and dropped, so that a page that never takes them stays bounded.
+inline constexpr std::size_t kMaxStoredRowBytes = 4 * 1024 * 1024;
+
+class WebGame {
+ public:
+  // A fresh start of the program: FormCreate, every timer started at
+  // millisecond 0, its first road frame waiting for the first refresh.
+  // With `record_rows`, every Timer5 event, run or rested, leaves racesim's
+  // row of the game after it, kept up to `row_bytes` until taken.
+  explicit WebGame(bool record_rows, std::size_t row_bytes = kMaxStoredRowBytes);
+  WebGame(const WebGame&) = delete;
+  WebGame& operator=(const WebGame&) = delete;
+
+  const Game& game() const { return play_.game(); }
+  const Display& display() const { return play_.display(); }
+  std::int64_t Now() const { return play_.Now(); }
+
+  // Every timer event before `ms`, then the event at `ms`. An `ms` before
+  // the present is the present: time never goes back.
+  void Mouse(std::int64_t ms, const MouseEvent& event);
+  // Every timer event up to and including `ms`.
+  void RunThrough(std::int64_t ms);
+
+  // Whether a timer that is switched on would change the game at its next
+  // event. While none would, the game changes only with a mouse event.
+  bool HasWork() const;
+  // Whether the next refresh has something to show: a road frame painted
+  // since the last one, or a key to darken.
+  bool RefreshPending() const;
+  // A display refresh: the road frame to show now, or none when the game
+  // painted none since the last refresh.
+  std::optional<RoadFrame> Refresh();
+  // Keys 1 to 6 as the window shows them lit.
+  const std::array<bool, kKeyCount>& LitShown() const { return lit_shown_; }
+
+  // The rows recorded since the last call, each with its line end.
+  std::string TakeRows();
+  std::int64_t RowsDropped() const { return rows_dropped_; }
+
+ private:
+  void AfterEvent(Painter painter);
+  void ShowLit(int index, bool lit);
+  void Row();
+
+  HeadlessGame play_;
+  std::int64_t through_ = 0;  // every timer event up to here has run or rested
+  const bool record_rows_;
+  const std::size_t row_bytes_;
+  std::string rows_;
+  std::int64_t rows_dropped_ = 0;
+
+  ShownFrames shown_frames_;
+  std::uint32_t road_paints_seen_ = 0;
+  bool frame_pending_ = false;
+  // A key lit and let go of between two refreshes would never show: it stays
+  // lit until a refresh has shown it, and darkens at the next.
+  std::array<bool, kKeyCount> lit_shown_{};
+  std::array<bool, kKeyCount> lit_unshown_{};
+  std::array<bool, kKeyCount> dark_pending_{};
+
+  // Where a timer's next event is tried out; on the heap, as a Game is large.
+  std::unique_ptr<Game> trial_ = std::make_unique<Game>();
+};
+
+// A script read with racesim's own parser and held to the bounds above.
+struct CheckedScript {
+  std::vector<ScriptAction> actions;
+  // racesim's one line for a bad script, "racesim: NAME:LINE: MESSAGE",
+  // without its line end; empty for a good one.
+  std::string error;
+  int error_line = 0;
+  std::string error_message;
+};
+// The `bytes` at `text`, read only within the bound; `snaps` allows 'snap'
+// actions, as racesim's --snap-dir does.
+CheckedScript ReadScript(std::string_view name, const char* text, std::size_t bytes, bool snaps);
+
+// The actions as JSON for the page, each with the mouse events it sends.
+std::string ScriptJson(const CheckedScript& script);
+
+// Plays the script's actions as racesim does, on a WebGame: the CSV header
+// and the rows, as racesim prints them. Snapshots are passed over.
+std::string ReplayRows(const std::vector<ScriptAction>& actions);
+
+// What the handset shows, as a JSON object for the page.
+std::string DisplayJson(const WebGame& game);
+
+// The fixed geometry and bounds the page needs, as a JSON object.
+std::string LayoutJson();
+
+// The canvas as 8-bit RGBA, row by row: the window's colours, opaque.
+void ToRgba(const RoadCanvas& canvas, std::uint8_t* rgba);
+
+}  // namespace Unit1::web

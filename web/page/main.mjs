@@ -1,0 +1,229 @@
+// The page: one race per load, played by hand or replayed from the address,
+// on the game's virtual clock driven by the page's animation frames.
+
+import { loadKestrel } from '../kestrel.mjs';
+import { VirtualClock } from './clock.mjs';
+import { Handset } from './handset.mjs';
+import { routePointer } from './input.mjs';
+import { Recorder, Replay, readAddress } from './replay.mjs';
+
+const $ = (id) => document.getElementById(id);
+const status = (text) => {
+  $('status').textContent = text;
+};
+
+// The race on the page. A frame runs the game up to the present, within
+// the clock's bound, and shows what a display refresh of the window would.
+class RacePlay {
+  constructor(kestrel, handset, replay) {
+    this.kestrel = kestrel;
+    this.handset = handset;
+    this.replay = replay;
+    this.recorder = replay ? null : new Recorder(kestrel.layout);
+    this.clock = null;
+    this.written = true;
+    this.over = false;
+    // The millisecond a race played by hand is written down to: a second
+    // after its finish or its blown engine.
+    this.raceEnd = null;
+    this.script = null;
+    this.previous = '';
+    this.raceOn = false;
+  }
+
+  start(t) {
+    // The program's start: FormCreate, every timer from millisecond 0. The
+    // rows are kept for the curious and the tests, within the module's bound.
+    this.kestrel.newGame({ recordRows: true });
+    this.clock = new VirtualClock(t);
+    this.frame(t);
+  }
+
+  frame(t) {
+    if (this.over || document.hidden) return;
+    let ms = this.clock.at(t);
+    if (this.replay) ms = this.replay.feed(this.kestrel, ms);
+    this.kestrel.advance(ms);
+    this.clock.ranThrough(ms);
+    if (this.kestrel.refreshPending() && this.kestrel.refresh()) this.handset.showRoad(this.kestrel.roadPixels());
+    const d = this.kestrel.display();
+    // The window writes the distance box after every event of the game.
+    const { now, ...shown } = d;
+    const signature = JSON.stringify(shown);
+    this.handset.show(d, this.written || signature !== this.previous);
+    this.previous = signature;
+    this.written = false;
+    if (this.replay && ms >= this.replay.end) this.finishReplay();
+    if (this.recorder) this.watchRace(d, ms);
+  }
+
+  // A mouse event from the page at page time `t`.
+  pointer(t, kind, button, x, y) {
+    if (!this.recorder || this.over || !this.clock) return;
+    const ms = this.clock.eventAt(t);
+    this.kestrel.mouse(ms, kind, button, x, y);
+    const codes = { press: 0, dblclick: 1, release: 2 };
+    this.recorder.add(ms, codes[kind], { left: 0, right: 1, middle: 2 }[button], x, y);
+    this.written = true;
+  }
+
+  watchRace(d, ms) {
+    if (d.raceOn && !this.raceOn) {
+      this.raceOn = true;
+      status('Race on: cover 2000 m.');
+    }
+    if (this.raceEnd === null) {
+      // Finished when the throttle key has gone with the race on.
+      if (d.engineBlown || (d.raceOn && !d.keys[1])) {
+        this.raceEnd = ms + 1000;
+        status(d.engineBlown ? 'The engine blew.' : `Finished in ${d.Label1}.`);
+      }
+      return;
+    }
+    if (this.script !== null || ms < this.raceEnd) return;
+    this.script = this.recorder.script(this.raceEnd) ?? '';
+    if (this.script) offerReplay(this.script);
+    else status(`${$('status').textContent} The race is too long to replay.`);
+  }
+
+  finishReplay() {
+    this.over = true;
+    // The last frame painted shows; the replay ends there, as racesim's
+    // window closes.
+    if (this.kestrel.refreshPending() && this.kestrel.refresh()) this.handset.showRoad(this.kestrel.roadPixels());
+    this.handset.show(this.kestrel.display(), true);
+    status('The replay is over.');
+  }
+}
+
+function offerReplay(script) {
+  const link = $('replay-link');
+  link.href = `#replay=${encodeURIComponent(script)}`;
+  const file = new Blob([script], { type: 'text/plain' });
+  $('script-link').href = URL.createObjectURL(file);
+  $('after-race').hidden = false;
+}
+
+// A line more of what the page has to say, as text.
+function showMessage(text) {
+  const message = $('message');
+  message.textContent = message.hidden ? text : `${message.textContent}\n${text}`;
+  message.hidden = false;
+}
+
+// The largest whole number of device pixels per handset pixel that fits the
+// viewport (at least one), or the address's scale in CSS pixels.
+function placeHandset(forced) {
+  const stage = $('stage');
+  const info = $('info');
+  const ratio = window.devicePixelRatio || 1;
+  const width = document.documentElement.clientWidth;
+  const height = window.innerHeight;
+  const scale =
+    forced ?? Math.max(1, Math.floor(Math.min((width * ratio) / 206, (height * ratio) / 503))) / ratio;
+  const w = 206 * scale;
+  const h = 503 * scale;
+  const snap = (css) => Math.floor(css * ratio) / ratio;
+  // The handset and what is said below it centred together where they fit;
+  // else the handset near the top, what is said below it.
+  const below = info.offsetHeight;
+  const top = h + below <= height ? (height - h - below) / 2 : Math.min(Math.max((height - h) / 2, 0), 8);
+  Object.assign(stage.style, {
+    width: `${w}px`,
+    height: `${h}px`,
+    marginLeft: `${snap(Math.max((width - w) / 2, 0))}px`,
+    marginTop: `${snap(top)}px`,
+  });
+  $('scaler').style.transform = `scale(${scale})`;
+  return scale;
+}
+
+async function main() {
+  // Hash changes are new starts: one race per load.
+  window.addEventListener('hashchange', () => location.reload());
+  let kestrel;
+  try {
+    kestrel = await loadKestrel();
+  } catch (error) {
+    status('The game could not be loaded.');
+    showMessage(String(error));
+    return;
+  }
+  const address = readAddress(window.location, kestrel.layout);
+  for (const note of address.notes) showMessage(note);
+
+  let replay = null;
+  if (address.replay) {
+    let { text } = address.replay;
+    const { name } = address.replay;
+    if (address.replay.error) {
+      status('Nothing to replay.');
+      showMessage(address.replay.error);
+      return;
+    }
+    if (address.replay.fetch) {
+      const response = await fetch(address.replay.fetch);
+      text = response.ok ? await response.text() : '';
+      if (!response.ok) {
+        status('Nothing to replay.');
+        showMessage(`${address.replay.fetch}: ${response.status} ${response.statusText}`);
+        return;
+      }
+    }
+    const parsed = kestrel.parseScript(text, { name });
+    if (!parsed.ok) {
+      status('Nothing to replay.');
+      showMessage(parsed.error);
+      return;
+    }
+    replay = new Replay(parsed);
+  }
+
+  const handset = new Handset(document, kestrel.layout);
+  $('handset').hidden = false;
+  let scale = placeHandset(address.scale);
+  window.addEventListener('resize', () => {
+    scale = placeHandset(address.scale);
+  });
+  await handset.placeText();
+
+  const play = new RacePlay(kestrel, handset, replay);
+  // A replay takes no clicks, as racesim's window does not.
+  $('handset').inert = replay !== null;
+  // For the tests and the curious: the game, the clock and the race so far.
+  window.kestrelPage = {
+    kestrel,
+    play,
+    script: () => play.recorder?.script(Math.max(play.clock.through, play.clock.lastEvent)) ?? null,
+  };
+  routePointer($('handset'), (t, kind, button, x, y) => play.pointer(t, kind, button, x, y), () => scale);
+  document.addEventListener('visibilitychange', () => {
+    if (!document.hidden && play.clock) play.clock.resume(performance.now());
+  });
+  wireAbout();
+
+  status(replay ? `Replaying ${address.replay.name === 'replay' ? 'a race' : 'the fastest race'}.` : 'Ready: key 5 starts the countdown.');
+  play.start(performance.now());
+  const loop = (t) => {
+    play.frame(t);
+    if (!play.over) requestAnimationFrame(loop);
+  };
+  requestAnimationFrame(loop);
+  document.documentElement.dataset.ready = 'true';
+}
+
+function wireAbout() {
+  const about = $('Form2');
+  const open = () => {
+    about.hidden = false;
+    about.querySelector('[data-control="Button1"]').focus({ preventScroll: true });
+  };
+  const close = () => {
+    about.hidden = true;
+  };
+  $('Button1').addEventListener('click', open);
+  about.querySelector('[data-control="Button1"]').addEventListener('click', close);
+  about.querySelector('header .close').addEventListener('click', close);
+}
+
+main();

@@ -1,0 +1,119 @@
+// Races as racesim's scripts: what the address asks to replay, the replay
+// itself on the page's game, and a race played by hand written down as a
+// script that replays it exactly.
+//
+// The address is outside input: it is read within bounds, scripts only by
+// racesim's own parser in the module, and nothing of it reaches the page but
+// as text.
+
+// Longer than any query the page takes; the rest is not read.
+export const MAX_QUERY_CHARS = 256;
+const MAX_SCALE = 16;
+
+const BUTTON_NAMES = ['left', 'right', 'middle'];
+const KIND_NAMES = ['press', 'dblclick', 'release'];
+
+// What the address asks for: { scale, replay, notes }. `replay` is null, or
+// { name, text } for a script in the hash, or { name, fetch } for the
+// fastest race; `notes` are things said about the address, as text.
+export function readAddress(location, limits) {
+  const notes = [];
+  let scale = null;
+  const query = location.search.slice(1);
+  if (query.length > MAX_QUERY_CHARS) {
+    notes.push(`The address's query is longer than ${MAX_QUERY_CHARS} characters and was not read.`);
+  } else if (query) {
+    for (const [name, value] of new URLSearchParams(query)) {
+      if (name === 'scale' && /^[0-9]{1,2}$/.test(value) && +value >= 1 && +value <= MAX_SCALE) scale = +value;
+      else if (name === 'scale') notes.push(`scale takes a whole number from 1 to ${MAX_SCALE}.`);
+      else notes.push(`The address's '${clip(name, 40)}' means nothing here.`);
+    }
+  }
+
+  let replay = null;
+  const hash = location.hash.slice(1);
+  if (hash === 'fastest') {
+    replay = { name: 'fastest_race.script', fetch: 'fastest_race.script' };
+  } else if (hash.startsWith('replay=')) {
+    const encoded = hash.slice('replay='.length);
+    // Each byte of a script takes at most three characters once encoded;
+    // past that the script is too long whatever it says, and the parser is
+    // shown only as much of it as tells it so.
+    if (encoded.length > 3 * limits.maxScriptBytes) {
+      replay = { name: 'replay', text: encoded.slice(0, limits.maxScriptBytes + 1) };
+    } else {
+      try {
+        replay = { name: 'replay', text: decodeURIComponent(encoded) };
+      } catch {
+        replay = { name: 'replay', error: 'The replay link is not properly encoded.' };
+      }
+    }
+  } else if (hash) {
+    notes.push(`The address's '#${clip(hash, 40)}' means nothing here.`);
+  }
+  return { scale, replay, notes };
+}
+
+function clip(text, length) {
+  return text.length > length ? `${text.slice(0, length)}…` : text;
+}
+
+// A parsed script played on the game: each action's mouse events at its
+// millisecond, before that millisecond's timers, as racesim plays it.
+export class Replay {
+  constructor(parsed) {
+    this.actions = parsed.actions;
+    this.end = parsed.end;
+    this.next = 0;
+  }
+
+  // Sends every action at or before `ms`; the clock never passes the end.
+  feed(kestrel, ms) {
+    const until = Math.min(ms, this.end);
+    while (this.next < this.actions.length && this.actions[this.next].ms <= until) {
+      const action = this.actions[this.next++];
+      for (const event of action.events) kestrel.mouse(action.ms, event.kind, event.button, event.x, event.y);
+    }
+    return until;
+  }
+}
+
+// The mouse events of a race played by hand, as a script's lines. Every
+// event is written at the millisecond the game took it, so the script
+// replays the same race; one that outgrows what a replay may hold is no
+// longer written down.
+export class Recorder {
+  constructor(limits) {
+    this.limits = limits;
+    this.lines = [];
+    this.times = [];
+    this.full = false;
+  }
+
+  add(ms, kind, button, x, y) {
+    if (this.full) return;
+    // One line for each event, and the end's, within the actions a script
+    // may have and its time.
+    if (this.lines.length + 2 > this.limits.maxScriptActions || ms > this.limits.maxScriptMs) {
+      this.full = true;
+      return;
+    }
+    const buttonName = BUTTON_NAMES[button];
+    let verb = KIND_NAMES[kind];
+    // A script's double-click is the left button's; another button's second
+    // press is routed as its press is.
+    if (verb === 'dblclick' && buttonName !== 'left') verb = 'press';
+    const named = verb === 'dblclick' || buttonName === 'left' ? '' : ` ${buttonName}`;
+    this.lines.push(`${ms} ${verb} ${x} ${y}${named}`);
+    this.times.push(ms);
+  }
+
+  // The script of the race up to `end`, or null when it is too long to be one.
+  script(end) {
+    if (this.full || end > this.limits.maxScriptMs) return null;
+    const lines = ['# A race played by hand in the web page; replay it with racesim.'];
+    for (let i = 0; i < this.lines.length && this.times[i] <= end; ++i) lines.push(this.lines[i]);
+    lines.push(`${end} end`);
+    return lines.join('\n') + '\n';
+  }
+}
