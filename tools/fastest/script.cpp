@@ -44,7 +44,7 @@ std::string Script(const Plan& plan, double target, const std::string& summary,
          "# Key 5 starts the countdown; a tick comes every 60 ms from then on. Before\n"
          "# a tick the clicks of keys 2 (throttle, T), 1 (down, D) and 3 (up, U) act\n"
          "# one after another on the Speed of the last tick; the comment before each\n"
-         "# group says what the tick then made of the race.\n";
+         "# group says what the tick then made of the car.\n";
   out << "0 key 5\n";
   Race race = Race::Started();
   std::int32_t tick = 0;

@@ -330,10 +330,10 @@ TEST(Beam, KeepsTheNearestCarsOfEveryDrawAndTheFastest) {
   auto has = [&kept](std::size_t place) {
     return std::find(kept.begin(), kept.end(), place) != kept.end();
   };
-  EXPECT_TRUE(has(15)) << "the race nearest the finish";
-  EXPECT_TRUE(has(13)) << "the nearest race at the second draw";
-  EXPECT_TRUE(has(14)) << "the fastest race";
-  EXPECT_FALSE(has(0)) << "the slowest race at the first draw";
+  EXPECT_TRUE(has(15)) << "the car nearest the finish";
+  EXPECT_TRUE(has(13)) << "the nearest car at the second draw";
+  EXPECT_TRUE(has(14)) << "the fastest car";
+  EXPECT_FALSE(has(0)) << "the slowest car at the first draw";
 }
 
 // On the throttle alone a car high in first gear is slower and behind the
@@ -540,7 +540,7 @@ TEST(RandomPlansNearTheFastRace, TakeNoFewerTicksThanTheBound) {
       }
       ++checked;
     }
-    EXPECT_GT(checked, 10) << "the plan moves the race";
+    EXPECT_GT(checked, 10) << "the plan moves the car";
   }
 }
 
