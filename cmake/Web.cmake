@@ -10,8 +10,6 @@ set(KESTREL_BUILD_UI OFF CACHE BOOL "" FORCE)
 add_subdirectory(race)
 add_subdirectory(road)
 add_subdirectory(game)
-# racesim's script parser and rows; its program and the command-line helpers
-# are built only when asked for by name.
-add_subdirectory(tools/cli tools/parts/cli EXCLUDE_FROM_ALL)
-add_subdirectory(tools/replay tools/parts/replay EXCLUDE_FROM_ALL)
+# racesim's script parser and rows.
+add_subdirectory(tools/replay tools/parts/replay)
 add_subdirectory(web)
