@@ -152,8 +152,20 @@ def stat_of(pid):
     return int(fields[1]), (int(fields[11]) + int(fields[12])) / TICK
 
 
+def kind_of_process(pid):
+    """Chromium's process type: renderer, gpu-process, utility, ... or browser."""
+    try:
+        # Chromium rewrites its command line as one string: split on spaces too.
+        words = pathlib.Path(f"/proc/{pid}/cmdline").read_bytes().replace(b"\0", b" ").split()
+    except OSError:
+        return "gone"
+    kind = next((w[7:].decode() for w in words if w.startswith(b"--type=")), "browser")
+    return {"renderer": "renderer", "gpu-process": "gpu"}.get(kind, "other")
+
+
 def tree_cpu(root):
-    """CPU seconds (user and system) of every live process below `root`."""
+    """CPU seconds (user and system) of every live process below `root`, in
+    all and by Chromium's kind of process."""
     stats = {}
     for entry in os.listdir("/proc"):
         if entry.isdigit() and (s := stat_of(int(entry))) is not None:
@@ -161,12 +173,14 @@ def tree_cpu(root):
     children = {}
     for pid, (parent, _) in stats.items():
         children.setdefault(parent, []).append(pid)
-    total, todo = 0.0, list(children.get(root, []))
+    cpu, todo = {"all": 0.0}, list(children.get(root, []))
     while todo:
         pid = todo.pop()
-        total += stats[pid][1]
+        kind = kind_of_process(pid)
+        cpu["all"] += stats[pid][1]
+        cpu[kind] = cpu.get(kind, 0.0) + stats[pid][1]
         todo.extend(children.get(pid, []))
-    return total
+    return cpu
 
 
 # --- the page --------------------------------------------------------------
@@ -222,9 +236,13 @@ def measure_span(driver, root, start_ms, end_ms, done):
         "return benchPage.frames.filter(([t]) => t >= arguments[0] && t <= arguments[1])", page0, page1)
     starts = [t for t, _ in frames]
     work = sorted(d for _, d in frames)
+    wall = wall1 - wall0
+    share = {k: 100 * (v - cpu0.get(k, 0.0)) / wall for k, v in cpu1.items()}
     return {
-        "wall": wall1 - wall0,
-        "cpu": 100 * (cpu1 - cpu0) / (wall1 - wall0),
+        "wall": wall,
+        "cpu": share["all"],
+        "share": share,
+        "busy": 100 * sum(d for _, d in frames) / (page1 - page0),
         "fps": len(frames) / ((page1 - page0) / 1000),
         "work": work,
         "gaps": sorted(b - a for a, b in zip(starts, starts[1:])),
@@ -242,6 +260,13 @@ def web_figures(args, site):
         load(driver, base + "index.html")
         figures["idle"] = measure_span(driver, root, 1000, 5000,
                                        "return kestrelPage.kestrel.now() >= 5000")
+
+        progress("a bare animation-frame loop")
+        driver.get("data:text/html,<script>const f = () => requestAnimationFrame(f); f();</script>")
+        time.sleep(1)
+        cpu0, wall0 = tree_cpu(root), time.monotonic()
+        time.sleep(4)
+        figures["bare"] = 100 * (tree_cpu(root)["all"] - cpu0["all"]) / (time.monotonic() - wall0)
 
         progress(f"page racing, {args.race} s")
         script = probe_race_script(args.race * 1000)
@@ -346,6 +371,11 @@ def report(args, sizes, web, desk):
     if "xvfb" in desk:
         both = desk["racing"]["cpu"] + desk["xvfb"]
         row("  window with Xvfb's CPU", web["race"]["cpu"], both)
+    r = web["race"]
+    print(f"    page: renderer {r['share'].get('renderer', 0):.2f}, GPU process {r['share'].get('gpu', 0):.2f}, "
+          f"browser and the rest {r['share'].get('other', 0):.2f}; "
+          f"the page's own frame work {r['busy']:.2f}")
+    print(f"    a bare animation-frame loop in the same Chromium: {web['bare']:.2f}")
     row("frames a second, racing", web["race"]["fps"], desk["racing"]["fps"], ratio=False)
     w = web["race"]["work"]
     for label, share, k in [("p50", 0.5, 0), ("p99", 0.99, 1), ("max", 1.0, 2)]:
