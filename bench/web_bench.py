@@ -92,13 +92,17 @@ def arguments():
     p.add_argument("--seconds", type=positive(int), default=300,
                    help="time limit of the whole run (default 300)")
     p.add_argument("--race", type=positive(int), default=15,
-                   help="seconds of race, on the page and in the window (default 15)")
+                   help="seconds of race, on the page and in the window (default 15, at most 590)")
     p.add_argument("--loads", type=positive(int), default=5,
                    help="page loads timed to the first road frame (default 5)")
     p.add_argument("--site", default="build-web/site", help="the built site (default build-web/site)")
     p.add_argument("--probe", default="build/bench/timer_probe",
                    help="the built timer_probe (default build/bench/timer_probe)")
-    return p.parse_args()
+    args = p.parse_args()
+    # A replay link holds at most ten minutes of script.
+    if args.race > 590:
+        p.error(f"argument --race: at most 590: '{args.race}'")
+    return args
 
 
 def progress(text):
@@ -187,8 +191,9 @@ def tree_cpu(root):
 
 def probe_race_script(race_ms):
     """timer_probe's race as a script: key 5, the throttle, six gears up."""
-    lines = [f"{RACE_START_MS} key 5", f"{RACE_START_MS + 2300} key 2"]
-    lines += [f"{RACE_START_MS + 2500 + gear * 1500} key 3" for gear in range(6)]
+    clicks = [(0, 5), (2300, 2)] + [(2500 + gear * 1500, 3) for gear in range(6)]
+    # The window's clicks after its race come with its timers off: none here.
+    lines = [f"{RACE_START_MS + ms} key {key}" for ms, key in clicks if ms < race_ms]
     lines.append(f"{RACE_START_MS + race_ms} end")
     return "\n".join(lines) + "\n"
 
@@ -293,7 +298,7 @@ def probe_figures(args, deadline):
     total = PROBE_IDLE_S + args.race
     command = ['source scripts/display.sh; echo "xvfb $xvfb_pid"; "$0" "$1"', args.probe, str(total)]
     child = subprocess.Popen(["bash", "-c", *command], cwd=ROOT, stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE, text=True, start_new_session=True)
+                             stderr=subprocess.PIPE, text=True, process_group=0)
     try:
         first = child.stdout.readline().split()
         if len(first) != 2 or first[0] != "xvfb":
