@@ -125,11 +125,13 @@ TEST_F(Tools, FastestNeverReportsARaceSlowerThanTheShiftRuleItKnows) {
 }
 
 TEST_F(Tools, FastestWithoutGearClicksEndsWithAMessage) {
-  // No click, no gear: no race moves, and the search must still end.
-  const Outcome run = Run(std::string(FASTEST_PATH) + " --clicks 0 --distance 1 --seconds 1");
+  // No click, no gear: no race moves, and the search must still end, by
+  // itself: the clock, which would cut it short ("found no race ... within
+  // 60 s"), is far off.
+  const Outcome run = Run(std::string(FASTEST_PATH) + " --clicks 0 --distance 1 --seconds 60");
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("no race with at most 0 gear clicks between ticks"), std::string::npos)
+  EXPECT_EQ(run.err.rfind("fastest: no race with at most 0 gear clicks between ticks", 0), 0u)
       << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }

@@ -364,15 +364,18 @@ TEST(Pumps, NeedTheBreadthFirstWalkToBeAllowedClicks) {
 
 TEST(Search, WithoutGearClicksEndsAtItsLimitWithNoRace) {
   // Only a gear click puts the car in gear: no race moves, and the search
-  // ends at the limit instead of running on through the ticks.
+  // ends at the limit instead of running on through the ticks; the clock,
+  // far off, plays no part.
   fastest::Options options;
   options.target = 1;
   options.word_length = 0;
-  options.seconds = 1;
+  options.seconds = 60;
   options.max_ticks = 60;
+  options.max_passes = 1;
   const fastest::Found found = fastest::FindFastest(options);
   EXPECT_FALSE(found.finished);
-  EXPECT_GE(found.passes, 1) << "the first pass ran to its end";
+  EXPECT_EQ(found.passes, 1) << "the first pass ran to its end";
+  EXPECT_FALSE(found.timed_out) << "the limit ended it, not the clock";
 }
 
 // Race numbers of each race tick as racesim prints them.
