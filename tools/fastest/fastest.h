@@ -46,8 +46,9 @@ struct Result {
   std::string script;
 };
 
-// Keeps to the time the request gives but for the search's first pass,
-// which always runs to its end.
+// Keeps to the time the request gives, past it only by the step under way
+// when it runs out (a tick of the bound, a car's clicks in the search) and by
+// the script.
 Result FastestRace(const Request& request);
 
 }  // namespace Unit1::fastest

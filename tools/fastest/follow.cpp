@@ -52,10 +52,12 @@ std::optional<Plan> Follow(const Plan& fast, const std::vector<Waypoint>& way, d
   std::vector<std::vector<Node>> layers{{Node{{}, root}}};
   std::vector<std::pair<Race, Decision>> moves;
   std::int64_t made = 0;
-  while (layers.back().front().race.race_ticks + 1 < limit && !(stop && stop())) {
+  while (layers.back().front().race.race_ticks + 1 < limit) {
     const std::vector<Node>& layer = layers.back();
     std::vector<Node> next;
     for (std::size_t i = 0; i < layer.size(); ++i) {
+      // Asked per car, not per tick: a tick walks the clicks of fifty.
+      if (stop && stop()) return std::nullopt;
       Moves(layer[i].race, rules, moves, made);
       for (auto& [race, decision] : moves) {
         race.Tick();

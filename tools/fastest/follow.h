@@ -21,7 +21,7 @@ namespace Unit1::fastest {
 // with the first ticks of `race` up to the last before any draw and words of
 // `word_length` gear clicks walked breadth first between ticks (the pumps
 // aimed on top, unless it is 0); nothing if no car in `width` kept per tick
-// gets there, or if `stop`, asked after each tick, ends the work.
+// gets there, or if `stop`, asked before each car's clicks, ends the work.
 std::optional<Plan> Follow(const Plan& fast, const std::vector<Waypoint>& way, double target,
                            std::int32_t limit, int word_length, std::size_t width,
                            const std::function<bool()>& stop = {});

@@ -151,8 +151,12 @@ std::optional<int> Parse(int argc, char** argv, fastest::Request& request) {
 // What the run did, after the summary: the search's figures and its time.
 void PrintFigures(const fastest::Result& result) {
   const fastest::Found& found = result.search;
-  std::cerr << ' ' << found.positions << " positions in " << found.passes << " passes (widest "
-            << found.width << ")";
+  std::cerr << ' ' << found.positions << " positions in ";
+  // The time can cut the first pass too.
+  if (found.passes > 0)
+    std::cerr << found.passes << " passes (widest " << found.width << ")";
+  else
+    std::cerr << "part of the first pass";
   if (found.end_passes > 0)
     std::cerr << " and " << found.end_passes << " re-planning the end (" << found.end_width
               << " wide)";

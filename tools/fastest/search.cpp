@@ -226,8 +226,8 @@ class Beam {
 
  private:
   // Every state one tick after the layer's, merged; valid until the next
-  // call.
-  const Layer& Expand(const std::vector<Node>& layer, bool& words_cut);
+  // call. Null if the time ran out first: a wide tick takes seconds.
+  const Layer* Expand(const std::vector<Node>& layer, bool& words_cut);
   // The plan that leads to `node`, through the links of earlier ticks.
   Plan PlanTo(const Node& node, const std::vector<std::vector<Link>>& history) const;
   // Races no slower than this are of no use.
@@ -253,12 +253,12 @@ class Beam {
   std::vector<std::vector<std::pair<Race, Decision>>> moves_;
 };
 
-const Layer& Beam::Expand(const std::vector<Node>& layer, bool& words_cut) {
+const Layer* Beam::Expand(const std::vector<Node>& layer, bool& words_cut) {
   // A few states are quicker on one thread than handed around.
   const int threads = layer.size() < 64 ? 1 : pool_.Size();
   parts_.resize(std::max<std::size_t>(parts_.size(), threads));
   moves_.resize(parts_.size());
-  std::atomic<bool> cut{false};
+  std::atomic<bool> cut{false}, late{false};
   auto expand = [&](int t) {
     Layer& found = parts_[t];
     found.Clear();
@@ -267,6 +267,10 @@ const Layer& Beam::Expand(const std::vector<Node>& layer, bool& words_cut) {
     std::vector<std::pair<Race, Decision>>& moves = moves_[t];
     std::int64_t made = 0;
     for (std::size_t i = t; i < layer.size(); i += threads) {
+      if (late || Clock::now() > deadline_) {
+        late = true;
+        break;
+      }
       if (!Moves(layer[i].race, rules_, moves, made)) cut = true;
       for (auto& [race, decision] : moves) {
         race.Tick();
@@ -281,6 +285,7 @@ const Layer& Beam::Expand(const std::vector<Node>& layer, bool& words_cut) {
   else
     pool_.Run(expand);
   if (cut) words_cut = true;
+  if (late) return nullptr;
   std::size_t total = 0;
   for (int t = 0; t < threads; ++t) total += parts_[t].Nodes().size();
   Layer& merged = parts_[0];
@@ -288,7 +293,7 @@ const Layer& Beam::Expand(const std::vector<Node>& layer, bool& words_cut) {
   for (int t = 1; t < threads; ++t)
     for (const Node& node : parts_[t].Nodes()) merged.Keep(node);
   per_state_ = static_cast<double>(merged.Nodes().size()) / static_cast<double>(layer.size());
-  return merged;
+  return &merged;
 }
 
 Plan Beam::PlanTo(const Node& node, const std::vector<std::vector<Link>>& history) const {
@@ -377,19 +382,28 @@ PassResult Beam::Run(int width, bool first) {
   std::vector<std::vector<Link>> history;
   std::vector<Node> layer{Node{{}, root_}};
   for (;;) {
-    // The first pass always ends, so there is a race to show; the others
-    // stop with the budget, and with the time as a safety net.
-    if (!first && (OverBudget() || Clock::now() > deadline_)) {
+    // The first pass runs to its end whatever the budget, so that every
+    // budget has a race to show; the time stops every pass, as the run must
+    // end within it, and the best race of the ticks before stands.
+    const bool over_budget = !first && OverBudget();
+    const Layer* merged =
+        over_budget || Clock::now() > deadline_ ? nullptr : Expand(layer, result.words_cut);
+    if (!merged) {
       result.complete = false;
-      result.timed_out = !OverBudget();
+      result.timed_out = !over_budget;
       return result;
     }
-    const Layer& merged = Expand(layer, result.words_cut);
     // The states are sorted and copied through pointers: a car is large.
     std::vector<const Node*> next;
-    next.reserve(merged.Nodes().size());
-    for (const Node& node : merged.Nodes()) next.push_back(&node);
+    next.reserve(merged->Nodes().size());
+    for (const Node& node : merged->Nodes()) next.push_back(&node);
     Finish(next, history);
+    // Of a wide tick, choosing the states kept can take seconds too.
+    if (Clock::now() > deadline_) {
+      result.complete = false;
+      result.timed_out = true;
+      return result;
+    }
     // A finisher's race is over; states that could not finish before the
     // best race so far even at the top speed are provably too slow, and
     // dropping them keeps a pass exhaustive.

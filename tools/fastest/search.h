@@ -24,8 +24,8 @@ struct Options {
   // Copies of races made, at most, over the passes after the first: the budget
   // that decides the race found (0: none).
   std::int64_t budget = 0;
-  // Wall-clock time, at most: only a safety net, as a run cut short by it
-  // depends on the machine's speed.
+  // Wall-clock time, at most, for every pass the first included: only a
+  // safety net, as a run cut short by it depends on the machine's speed.
   double seconds = 110;
   // Passes at most, 0 for no limit: a limit that does not hang on the
   // machine's speed, for tests.
@@ -79,8 +79,8 @@ bool SameFuture(const Race& a, const Race& b);
 // `width`: their places in `cars`, in no particular order.
 std::vector<std::size_t> Choose(const std::vector<Race>& cars, std::size_t width, double target);
 
-// The first pass always runs to its end; later ones only within the budget
-// and the time.
+// Every pass ends with the time; the first runs to its end whatever the
+// budget, later ones only within it.
 Found FindFastest(const Options& options);
 
 }  // namespace Unit1::fastest

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -125,13 +126,43 @@ TEST_F(Tools, FastestNeverReportsARaceSlowerThanTheShiftRuleItKnows) {
 }
 
 TEST_F(Tools, FastestWithoutGearClicksEndsWithAMessage) {
-  // No click, no gear: no race moves, and the search must still end.
-  const Outcome run = Run(std::string(FASTEST_PATH) + " --clicks 0 --distance 1 --seconds 1");
+  // No click, no gear: no race moves, and the search must still end, by
+  // itself: the clock, which would cut it short ("found no race ... within
+  // 60 s"), is far off.
+  const Outcome run = Run(std::string(FASTEST_PATH) + " --clicks 0 --distance 1 --seconds 60");
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "");
-  EXPECT_NE(run.err.find("no race with at most 0 gear clicks between ticks"), std::string::npos)
+  EXPECT_EQ(run.err.rfind("fastest: no race with at most 0 gear clicks between ticks", 0), 0u)
       << run.err;
   EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+// Past its time a run may take the car whose clicks are being walked, the
+// replay check and the printing: well under a second here, more under the
+// sanitizers. Generous, as this is no measure of speed.
+#ifdef KESTREL_SANITIZED
+constexpr double kPastItsTime = 15;
+#else
+constexpr double kPastItsTime = 3;
+#endif
+
+TEST_F(Tools, FastestEndsWithinItsTimeWithTheBestRaceSoFar) {
+  // Words of 32 clicks: the search's first pass alone takes well over a
+  // minute. Still, two seconds are two seconds, and what the run prints is
+  // a race that racesim replays to the time reported. A run that overstays
+  // is cut off at a minute.
+  const auto began = std::chrono::steady_clock::now();
+  const Outcome found = Run("timeout 60 " + std::string(FASTEST_PATH) + " --seconds 2 --clicks 32");
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+  EXPECT_LT(took, 2 + kPastItsTime);
+  ASSERT_EQ(found.exit_code, 0) << found.err;
+  EXPECT_NE(found.err.find("cut short by the time"), std::string::npos) << found.err;
+  const auto [clock, ticks] = TimeAfter(found.err, "Fastest race found: ");
+  ASSERT_GT(ticks, 0) << found.err;
+  const Outcome replayed = Run(std::string(RACESIM_PATH) + " " + Write("fast", found.out).string());
+  ASSERT_EQ(replayed.exit_code, 0) << replayed.err;
+  EXPECT_EQ(ClockAt(replayed.out, 2000), clock);
 }
 
 constexpr const char* kShortRace =

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/keypad.h"
@@ -364,15 +366,93 @@ TEST(Pumps, NeedTheBreadthFirstWalkToBeAllowedClicks) {
 
 TEST(Search, WithoutGearClicksEndsAtItsLimitWithNoRace) {
   // Only a gear click puts the car in gear: no race moves, and the search
-  // ends at the limit instead of running on through the ticks.
+  // ends at the limit instead of running on through the ticks; the clock,
+  // far off, plays no part.
   fastest::Options options;
   options.target = 1;
   options.word_length = 0;
-  options.seconds = 1;
+  options.seconds = 60;
   options.max_ticks = 60;
+  options.max_passes = 1;
   const fastest::Found found = fastest::FindFastest(options);
   EXPECT_FALSE(found.finished);
-  EXPECT_GE(found.passes, 1) << "the first pass ran to its end";
+  EXPECT_EQ(found.passes, 1) << "the first pass ran to its end";
+  EXPECT_FALSE(found.timed_out) << "the limit ended it, not the clock";
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point from) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// The clock stops a pass within a tick too: a wide one takes seconds. The
+// first pass, wide and with long words, up to race tick 4, whole; then again
+// with the time running out just after its last tick began, wherever the
+// machine's speed puts that tick.
+TEST(Search, TheClockCutsATickShort) {
+  using std::chrono::steady_clock;
+  fastest::Options options;
+  options.first_width = 1 << 13;
+  options.word_length = 14;
+  options.max_ticks = 5;
+  options.max_passes = 1;
+  options.seconds = 600;
+  const auto began = steady_clock::now();
+  std::int64_t before_last = 0;
+  auto last_began = began;
+  options.progress = [&](std::int64_t positions, std::int32_t, double) {
+    before_last = positions;
+    last_began = steady_clock::now();
+  };
+  const fastest::Found whole = fastest::FindFastest(options);
+  const double to_last = std::chrono::duration<double>(last_began - began).count();
+  const std::chrono::duration<double> into_last(SecondsSince(last_began) / 8);
+  ASSERT_EQ(whole.passes, 1);
+  ASSERT_FALSE(whole.timed_out);
+  ASSERT_GT(whole.positions, before_last);
+
+  options.seconds = 1.5 * to_last + 0.5;
+  options.progress = [&](std::int64_t positions, std::int32_t, double left) {
+    if (positions != before_last) return;
+    // Awake on time, however busy the machine.
+    const auto last_begins =
+        steady_clock::now() + std::chrono::duration_cast<steady_clock::duration>(
+                                  std::chrono::duration<double>(left) - into_last);
+    std::this_thread::sleep_until(last_begins - std::chrono::milliseconds(20));
+    while (steady_clock::now() < last_begins) {
+    }
+  };
+  const fastest::Found cut = fastest::FindFastest(options);
+  EXPECT_TRUE(cut.timed_out);
+  EXPECT_EQ(cut.passes, 0);
+  EXPECT_GT(cut.positions, before_last) << "the last tick began";
+  EXPECT_LT(cut.positions, whole.positions) << "and stopped short of its end";
+}
+
+// Cut by the clock in its first pass, the search reports the best race of
+// the ticks before. The clock runs out in the progress call after the tick
+// that found the first race, wherever the machine's speed puts that tick.
+TEST(Search, CutByTheClockKeepsTheBestRaceSoFar) {
+  fastest::Options options;
+  options.target = 100;
+  options.word_length = 6;
+  options.seconds = 2;
+  std::int32_t best_at_cut = 0;
+  options.progress = [&best_at_cut](std::int64_t, std::int32_t best, double left) {
+    if (best > 0 && best_at_cut == 0) {
+      best_at_cut = best;
+      std::this_thread::sleep_for(std::chrono::duration<double>(left + 0.01));
+    }
+  };
+  const fastest::Found found = fastest::FindFastest(options);
+  ASSERT_GT(best_at_cut, 0) << "a race within " << options.seconds << " s";
+  EXPECT_TRUE(found.timed_out);
+  EXPECT_EQ(found.passes, 0) << "the first pass stopped at the cut";
+  ASSERT_TRUE(found.finished);
+  EXPECT_EQ(found.race_ticks, best_at_cut);
+  const fastest::Outcome played = fastest::Play(found.plan, options.target);
+  EXPECT_TRUE(played.finished);
+  EXPECT_EQ(played.race_ticks, found.race_ticks);
+  EXPECT_EQ(played.race_time, found.race_time);
 }
 
 // Race numbers of each race tick as racesim prints them.
