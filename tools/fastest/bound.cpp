@@ -115,54 +115,51 @@ class Kind {
   static constexpr int kStartCount = 2 * kTopGear + 2;
 
   // Free in `gear`, which in neutral is turning.
-  static constexpr Kind Free(int gear) { return Kind(gear, false, false); }
-  static constexpr Kind Locked(int gear) { return Kind(gear, true, false); }
-  static constexpr Kind Still() { return Kind(0, false, true); }
+  static constexpr Kind Free(int gear) { return Kind(gear > 0 ? gear - 1 : kTurning); }
+  static constexpr Kind Locked(int gear) {
+    return Kind(gear > 0 ? kTopGear + gear - 1 : kLockedInNeutral);
+  }
+  static constexpr Kind Still() { return Kind(kStill); }
 
   // The kind at `index` of the table of kinds after the start line.
-  static constexpr Kind Of(int index) {
-    if (index < 2 * kTopGear) return Kind(index % kTopGear + 1, index >= kTopGear, false);
-    const int neutral = index - 2 * kTopGear;
-    Kind kind(0, neutral / kSpeedSteps == 2, neutral / kSpeedSteps == 1);
-    kind.step_ = static_cast<std::int8_t>(neutral % kSpeedSteps);
-    return kind;
-  }
+  static constexpr Kind Of(int index) { return Kind(index); }
   // The kind at `index` of the table while the start line is in view.
   static constexpr Kind OfStart(int index) {
-    return index < 2 * kTopGear ? Of(index) : index == 2 * kTopGear ? Free(0) : Still();
+    return index < kTurning ? Kind(index) : index == kTurning ? Free(0) : Still();
   }
 
-  constexpr int gear() const { return gear_; }
-  constexpr bool locked() const { return locked_; }
-  constexpr bool still() const { return still_; }
+  constexpr int gear() const { return index_ < kTurning ? index_ % kTopGear + 1 : 0; }
+  constexpr bool locked() const {
+    return index_ < kTurning ? index_ >= kTopGear : index_ >= kLockedInNeutral;
+  }
+  constexpr bool still() const { return index_ >= kStill && index_ < kLockedInNeutral; }
   // The same kind at a speed step, or at that of `v`: neutral's kinds are
   // kept by it, those in gear not.
   constexpr Kind AtSpeedStep(int step) const {
-    Kind kind = *this;
-    if (gear_ == 0) kind.step_ = static_cast<std::int8_t>(step);
-    return kind;
+    return index_ < kTurning ? *this : Kind(index_ - (index_ - kTurning) % kSpeedSteps + step);
   }
   constexpr Kind AtSpeed(double v) const { return AtSpeedStep(SpeedStep(v)); }
 
-  constexpr int index() const {
-    if (gear_ > 0) return (locked_ ? kTopGear : 0) + gear_ - 1;
-    return 2 * kTopGear + (still_ ? 1 : locked_ ? 2 : 0) * kSpeedSteps + step_;
-  }
+  constexpr int index() const { return index_; }
   // Start cells keep no least revolutions, so no kind locked in neutral.
   constexpr int start_index() const {
-    assert(gear_ > 0 || !locked_);
-    return gear_ > 0 ? index() : 2 * kTopGear + (still_ ? 1 : 0);
+    assert(index_ < kLockedInNeutral);
+    return index_ < kTurning ? index_ : still() ? kTurning + 1 : kTurning;
   }
 
   constexpr bool operator==(const Kind&) const = default;
 
  private:
-  constexpr Kind(int gear, bool locked, bool still)
-      : gear_(static_cast<std::int8_t>(gear)), locked_(locked), still_(still) {}
-  std::int8_t gear_ = 0;
-  bool locked_ = false;
-  bool still_ = false;
-  std::int8_t step_ = 0;
+  // Where neutral's blocks of speed steps begin, after the kinds in gear.
+  static constexpr int kTurning = 2 * kTopGear;
+  static constexpr int kStill = kTurning + kSpeedSteps;
+  static constexpr int kLockedInNeutral = kStill + kSpeedSteps;
+
+  explicit constexpr Kind(int index) : index_(index) {}
+  // Held as its index alone: the relaxation files every state it keeps by
+  // it, and a kind of several fields to put together each time cost it a
+  // seventh of its time.
+  int index_;
 };
 
 // While the start line is in view, states are kept by their kind without
@@ -902,10 +899,12 @@ class Relaxation {
       const StartCell top = StartCell::Of(index);
       const int gear = top.kind.gear();
       const double per_rpm = gear > 0 ? 1 / (0.006 * gear) : 0;
+      // The cells of the steps below are those of the lowest step onwards.
+      const int first = StartCell{top.kind, 0, top.zone}.index();
       auto& row = next_start_.RowOf(used);
       HandDown carry;
       for (int step = top.step; step >= 0; --step) {
-        AtStart& cell = next_start_.At(row, used, StartCell{top.kind, step, top.zone}.index());
+        AtStart& cell = next_start_.At(row, used, first + step);
         if (carry.live) {
           const double low = step * start_step_;
           const double high = (step + 1) * start_step_;
@@ -917,7 +916,6 @@ class Relaxation {
         cell.below = {};
       }
       // The cells handed down to are done with.
-      const int first = StartCell{top.kind, 0, top.zone}.index();
       while (i < handing_.size() && handing_[i].first == used && handing_[i].second >= first) ++i;
     }
   }
