@@ -133,10 +133,11 @@ class Kind {
     return index_ < kTurning ? index_ >= kTopGear : index_ >= kLockedInNeutral;
   }
   constexpr bool still() const { return index_ >= kStill && index_ < kLockedInNeutral; }
-  // The same kind at a speed step, or at that of `v`: neutral's kinds are
-  // kept by it, those in gear not.
+  // A kind made by name at a speed step, or at that of `v`: neutral's kinds
+  // are kept by it, those in gear not.
   constexpr Kind AtSpeedStep(int step) const {
-    return index_ < kTurning ? *this : Kind(index_ - (index_ - kTurning) % kSpeedSteps + step);
+    assert(index_ < kTurning || (index_ - kTurning) % kSpeedSteps == 0);
+    return index_ < kTurning ? *this : Kind(index_ + step);
   }
   constexpr Kind AtSpeed(double v) const { return AtSpeedStep(SpeedStep(v)); }
 
