@@ -266,17 +266,7 @@ void TForm1::ShowVisible(GraphicControl& control, bool visible) {
 }
 
 void TForm1::ShowLit(int key, bool lit) {
-  const int k = key - 1;
-  GraphicImage& picture = LitPicture(key);
-  if (lit) {
-    dark_pending_[k] = false;
-    if (picture.visible) return;
-    lit_unshown_[k] = true;
-  } else if (picture.visible && lit_unshown_[k]) {
-    dark_pending_[k] = true;
-    return;
-  }
-  ShowVisible(picture, lit);
+  ShowVisible(LitPicture(key), shown_keys_.Set(key - 1, lit));
 }
 
 void TForm1::RepaintLater(QWidget& container, const QRect& area) {
@@ -285,15 +275,9 @@ void TForm1::RepaintLater(QWidget& container, const QRect& area) {
 }
 
 void TForm1::Refresh() {
-  // Keys lit since the last refresh have now been shown: those already let
-  // go of darken at this one.
-  for (int key = 1; key <= kKeyCount; ++key) {
-    if (dark_pending_[key - 1] && !lit_unshown_[key - 1]) {
-      dark_pending_[key - 1] = false;
-      ShowVisible(LitPicture(key), false);
-    }
-    lit_unshown_[key - 1] = false;
-  }
+  const std::array<bool, kKeyCount> darken = shown_keys_.Refresh();
+  for (int key = 1; key <= kKeyCount; ++key)
+    if (darken[key - 1]) ShowVisible(LitPicture(key), false);
   if (std::optional<RoadFrame> frame = shown_frames_.Refresh()) {
     road_on_screen_ = *frame;
     road_stale_ = true;
@@ -305,9 +289,7 @@ void TForm1::Refresh() {
   if (!pending_panel_.isEmpty()) Panel1.update(pending_panel_);
   pending_window_ = {};
   pending_panel_ = {};
-  if (std::find(dark_pending_.begin(), dark_pending_.end(), true) != dark_pending_.end() &&
-      !frame_timer_.isActive())
-    frame_timer_.start();
+  if (shown_keys_.DarkPending() && !frame_timer_.isActive()) frame_timer_.start();
 }
 
 void TForm1::paintEvent(QPaintEvent* event) {

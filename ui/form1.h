@@ -126,10 +126,7 @@ class TForm1 : public QWidget {
   QRegion pending_panel_;
   QTimer frame_timer_;
   int road_frames_painted_ = 0;
-  // A key lit and darkened again between two refreshes would never show:
-  // it stays lit until a refresh has shown it, and darkens at the next.
-  std::array<bool, kKeyCount> lit_unshown_{};
-  std::array<bool, kKeyCount> dark_pending_{};
+  ShownKeys shown_keys_;
 };
 
 // A left press and release at the centre of key 1 to 6, sent to the window as

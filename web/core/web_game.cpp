@@ -1,6 +1,5 @@
 #include "web/core/web_game.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <sstream>
 
@@ -65,7 +64,7 @@ bool WebGame::HasWork() const {
 
 void WebGame::AfterEvent(Painter painter) {
   const Display& shown = display();
-  for (int k = 0; k < kKeyCount; ++k) ShowLit(k, shown.lit[k]);
+  for (int k = 0; k < kKeyCount; ++k) shown_keys_.Set(k, shown.lit[k]);
   if (shown.road_paints != road_paints_seen_) {
     road_paints_seen_ = shown.road_paints;
     shown_frames_.Painted(painter, shown.road);
@@ -73,31 +72,12 @@ void WebGame::AfterEvent(Painter painter) {
   }
 }
 
-void WebGame::ShowLit(int index, bool lit) {
-  if (lit) {
-    dark_pending_[index] = false;
-    if (lit_shown_[index]) return;
-    lit_unshown_[index] = true;
-  } else if (lit_shown_[index] && lit_unshown_[index]) {
-    dark_pending_[index] = true;
-    return;
-  }
-  lit_shown_[index] = lit;
-}
-
 bool WebGame::RefreshPending() const {
-  return frame_pending_ ||
-         std::find(dark_pending_.begin(), dark_pending_.end(), true) != dark_pending_.end();
+  return frame_pending_ || shown_keys_.DarkPending();
 }
 
 std::optional<RoadFrame> WebGame::Refresh() {
-  for (int k = 0; k < kKeyCount; ++k) {
-    if (dark_pending_[k] && !lit_unshown_[k]) {
-      dark_pending_[k] = false;
-      lit_shown_[k] = false;
-    }
-    lit_unshown_[k] = false;
-  }
+  shown_keys_.Refresh();
   frame_pending_ = false;
   return shown_frames_.Refresh();
 }

@@ -63,7 +63,7 @@ class WebGame {
   // painted none since the last refresh.
   std::optional<RoadFrame> Refresh();
   // Keys 1 to 6 as the window shows them lit.
-  const std::array<bool, kKeyCount>& LitShown() const { return lit_shown_; }
+  const std::array<bool, kKeyCount>& LitShown() const { return shown_keys_.Shown(); }
 
   // The rows recorded since the last call, each with its line end.
   std::string TakeRows();
@@ -71,7 +71,6 @@ class WebGame {
 
  private:
   void AfterEvent(Painter painter);
-  void ShowLit(int index, bool lit);
   void Row();
 
   HeadlessGame play_;
@@ -84,11 +83,7 @@ class WebGame {
   ShownFrames shown_frames_;
   std::uint32_t road_paints_seen_ = 0;
   bool frame_pending_ = false;
-  // A key lit and let go of between two refreshes would never show: it stays
-  // lit until a refresh has shown it, and darkens at the next.
-  std::array<bool, kKeyCount> lit_shown_{};
-  std::array<bool, kKeyCount> lit_unshown_{};
-  std::array<bool, kKeyCount> dark_pending_{};
+  ShownKeys shown_keys_;
 
   // Where a timer's next event is tried out; on the heap, as a Game is large.
   std::unique_ptr<Game> trial_ = std::make_unique<Game>();
