@@ -62,9 +62,7 @@ bool HeadlessGame::TimerDueAt(TimerId timer, std::int64_t ms) const {
 }
 
 void HeadlessGame::ClickKey(int key) {
-  const Point at = KeyCentre(key);
-  Mouse({MouseEvent::Kind::Press, MouseButton::Left, at.x, at.y});
-  Mouse({MouseEvent::Kind::Release, MouseButton::Left, at.x, at.y});
+  for (const MouseEvent& event : KeyClick(key)) Mouse(event);
 }
 
 }  // namespace Unit1

@@ -92,6 +92,13 @@ struct MouseEvent {
   int x, y;  // window client coordinates
 };
 
+// A player's click on key 1 to 6: a left press and release at its centre.
+constexpr std::array<MouseEvent, 2> KeyClick(int key) {
+  const Point at = KeyCentre(key);
+  return {{{MouseEvent::Kind::Press, MouseButton::Left, at.x, at.y},
+           {MouseEvent::Kind::Release, MouseButton::Left, at.x, at.y}}};
+}
+
 enum class KeyHandler : std::uint8_t { Press, Click, Release };
 
 struct KeyCall {

@@ -1,6 +1,7 @@
 #include "web/core/web_game.h"
 
 #include <cstdint>
+#include <span>
 #include <sstream>
 
 #include "game/keypad.h"
@@ -167,7 +168,7 @@ class JsonObject {
   std::string out_ = "{";
 };
 
-std::string MouseEventsJson(const std::vector<MouseEvent>& events) {
+std::string MouseEventsJson(std::span<const MouseEvent> events) {
   std::string out = "[";
   for (const MouseEvent& event : events) {
     if (out.size() > 1) out += ',';
@@ -179,13 +180,6 @@ std::string MouseEventsJson(const std::vector<MouseEvent>& events) {
                .Close();
   }
   return out + ']';
-}
-
-// A key action as racesim plays it: a left press and release at its centre.
-std::vector<MouseEvent> KeyClick(int key) {
-  const Point at = KeyCentre(key);
-  return {{MouseEvent::Kind::Press, MouseButton::Left, at.x, at.y},
-          {MouseEvent::Kind::Release, MouseButton::Left, at.x, at.y}};
 }
 
 std::string RectJson(const KeyRect& rect) {
