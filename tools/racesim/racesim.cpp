@@ -336,8 +336,7 @@ int Run(const Options& options) {
   std::istringstream in(text);
   const Unit1::ParsedScript script = Unit1::ParseScript(in, !options.snap_dir.empty());
   if (script.error) {
-    std::cerr << "racesim: " << options.script_path << ":" << script.error->line << ": "
-              << script.error->message << '\n';
+    std::cerr << script.error->Describe(options.script_path) << '\n';
     return kInputError;
   }
   if (const std::optional<int> exit = handset.Prepare()) return *exit;

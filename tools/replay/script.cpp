@@ -169,6 +169,10 @@ std::string CsvRow(const HeadlessGame& run) {
   return row;
 }
 
+std::string ScriptError::Describe(std::string_view script_name) const {
+  return "racesim: " + std::string(script_name) + ":" + std::to_string(line) + ": " + message;
+}
+
 ParsedScript ParseScript(std::istream& in, bool can_snap) {
   ParsedScript parsed;
   std::int64_t last_ms = 0;

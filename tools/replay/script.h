@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/headless.h"
@@ -27,6 +28,8 @@ struct ScriptAction {
 struct ScriptError {
   int line;  // 0 when the error belongs to no single line
   std::string message;
+  // racesim's one line for it: "racesim: NAME:LINE: MESSAGE".
+  std::string Describe(std::string_view script_name) const;
 };
 
 // Reads a whole script. `can_snap` tells whether snapshots have somewhere to go.

@@ -86,10 +86,11 @@ std::optional<RoadFrame> WebGame::Refresh() {
 CheckedScript ReadScript(std::string_view name, const char* text, std::size_t bytes, bool snaps) {
   CheckedScript checked;
   const auto fail = [&](int line, std::string message) {
+    const ScriptError error{line, std::move(message)};
     checked.actions.clear();
-    checked.error = "racesim: " + std::string(name) + ":" + std::to_string(line) + ": " + message;
-    checked.error_line = line;
-    checked.error_message = std::move(message);
+    checked.error = error.Describe(name);
+    checked.error_line = error.line;
+    checked.error_message = error.message;
     return checked;
   };
   if (bytes > kMaxScriptBytes)
