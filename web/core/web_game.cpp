@@ -131,16 +131,6 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-template <std::size_t N>
-void AppendFlags(std::string& out, const std::array<bool, N>& flags) {
-  out += '[';
-  for (std::size_t i = 0; i < N; ++i) {
-    if (i != 0) out += ',';
-    out += flags[i] ? "true" : "false";
-  }
-  out += ']';
-}
-
 // An object's members in order, each after a comma but the first.
 class JsonObject {
  public:
@@ -158,6 +148,17 @@ class JsonObject {
     return Raw(key, std::to_string(value));
   }
   JsonObject& Flag(std::string_view key, bool value) { return Raw(key, value ? "true" : "false"); }
+  template <std::size_t N>
+  JsonObject& Flags(std::string_view key, const std::array<bool, N>& values) {
+    Key(key);
+    out_ += '[';
+    for (std::size_t i = 0; i < N; ++i) {
+      if (i != 0) out_ += ',';
+      out_ += values[i] ? "true" : "false";
+    }
+    out_ += ']';
+    return *this;
+  }
   std::string Close() { return out_ + '}'; }
 
  private:
@@ -258,30 +259,10 @@ std::string DisplayJson(const WebGame& game) {
       .Flag("Image2_Visible", shown.Image2_Visible)
       .Flag("Image3_Visible", shown.Image3_Visible)
       .Flag("Image4_Visible", shown.Image4_Visible)
-      .Raw("lit",
-           [&] {
-             std::string flags;
-             AppendFlags(flags, shown.lit);
-             return flags;
-           }())
-      .Raw("litShown",
-           [&] {
-             std::string flags;
-             AppendFlags(flags, game.LitShown());
-             return flags;
-           }())
-      .Raw("keys",
-           [&] {
-             std::string flags;
-             AppendFlags(flags, shown.keys.available);
-             return flags;
-           }())
-      .Raw("timers",
-           [&] {
-             std::string flags;
-             AppendFlags(flags, shown.timers);
-             return flags;
-           }())
+      .Flags("lit", shown.lit)
+      .Flags("litShown", game.LitShown())
+      .Flags("keys", shown.keys.available)
+      .Flags("timers", shown.timers)
       .Number("Image18_Top", shown.Image18_Top)
       .Number("ProgressBar1_Position", shown.ProgressBar1_Position)
       .Number("roadPaints", shown.road_paints)
