@@ -1,22 +1,18 @@
 // fastest: finds the quickest race it can, checks it against racesim's replay
 // and prints it as a racesim script; the summary goes to standard error.
 
-#include <unistd.h>
-
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <iostream>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
 
 #include "race/texts.h"
+#include "tools/cli/progress_line.h"
 #include "tools/cli/standard_output.h"
 #include "tools/fastest/fastest.h"
 #include "tools/replay/script.h"
@@ -165,23 +161,16 @@ void PrintFigures(const fastest::Result& result) {
             << (found.timed_out ? ", cut short by the time before its positions" : "") << ".\n";
 }
 
-// The search's progress, rewritten in place at most five times a second.
-std::function<void(std::int64_t, std::int32_t, double)> ProgressOnTerminal() {
-  struct Shown {
-    std::mutex print;
-    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+// The search's progress, called from its threads, as a line on a terminal.
+std::function<void(std::int64_t, std::int32_t, double)> ProgressOn(Unit1::ProgressLine& line,
+                                                                   std::mutex& shown) {
+  return [&line, &shown](std::int64_t positions, std::int32_t best, double left) {
+    const std::string best_text =
+        best ? Unit1::ClockText(fastest::RaceTimeAfter(best)) : std::string("none yet");
+    std::lock_guard lock(shown);
+    line.Show(std::to_string(positions) + " positions, best " + best_text + ", " +
+              std::to_string(static_cast<long long>(left + 0.5)) + " s left");
   };
-  return
-      [shown = std::make_shared<Shown>()](std::int64_t positions, std::int32_t best, double left) {
-        std::lock_guard lock(shown->print);
-        const auto now = std::chrono::steady_clock::now();
-        if (now - shown->last < std::chrono::milliseconds(200)) return;
-        shown->last = now;
-        std::fprintf(
-            stderr, "\r%lld positions, best %s, %.0f s left   ", static_cast<long long>(positions),
-            best ? Unit1::ClockText(fastest::RaceTimeAfter(best)).c_str() : "none yet", left);
-        std::fflush(stderr);
-      };
 }
 
 }  // namespace
@@ -190,10 +179,13 @@ int main(int argc, char** argv) {
   fastest::Request request;
   if (const std::optional<int> exit = Parse(argc, argv, request)) return *exit;
 
-  const bool terminal = isatty(STDERR_FILENO) != 0;
-  if (terminal) request.search.progress = ProgressOnTerminal();
-  const fastest::Result result = fastest::FastestRace(request);
-  if (terminal && !request.baseline_only) std::fprintf(stderr, "\r%70s\r", "");
+  fastest::Result result;
+  {
+    Unit1::ProgressLine line;
+    std::mutex shown;
+    if (line.shown()) request.search.progress = ProgressOn(line, shown);
+    result = fastest::FastestRace(request);
+  }  // the line cleared before what follows
   if (!result.failure.empty()) {
     std::cerr << "fastest: " << result.failure << '\n';
     return 1;
