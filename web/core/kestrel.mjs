@@ -11,8 +11,9 @@
 
 import createKestrelCore from './kestrel_core.mjs';
 
-const KINDS = { press: 0, dblclick: 1, release: 2 };
-const BUTTONS = { left: 0, right: 1, middle: 2 };
+// The codes of mouse events and buttons that cross into the module.
+export const KINDS = Object.freeze({ press: 0, dblclick: 1, release: 2 });
+export const BUTTONS = Object.freeze({ left: 0, right: 1, middle: 2 });
 const ROAD_SIZE = 128;
 
 function code(table, value, what) {

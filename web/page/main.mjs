@@ -1,7 +1,7 @@
 // The page: one race per load, played by hand or replayed from the address,
 // on the game's virtual clock driven by the page's animation frames.
 
-import { loadKestrel } from '../kestrel.mjs';
+import { BUTTONS, KINDS, loadKestrel } from '../kestrel.mjs';
 import { VirtualClock } from './clock.mjs';
 import { Handset } from './handset.mjs';
 import { routePointer } from './input.mjs';
@@ -62,8 +62,7 @@ class RacePlay {
     if (!this.recorder || this.over || !this.clock) return;
     const ms = this.clock.eventAt(t);
     this.kestrel.mouse(ms, kind, button, x, y);
-    const codes = { press: 0, dblclick: 1, release: 2 };
-    this.recorder.add(ms, codes[kind], { left: 0, right: 1, middle: 2 }[button], x, y);
+    this.recorder.add(ms, KINDS[kind], BUTTONS[button], x, y);
     this.written = true;
   }
 
@@ -113,16 +112,17 @@ function showMessage(text) {
 
 // The largest whole number of device pixels per handset pixel that fits the
 // viewport (at least one), or the address's scale in CSS pixels.
-function placeHandset(forced) {
+function placeHandset(forced, { clientWidth, clientHeight }) {
   const stage = $('stage');
   const info = $('info');
   const ratio = window.devicePixelRatio || 1;
   const width = document.documentElement.clientWidth;
   const height = window.innerHeight;
   const scale =
-    forced ?? Math.max(1, Math.floor(Math.min((width * ratio) / 206, (height * ratio) / 503))) / ratio;
-  const w = 206 * scale;
-  const h = 503 * scale;
+    forced ??
+    Math.max(1, Math.floor(Math.min((width * ratio) / clientWidth, (height * ratio) / clientHeight))) / ratio;
+  const w = clientWidth * scale;
+  const h = clientHeight * scale;
   const snap = (css) => Math.floor(css * ratio) / ratio;
   // The handset and what is said below it centred together where they fit;
   // else the handset near the top, what is said below it.
@@ -181,9 +181,9 @@ async function main() {
 
   const handset = new Handset(document, kestrel.layout);
   $('handset').hidden = false;
-  let scale = placeHandset(address.scale);
+  let scale = placeHandset(address.scale, kestrel.layout);
   window.addEventListener('resize', () => {
-    scale = placeHandset(address.scale);
+    scale = placeHandset(address.scale, kestrel.layout);
   });
   await handset.placeText();
 
