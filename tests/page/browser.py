@@ -17,6 +17,7 @@ import os
 import shutil
 import tempfile
 import threading
+import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -250,3 +251,17 @@ class Checks:
         failed = len(self.failures)
         print(f"{self.name}: {self.passed} passed, {failed} failed")
         raise SystemExit(1 if failed else 0)
+
+
+def run_steps(name, site, steps):
+    """Runs each step(checks, page) in turn on one page of the site, in
+    Chromium on the test's clock, then ends with the checks' verdict."""
+    checks = Checks(name)
+    started = time.time()
+    with site_server(site) as url, chromium() as driver:
+        fake_clock(driver)
+        page = Page(driver, url)
+        for step in steps:
+            step(checks, page)
+    print(f"{name}: in {time.time() - started:.1f} s")
+    checks.finish()

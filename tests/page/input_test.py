@@ -397,16 +397,15 @@ def main():
     parser.add_argument("--site", required=True)
     parser.add_argument("--racesim", required=True)
     options = parser.parse_args()
-    checks = browser.Checks("page_input")
-    started = time.time()
-    with browser.site_server(options.site) as url, browser.chromium() as driver:
-        browser.fake_clock(driver)
-        page = browser.Page(driver, url)
-        mouse_checks(checks, page, options.racesim)
-        race_to_the_finish(checks, page, options.racesim)
-        touch_checks(checks, page, options.racesim)
-    print(f"page_input: in {time.time() - started:.1f} s")
-    checks.finish()
+    browser.run_steps(
+        "page_input",
+        options.site,
+        [
+            lambda checks, page: mouse_checks(checks, page, options.racesim),
+            lambda checks, page: race_to_the_finish(checks, page, options.racesim),
+            lambda checks, page: touch_checks(checks, page, options.racesim),
+        ],
+    )
 
 
 if __name__ == "__main__":

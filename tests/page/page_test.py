@@ -186,17 +186,16 @@ def main():
     parser.add_argument("--racesim", required=True)
     parser.add_argument("--forum-address", required=True)
     options = parser.parse_args()
-    checks = browser.Checks("page_page")
-    started = time.time()
-    with browser.site_server(options.site) as url, browser.chromium() as driver:
-        browser.fake_clock(driver)
-        page = browser.Page(driver, url)
-        about_checks(checks, page, options.forum_address)
-        address_checks(checks, page, options.racesim)
-        layout_checks(checks, page)
-        clock_checks(checks, page)
-    print(f"page_page: in {time.time() - started:.1f} s")
-    checks.finish()
+    browser.run_steps(
+        "page_page",
+        options.site,
+        [
+            lambda checks, page: about_checks(checks, page, options.forum_address),
+            lambda checks, page: address_checks(checks, page, options.racesim),
+            layout_checks,
+            clock_checks,
+        ],
+    )
 
 
 if __name__ == "__main__":
