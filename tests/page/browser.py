@@ -54,6 +54,8 @@ FAKE_CLOCK = r"""
   window.testClock = {
     get lifted() { return lifted; },
     get now() { return now; },
+    // Animation frames asked for and not yet run.
+    get pending() { return callbacks.size; },
     // The page's time moves to `t` without a frame: events then carry it.
     set(t) { now = Math.max(now, t); },
     // An animation frame at page time `t`.

@@ -154,12 +154,12 @@ def mouse_checks(checks, page, racesim):
     x, y = centre(1)
     page.set_time(320)
     pointer.mouse(("move", x, y), ("down", "left"))
-    page.run(340)
+    page.frame(336)
     checks.check(lit_hidden(1), "key 1 lit before the race")
     # At the millisecond a frame has run through, the game has run its
     # timers: the release comes after them, as at the next in a script.
     pointer.mouse(("up", "left"))
-    checks.equal(race.new_lines(), [f"320 press {x} {y}", f"341 release {x} {y}"], "key 1 before the race")
+    checks.equal(race.new_lines(), [f"320 press {x} {y}", f"337 release {x} {y}"], "key 1 before the race")
 
     # Key 5 lights while held and starts the countdown.
     x, y = centre(5)

@@ -161,22 +161,35 @@ def layout_checks(checks, page):
 
 def clock_checks(checks, page):
     page.open()
-    page.frame(100)
-    checks.equal(page.display()["now"], 100, "the game's time after 100 ms")
-    # A frame 10 s later runs 250 ms of the game; the rest is lost.
-    page.frame(10100)
-    checks.equal(page.display()["now"], 350, "the game's time after a frame 10 s late")
-    page.frame(10116)
-    checks.equal(page.display()["now"], 366, "the game's time a frame later")
+    pointer = Pointer(page)
+    now = lambda: page.display()["now"]
+    pending = lambda: page.js("return testClock.pending")
+    page.run(200)
+    # At rest the page asks for no frames, and the time it sleeps counts in
+    # full: a click a minute later is the game's at that minute.
+    checks.equal(pending(), 0, "animation frames asked for at rest")
+    page.set_time(60000)
+    pointer.click(*races.centre(5))
+    checks.equal([line.split(" ")[:2] for line in page.script().splitlines()[1:-1]],
+                 [["60000", "press"], ["60000", "release"]], "a click after a minute at rest")
+    checks.equal(pending(), 1, "animation frames asked for after the click")
+    page.frame(60100)
+    checks.equal(now(), 60100, "the game's time 100 ms after the click")
+    # In the countdown, a frame 10 s late runs 250 ms of the game; the rest
+    # is lost.
+    page.frame(70100)
+    checks.equal(now(), 60350, "the game's time after a frame 10 s late")
+    page.frame(70116)
+    checks.equal(now(), 60366, "the game's time a frame later")
     # A hidden page stops the game; shown again, it goes on from there.
     page.js("testClock.hide(true)")
-    page.frame(10132)
-    page.frame(60000)
-    checks.equal(page.display()["now"], 366, "the game's time while hidden")
-    page.set_time(90000)
+    page.frame(70132)
+    page.frame(120000)
+    checks.equal(now(), 60366, "the game's time while hidden")
+    page.set_time(150000)
     page.js("testClock.hide(false)")
-    page.frame(90016)
-    checks.equal(page.display()["now"], 382, "the game's time once shown again")
+    page.frame(150016)
+    checks.equal(now(), 60382, "the game's time once shown again")
     checks.no_console_errors(page.driver, "on the clock")
 
 

@@ -12,14 +12,16 @@ export class VirtualClock {
     this.through = 0;
     // The latest millisecond a pointer event was sent at.
     this.lastEvent = 0;
+    // No timer has had work since the last frame: nothing was held up.
+    this.resting = false;
   }
 
   // The game's millisecond at page time `t`, within the bound past the last
-  // frame's; time beyond it is lost.
+  // frame's; time beyond it is lost, unless the game rested all along.
   at(t) {
     let ms = Math.floor(t - this.origin);
     const over = ms - (this.through + MAX_MS_PER_FRAME);
-    if (over > 0) {
+    if (over > 0 && !this.resting) {
       this.origin += over;
       ms -= over;
     }
@@ -31,12 +33,24 @@ export class VirtualClock {
   // comes after them: in a script of the same race, at the next one.
   eventAt(t) {
     this.lastEvent = Math.max(this.at(t), this.through + 1, this.lastEvent);
+    // Sent, the event runs every timer event before it: the bound counts on
+    // from there.
+    if (this.resting) this.ranThrough(this.lastEvent - 1);
     return this.lastEvent;
   }
 
   // A frame has run every timer event through `ms`.
   ranThrough(ms) {
     this.through = Math.max(this.through, ms);
+    this.resting = false;
+  }
+
+  // From the last frame on, no timer has work and nothing waits to be
+  // shown: until the next event the game only passes its timers' events
+  // over, which costs next to nothing, so that time counts in full however
+  // long the page sleeps.
+  rest() {
+    this.resting = true;
   }
 
   // Back from a hidden tab at page time `t`: the game goes on from where it

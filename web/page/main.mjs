@@ -1,7 +1,7 @@
 // The page: one race per load, played by hand or replayed from the address,
 // on the game's virtual clock driven by the page's animation frames.
 
-import { BUTTONS, KINDS, loadKestrel } from '../kestrel.mjs';
+import { loadKestrel } from '../kestrel.mjs';
 import { VirtualClock } from './clock.mjs';
 import { Handset } from './handset.mjs';
 import { routePointer } from './input.mjs';
@@ -29,6 +29,7 @@ class RacePlay {
     this.script = null;
     this.previous = '';
     this.raceOn = false;
+    this.scheduled = false;
   }
 
   start(t) {
@@ -36,7 +37,32 @@ class RacePlay {
     // rows are kept for the curious and the tests, within the module's bound.
     this.kestrel.newGame({ recordRows: true });
     this.clock = new VirtualClock(t);
+    this.tick(t);
+  }
+
+  // Animation frames only while the game has something to show: at rest
+  // the page sleeps until the pointer or the tab's showing again wakes it,
+  // as the window's resting timers let it sleep.
+  wake() {
+    if (this.scheduled || this.over) return;
+    this.scheduled = true;
+    requestAnimationFrame((t) => this.tick(t));
+  }
+
+  tick(t) {
+    this.scheduled = false;
     this.frame(t);
+    if (this.busy()) this.wake();
+    else if (!document.hidden) this.clock.rest();
+  }
+
+  // Whether a later frame may show something this one did not.
+  busy() {
+    if (this.over || document.hidden) return false;
+    if (this.replay) return true;
+    // A race played by hand is written down a second after its end.
+    if (this.raceEnd !== null && this.script === null) return true;
+    return this.kestrel.hasWork() || this.kestrel.refreshPending();
   }
 
   frame(t) {
@@ -62,8 +88,9 @@ class RacePlay {
     if (!this.recorder || this.over || !this.clock) return;
     const ms = this.clock.eventAt(t);
     this.kestrel.mouse(ms, kind, button, x, y);
-    this.recorder.add(ms, KINDS[kind], BUTTONS[button], x, y);
+    this.recorder.add(ms, kind, button, x, y);
     this.written = true;
+    this.wake();
   }
 
   watchRace(d, ms) {
@@ -198,17 +225,14 @@ async function main() {
   };
   routePointer($('handset'), (t, kind, button, x, y) => play.pointer(t, kind, button, x, y), () => scale);
   document.addEventListener('visibilitychange', () => {
-    if (!document.hidden && play.clock) play.clock.resume(performance.now());
+    if (document.hidden || !play.clock) return;
+    play.clock.resume(performance.now());
+    play.wake();
   });
   wireAbout();
 
   status(replay ? `Replaying ${address.replay.name === 'replay' ? 'a race' : 'the fastest race'}.` : 'Ready: key 5 starts the countdown.');
   play.start(performance.now());
-  const loop = (t) => {
-    play.frame(t);
-    if (!play.over) requestAnimationFrame(loop);
-  };
-  requestAnimationFrame(loop);
   document.documentElement.dataset.ready = 'true';
 }
 

@@ -10,9 +10,6 @@
 export const MAX_QUERY_CHARS = 256;
 const MAX_SCALE = 16;
 
-const BUTTON_NAMES = ['left', 'right', 'middle'];
-const KIND_NAMES = ['press', 'dblclick', 'release'];
-
 // What the address asks for: { scale, replay, notes }. `replay` is null, or
 // { name, text } for a script in the hash, or { name, fetch } for the
 // fastest race; `notes` are things said about the address, as text.
@@ -90,6 +87,7 @@ export class Recorder {
     this.full = false;
   }
 
+  // A mouse event by the names the module takes ('press', 'left', ...).
   add(ms, kind, button, x, y) {
     if (this.full) return;
     // One line for each event, and the end's, within the actions a script
@@ -98,12 +96,10 @@ export class Recorder {
       this.full = true;
       return;
     }
-    const buttonName = BUTTON_NAMES[button];
-    let verb = KIND_NAMES[kind];
     // A script's double-click is the left button's; another button's second
     // press is routed as its press is.
-    if (verb === 'dblclick' && buttonName !== 'left') verb = 'press';
-    const named = verb === 'dblclick' || buttonName === 'left' ? '' : ` ${buttonName}`;
+    const verb = kind === 'dblclick' && button !== 'left' ? 'press' : kind;
+    const named = verb === 'dblclick' || button === 'left' ? '' : ` ${button}`;
     this.lines.push(`${ms} ${verb} ${x} ${y}${named}`);
     this.times.push(ms);
   }
