@@ -254,6 +254,25 @@ def measure_span(driver, root, start_ms, end_ms, done):
     }
 
 
+def cpu_over(root, seconds):
+    """The browser's CPU over `seconds`, from a second on, in % of one core."""
+    time.sleep(1)
+    cpu0, wall0 = tree_cpu(root), time.monotonic()
+    time.sleep(seconds)
+    return 100 * (tree_cpu(root)["all"] - cpu0["all"]) / (time.monotonic() - wall0)
+
+
+def measure_rest(driver, root, seconds):
+    """CPU and frames over `seconds` of wall time, from a second after the load."""
+    time.sleep(1)
+    wall0, cpu0, page0 = time.monotonic(), tree_cpu(root), page_now(driver)[1]
+    time.sleep(seconds)
+    wall1, cpu1, page1 = time.monotonic(), tree_cpu(root), page_now(driver)[1]
+    frames = driver.execute_script(
+        "return benchPage.frames.filter(([t]) => t >= arguments[0] && t <= arguments[1]).length", page0, page1)
+    return {"cpu": 100 * (cpu1["all"] - cpu0["all"]) / (wall1 - wall0), "fps": frames / (page1 - page0) * 1000}
+
+
 def web_figures(args, site):
     figures = {}
     with browser.site_server(str(site)) as base, browser.chromium() as driver:
@@ -263,15 +282,13 @@ def web_figures(args, site):
 
         progress("page at rest")
         load(driver, base + "index.html")
-        figures["idle"] = measure_span(driver, root, 1000, 5000,
-                                       "return kestrelPage.kestrel.now() >= 5000")
+        figures["idle"] = measure_rest(driver, root, 4)
 
-        progress("a bare animation-frame loop")
+        progress("a blank page, and a bare animation-frame loop")
+        driver.get("data:text/html,")
+        figures["blank"] = cpu_over(root, 4)
         driver.get("data:text/html,<script>const f = () => requestAnimationFrame(f); f();</script>")
-        time.sleep(1)
-        cpu0, wall0 = tree_cpu(root), time.monotonic()
-        time.sleep(4)
-        figures["bare"] = 100 * (tree_cpu(root)["all"] - cpu0["all"]) / (time.monotonic() - wall0)
+        figures["bare"] = cpu_over(root, 4)
 
         progress(f"page racing, {args.race} s")
         script = probe_race_script(args.race * 1000)
@@ -372,6 +389,8 @@ def report(args, sizes, web, desk):
         print(f"  {label:34}{a:11.2f}{unit}{b:11.2f}{unit}{r}")
 
     row("CPU at rest, % of one core", web["idle"]["cpu"], desk["idle"]["cpu"])
+    row("  frames a second at rest", web["idle"]["fps"], desk["idle"]["fps"], ratio=False)
+    print(f"    a blank page in the same Chromium: {web['blank']:.2f}")
     row(f"CPU racing ({args.race} s), % of one core", web["race"]["cpu"], desk["racing"]["cpu"])
     if "xvfb" in desk:
         both = desk["racing"]["cpu"] + desk["xvfb"]
