@@ -10,7 +10,8 @@ the page's own rows.
   a key, a press off the keys released on one;
 * a whole race clicked to the finish, its replay link and its script;
 * taps on a 360 x 640 touch screen: where the finger lands, double taps,
-  a second finger, no scrolling over the handset.
+  a second finger, no scrolling over the handset; a whole race tapped to
+  the finish.
 
     input_test.py --site DIR --racesim PATH
 """
@@ -280,15 +281,23 @@ def mouse_checks(checks, page, racesim):
     checks.no_console_errors(page.driver, "while clicking")
 
 
-def race_to_the_finish(checks, page, racesim):
-    page.open()
+def race_to_the_finish(checks, page, racesim, touch=False):
+    """A whole race by the mouse in a desktop's window, or by taps on a phone."""
     pointer = Pointer(page)
+    if touch:
+        page.open(width=360, height=640, mobile=True)
+        click = lambda x, y: pointer.fingers([("move", x, y), ("down",), ("up",)])
+        how = "tapped"
+    else:
+        page.open()
+        click = pointer.click
+        how = "clicked"
     page.run(200)
     page.set_time(200)
-    pointer.click(*centre(5))
+    click(*centre(5))
     page.run(600)
     page.set_time(600)
-    pointer.click(*centre(2))
+    click(*centre(2))
     page.run(2300)
     # Up a gear whenever the revolutions pass 8000, as a player would.
     shifts = 0
@@ -300,11 +309,11 @@ def race_to_the_finish(checks, page, racesim):
             break
         if d["keys"][2]:
             x, y = centre(3)
-            pointer.click(x + shifts % 2, y)
+            click(x + shifts % 2, y)
             shifts += 1
     page.run(page.now() + 1200)
     d = page.display()
-    checks.check(not d["engineBlown"] and not d["keys"][1], f"the race clicked did not finish: {d['Label1']}, {d['Edit4']} m")
+    checks.check(not d["engineBlown"] and not d["keys"][1], f"the race {how} did not finish: {d['Label1']}, {d['Edit4']} m")
     status = page.js("return document.getElementById('status').textContent")
     checks.equal(status, f"Finished in {d['Label1']}.", "the page's word at the finish")
     offered = page.js(
@@ -321,7 +330,7 @@ def race_to_the_finish(checks, page, racesim):
     checks.equal(download, "race.script", "the saved script's name")
     status, native, error = races.racesim(racesim, script, "finish.script")
     page_rows = page.js("return kestrelPage.kestrel.csvHeader + '\\n' + kestrelPage.kestrel.takeRows()")
-    checks.check(status == 0 and page_rows.startswith(native), f"the race linked is not the race clicked: {error or races.first_difference(native, page_rows[: len(native)])}")
+    checks.check(status == 0 and page_rows.startswith(native), f"the race linked is not the race {how}: {error or races.first_difference(native, page_rows[: len(native)])}")
     last = native.rstrip("\n").split("\n")[-1].split(",")
     checks.equal(last[14], d["Label1"], "racesim's time for the race linked")
 
@@ -331,7 +340,7 @@ def race_to_the_finish(checks, page, racesim):
     checks.equal(page.display()["Label1"], d["Label1"], "the replayed race's time")
     replayed = page.js("return kestrelPage.kestrel.csvHeader + '\\n' + kestrelPage.kestrel.takeRows()")
     checks.check(replayed == native, "the replay's rows are not racesim's")
-    print(f"page_input: a race clicked to the finish in {d['Label1']} with {shifts} shifts", flush=True)
+    print(f"page_input: a race {how} to the finish in {d['Label1']} with {shifts} shifts", flush=True)
     checks.no_console_errors(page.driver, "in the race to the finish")
 
 
@@ -403,6 +412,7 @@ def main():
         [
             lambda checks, page: mouse_checks(checks, page, options.racesim),
             lambda checks, page: race_to_the_finish(checks, page, options.racesim),
+            lambda checks, page: race_to_the_finish(checks, page, options.racesim, touch=True),
             lambda checks, page: touch_checks(checks, page, options.racesim),
         ],
     )
