@@ -130,6 +130,15 @@ def address_checks(checks, page, racesim):
     checks.no_console_errors(page.driver, "with addresses")
 
 
+def font_checks(checks, page):
+    # The page's own fonts, each loaded from the site: a face that failed
+    # would leave its texts to whatever the system has.
+    page.open()
+    faces = page.js("return [...document.fonts].map((f) => [f.family.replace(/\"/g, ''), f.weight, f.status])")
+    checks.equal(sorted(faces), [["Kestrel Heavy", "900", "loaded"], ["Kestrel Sans", "bold", "loaded"],
+                                 ["Kestrel Sans", "normal", "loaded"]], "the page's fonts")
+
+
 def layout_checks(checks, page):
     for width, height, address, scale in [
         (1280, 800, "", 1),
@@ -205,6 +214,7 @@ def main():
         [
             lambda checks, page: about_checks(checks, page, options.forum_address),
             lambda checks, page: address_checks(checks, page, options.racesim),
+            font_checks,
             layout_checks,
             clock_checks,
         ],

@@ -54,7 +54,9 @@ export class Handset {
       'bold 16px "Kestrel Sans"',
       '900 13px "Kestrel Heavy"',
     ];
-    await Promise.all(fonts.map((font) => document.fonts.load(font, '0:km/hР')));
+    // A face that fails to load leaves its texts to the fallback fonts: the
+    // race goes on, its baselines measured in those.
+    await Promise.allSettled(fonts.map((font) => document.fonts.load(font, '0:km/hР')));
     for (const label of this.element.querySelectorAll('.label')) {
       // A box of no height on the baseline, measured from the label's top
       // with the text in its place in the flow.
