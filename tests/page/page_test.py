@@ -175,29 +175,36 @@ def clock_checks(checks, page):
     pending = lambda: page.js("return testClock.pending")
     page.run(200)
     # At rest the page asks for no frames, and the time it sleeps counts in
-    # full: a click a minute later is the game's at that minute.
+    # full but for the time the tab is hidden: a click 80 s later, 20 s of
+    # them hidden, is the game's at its minute.
     checks.equal(pending(), 0, "animation frames asked for at rest")
-    page.set_time(60000)
+    page.set_time(30000)
+    page.js("testClock.hide(true)")
+    page.set_time(50000)
+    page.js("testClock.hide(false)")
+    page.frame(50016)
+    checks.equal(pending(), 0, "animation frames asked for at rest once shown again")
+    page.set_time(80000)
     pointer.click(*races.centre(5))
     checks.equal([line.split(" ")[:2] for line in page.script().splitlines()[1:-1]],
                  [["60000", "press"], ["60000", "release"]], "a click after a minute at rest")
     checks.equal(pending(), 1, "animation frames asked for after the click")
-    page.frame(60100)
+    page.frame(80100)
     checks.equal(now(), 60100, "the game's time 100 ms after the click")
     # In the countdown, a frame 10 s late runs 250 ms of the game; the rest
     # is lost.
-    page.frame(70100)
+    page.frame(90100)
     checks.equal(now(), 60350, "the game's time after a frame 10 s late")
-    page.frame(70116)
+    page.frame(90116)
     checks.equal(now(), 60366, "the game's time a frame later")
     # A hidden page stops the game; shown again, it goes on from there.
     page.js("testClock.hide(true)")
-    page.frame(70132)
-    page.frame(120000)
+    page.frame(90132)
+    page.frame(140000)
     checks.equal(now(), 60366, "the game's time while hidden")
-    page.set_time(150000)
+    page.set_time(170000)
     page.js("testClock.hide(false)")
-    page.frame(150016)
+    page.frame(170016)
     checks.equal(now(), 60382, "the game's time once shown again")
     checks.no_console_errors(page.driver, "on the clock")
 

@@ -14,6 +14,8 @@ export class VirtualClock {
     this.lastEvent = 0;
     // No timer has had work since the last frame: nothing was held up.
     this.resting = false;
+    // The page's time the tab was hidden at, while it is.
+    this.hiddenAt = undefined;
   }
 
   // The game's millisecond at page time `t`, within the bound past the last
@@ -53,9 +55,16 @@ export class VirtualClock {
     this.resting = true;
   }
 
+  // The tab hides at page time `t`: the game's time stops there.
+  hide(t) {
+    this.hiddenAt ??= t;
+  }
+
   // Back from a hidden tab at page time `t`: the game goes on from where it
   // stopped, as if no time had passed.
   resume(t) {
-    this.origin = t - Math.max(this.through, this.lastEvent);
+    if (this.hiddenAt === undefined) return;
+    this.origin += t - this.hiddenAt;
+    this.hiddenAt = undefined;
   }
 }

@@ -225,7 +225,11 @@ async function main() {
   };
   routePointer($('handset'), (t, kind, button, x, y) => play.pointer(t, kind, button, x, y), () => scale);
   document.addEventListener('visibilitychange', () => {
-    if (document.hidden || !play.clock) return;
+    if (!play.clock) return;
+    if (document.hidden) {
+      play.clock.hide(performance.now());
+      return;
+    }
     play.clock.resume(performance.now());
     play.wake();
   });
