@@ -25,10 +25,11 @@ if [[ $# -gt 1 ]]; then
 fi
 
 # Emscripten builds the module and runs its tools under node; the page ships
-# Liberation Sans and Inter, as WOFF2 made by fontTools; Chromium, its driver
-# and Selenium test the page in a browser without a display.
+# Liberation Sans and Inter, as WOFF2 made by fontTools, and the window's
+# pictures as PNGs made by Pillow; Chromium, its driver and Selenium test the
+# page in a browser without a display.
 bash scripts/install-deps.sh emscripten nodejs chromium chromium-driver python3-selenium \
-  fonts-liberation2 fonts-inter python3-fonttools python3-brotli
+  fonts-liberation2 fonts-inter python3-fonttools python3-brotli python3-pil
 
 # Debian's Emscripten runs its JavaScript tools with Debian's node modules.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}

@@ -16,6 +16,7 @@ each of the film's milliseconds. Then
 
 import argparse
 import base64
+import io
 import os
 import subprocess
 import sys
@@ -24,9 +25,10 @@ import time
 import urllib.parse
 import zlib
 
+from PIL import Image
+
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
-import pngs  # noqa: E402
 import races  # noqa: E402
 
 WIDTH, HEIGHT = 206, 503
@@ -225,7 +227,9 @@ def compare_whole(checks, driver, box, frame, n, keep):
         "Page.captureScreenshot",
         {"format": "png", "clip": {"x": box[0], "y": box[1], "width": WIDTH, "height": HEIGHT, "scale": 1}},
     )
-    width, height, rgb = pngs.read(base64.b64decode(shot["data"]))
+    with Image.open(io.BytesIO(base64.b64decode(shot["data"]))) as picture:
+        width, height = picture.size
+        rgb = picture.convert("RGB").tobytes()
     if not checks.check((width, height) == (WIDTH, HEIGHT), f"screenshot of {width} x {height}"):
         return
     differ = [
@@ -235,8 +239,8 @@ def compare_whole(checks, driver, box, frame, n, keep):
         if off_text(x, y) and rgb[(y * WIDTH + x) * 3 : (y * WIDTH + x) * 3 + 3] != frame[(y * WIDTH + x) * 3 : (y * WIDTH + x) * 3 + 3]
     ]
     if keep:
-        pngs.write(os.path.join(keep, f"page_{frame_ms(n)}.png"), WIDTH, HEIGHT, rgb)
-        pngs.write(os.path.join(keep, f"window_{frame_ms(n)}.png"), WIDTH, HEIGHT, frame)
+        Image.frombytes("RGB", (WIDTH, HEIGHT), rgb).save(os.path.join(keep, f"page_{frame_ms(n)}.png"))
+        Image.frombytes("RGB", (WIDTH, HEIGHT), frame).save(os.path.join(keep, f"window_{frame_ms(n)}.png"))
     checks.check(not differ, f"at {frame_ms(n)} ms {len(differ)} pixels off text differ from the window's, the first at {differ[:3]}")
     for name, rect, colour in INK:
         page_box, window_box = ink_box(rgb, rect, colour), ink_box(frame, rect, colour)
