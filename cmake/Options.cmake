@@ -30,22 +30,40 @@ if(KESTREL_LIBFUZZER)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# A program, test or benchmark: our flags, and every folder of the project.
+# A test or benchmark: our flags, and every folder of the project, which a
+# test may reach into.
 function(kestrel_target target)
   target_compile_options(${target} PRIVATE ${KESTREL_COMMON_FLAGS})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
 endfunction()
 
-# A library of one folder (such as game or tools/video). It reaches its own
-# headers, and passes on to its users, through a folder of the build tree
-# that holds a single link to the source folder; it sees the folders of the
-# libraries it links and no others, so an include that runs the wrong way
-# between layers, or across to a folder it does not link, fails to build.
-function(kestrel_library target folder)
+# The folder of the build tree through which the source folder `folder` is
+# reached: it holds a single link to that folder, so that including it shows
+# nothing else of the project.
+function(kestrel_layer folder out)
   set(layer ${PROJECT_BINARY_DIR}/layers/${folder})
-  get_filename_component(parent ${layer}/${folder} DIRECTORY)
-  file(MAKE_DIRECTORY ${parent})
-  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${layer}/${folder} SYMBOLIC)
+  if(NOT IS_SYMLINK ${layer}/${folder})
+    get_filename_component(parent ${layer}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${layer}/${folder} SYMBOLIC)
+  endif()
+  set(${out} ${layer} PARENT_SCOPE)
+endfunction()
+
+# A library of one folder (such as game or tools/video). It reaches its own
+# headers, and passes on to its users, through its layer; it sees the folders
+# of the libraries it links and no others, so an include that runs the wrong
+# way between layers, or across to a folder it does not link, fails to build.
+function(kestrel_library target folder)
+  kestrel_layer(${folder} layer)
   target_compile_options(${target} PRIVATE ${KESTREL_COMMON_FLAGS})
   target_include_directories(${target} PUBLIC ${layer})
+endfunction()
+
+# A program of one folder (such as tools/racesim or ui): held like a library,
+# it sees its own folder and those of the libraries it links, and no others.
+function(kestrel_program target folder)
+  kestrel_layer(${folder} layer)
+  target_compile_options(${target} PRIVATE ${KESTREL_COMMON_FLAGS})
+  target_include_directories(${target} PRIVATE ${layer})
 endfunction()
