@@ -334,7 +334,9 @@ int Run(const Options& options) {
   std::string text;
   if (!ReadScript(options.script_path, text)) return kInputError;
   std::istringstream in(text);
-  const Unit1::ParsedScript script = Unit1::ParseScript(in, !options.snap_dir.empty());
+  Unit1::ParsedScript script = Unit1::ParseScript(in, !options.snap_dir.empty());
+  if (!script.error)
+    script.error = Unit1::CheckScriptLength(script.actions, Unit1::kLongestScriptMs);
   if (script.error) {
     std::cerr << script.error->Describe(options.script_path) << '\n';
     return kInputError;

@@ -208,6 +208,15 @@ ParsedScript ParseScript(std::istream& in, bool can_snap) {
   return parsed;
 }
 
+std::optional<ScriptError> CheckScriptLength(const std::vector<ScriptAction>& actions,
+                                             std::int64_t longest_ms) {
+  // Times never go back, so the last action's is the latest.
+  if (actions.empty() || actions.back().ms <= longest_ms) return std::nullopt;
+  const ScriptAction& end = actions.back();
+  return ScriptError{end.line, "time " + std::to_string(end.ms) + " is past " +
+                                   std::to_string(longest_ms) + " ms"};
+}
+
 std::string CsvHeader() {
   return "ms,Counting,Race_On,Finish_Near,Countdown,Speed,Gear,Rpm,Dist,Heat,Race_Time,Throttle,"
          "Lane,Lane_Shift,Label1,Label2,Label5,Label6,Label6_visible,Label7,Label8,Edit4,"

@@ -40,6 +40,14 @@ struct ParsedScript {
 };
 ParsedScript ParseScript(std::istream& in, bool can_snap);
 
+// racesim writes a row every race tick, 60 ms, idle or not, so the virtual
+// time a script spans bounds its output and its run: six hours, far beyond
+// any race, is 360,000 rows and about a second.
+inline constexpr std::int64_t kLongestScriptMs = 6LL * 60 * 60 * 1000;
+// The error for a parsed script whose end lies past `longest_ms`, if it does.
+std::optional<ScriptError> CheckScriptLength(const std::vector<ScriptAction>& actions,
+                                             std::int64_t longest_ms);
+
 // The CSV header, without the line end.
 std::string CsvHeader();
 // The row of the game as it is now, without the line end: what a Timer5

@@ -102,10 +102,8 @@ CheckedScript ReadScript(std::string_view name, const char* text, std::size_t by
     const ScriptAction& over = parsed.actions[kMaxScriptActions];
     return fail(over.line, "more than " + std::to_string(kMaxScriptActions) + " actions");
   }
-  // Times never go back, so the last action's is the latest.
-  if (const ScriptAction& end = parsed.actions.back(); end.ms > kMaxScriptMs)
-    return fail(end.line, "time " + std::to_string(end.ms) + " is past " +
-                              std::to_string(kMaxScriptMs) + " ms");
+  if (const auto late = CheckScriptLength(parsed.actions, kMaxScriptMs))
+    return fail(late->line, late->message);
   checked.actions = std::move(parsed.actions);
   return checked;
 }

@@ -190,6 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"SnapOutsideTheFolder", "10 snap ../a\n100 end\n", "DIR", ".txt:1:"},
         BadInput{"MissingEnd", "10 key 5\n100 key 2\n", "", "no 'end'"},
         BadInput{"ActionAfterEnd", "10 key 5\n100 end\n200 key 2\n", "", ".txt:3:"},
+        BadInput{"EndPastSixHours", "10 key 5\n21600001 end\n", "", ".txt:2: time 21600001"},
+        BadInput{"EndAtTheLastMillisecond", "9223372036854775807 end\n", "", ".txt:1:"},
         BadInput{"BadCoordinate", "10 click 1.5 20\n100 end\n", "", ".txt:1:"},
         BadInput{"BadButton", "10 press 1 2 thumb\n100 end\n", "", ".txt:1:"},
         BadInput{"ButtonOnAClick", "10 click 1 2 right\n100 end\n", "", ".txt:1:"},
