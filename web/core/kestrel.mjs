@@ -16,10 +16,50 @@ export const KINDS = Object.freeze({ press: 0, dblclick: 1, release: 2 });
 export const BUTTONS = Object.freeze({ left: 0, right: 1, middle: 2 });
 const ROAD_SIZE = 128;
 
+// Every argument is checked here, before anything crosses into the module:
+// the C calls would coerce what they are given (NaN to 0, 2^32 + 105 to
+// 105), so a bad argument throws and changes nothing.
+const LAST_MS = 2 ** 53;
+const INT_MIN = -(2 ** 31);
+const INT_MAX = 2 ** 31 - 1;
+
+function shown(value) {
+  if (value === null) return 'null';
+  if (Array.isArray(value)) return 'an array';
+  if (typeof value === 'string') return `'${value.length > 40 ? `${value.slice(0, 40)}...` : value}'`;
+  if (typeof value === 'number') return String(value);
+  return `a ${typeof value}`;
+}
+
+function whole(value, what, low, high) {
+  if (typeof value !== 'number') throw new TypeError(`${what} must be a number, not ${shown(value)}`);
+  if (!Number.isInteger(value) || value < low || value > high)
+    throw new RangeError(`${what} must be a whole number from ${low} to ${high}, not ${shown(value)}`);
+  return value;
+}
+
 function code(table, value, what) {
-  if (typeof value === 'number') return value;
-  if (Object.hasOwn(table, value)) return table[value];
-  throw new RangeError(`unknown ${what} '${value}'`);
+  if (typeof value === 'string' && Object.hasOwn(table, value)) return table[value];
+  if (typeof value === 'number' && Object.values(table).includes(value)) return value;
+  if (typeof value !== 'string' && typeof value !== 'number')
+    throw new TypeError(`a ${what} must be a name or a number, not ${shown(value)}`);
+  throw new RangeError(`unknown ${what} ${shown(value)}`);
+}
+
+function flag(value, what) {
+  if (typeof value !== 'boolean') throw new TypeError(`${what} must be true or false, not ${shown(value)}`);
+  return value;
+}
+
+function text(value, what) {
+  if (typeof value !== 'string') throw new TypeError(`${what} must be a string, not ${shown(value)}`);
+  return value;
+}
+
+function options(value, what) {
+  if (value === null || typeof value !== 'object' || Array.isArray(value))
+    throw new TypeError(`${what} must be an object, not ${shown(value)}`);
+  return value;
 }
 
 // Under node the module finds neither `require` nor `__dirname` in an ES
@@ -68,8 +108,9 @@ export class Kestrel {
     this.csvHeader = this.c.csvHeader();
   }
 
-  newGame({ recordRows = false } = {}) {
-    this.c.newGame(recordRows ? 1 : 0);
+  newGame(settings = {}) {
+    const { recordRows = false } = options(settings, 'newGame\'s settings');
+    this.c.newGame(flag(recordRows, 'recordRows') ? 1 : 0);
   }
 
   now() {
@@ -77,13 +118,16 @@ export class Kestrel {
   }
 
   mouse(ms, kind, button, x, y) {
+    whole(ms, 'the millisecond', 0, LAST_MS);
     const k = code(KINDS, kind, 'mouse event');
     const b = code(BUTTONS, button, 'button');
-    if (this.c.mouse(ms, k, b, Math.trunc(x), Math.trunc(y)) !== 0)
-      throw new RangeError(`bad mouse event at ${ms} ms: ${kind} ${button}`);
+    whole(x, 'x', INT_MIN, INT_MAX);
+    whole(y, 'y', INT_MIN, INT_MAX);
+    if (this.c.mouse(ms, k, b, x, y) !== 0) throw new RangeError(`bad mouse event at ${ms} ms`);
   }
 
   advance(ms) {
+    whole(ms, 'the millisecond', 0, LAST_MS);
     if (this.c.advance(ms) !== 0) throw new RangeError(`bad millisecond ${ms}`);
   }
 
@@ -125,16 +169,16 @@ export class Kestrel {
     return this.c.takeRows();
   }
 
-  parseScript(text, { name = 'script', snaps = false } = {}) {
-    const label = String(name).slice(0, 200);
-    return JSON.parse(this.withScript(text, (bytes) => this.c.parse(label, bytes, snaps ? 1 : 0)));
+  parseScript(script, settings = {}) {
+    const [label, snaps] = scriptSettings(settings);
+    return JSON.parse(this.withScript(text(script, 'the script'), (bytes) => this.c.parse(label, bytes, snaps)));
   }
 
   // racesim's output for the script, header and rows, as { ok: true, csv },
   // or the parser's error as parseScript gives it.
-  replay(text, { name = 'script', snaps = false } = {}) {
-    const label = String(name).slice(0, 200);
-    const out = this.withScript(text, (bytes) => this.c.replay(label, bytes, snaps ? 1 : 0));
+  replay(script, settings = {}) {
+    const [label, snaps] = scriptSettings(settings);
+    const out = this.withScript(text(script, 'the script'), (bytes) => this.c.replay(label, bytes, snaps));
     return out.startsWith('{') ? JSON.parse(out) : { ok: true, csv: out };
   }
 
@@ -149,4 +193,10 @@ export class Kestrel {
     this.core.HEAPU8.set(bytes, this.c.scriptBuffer());
     return call(bytes.length);
   }
+}
+
+// A script's name, as the module is given it, and whether it may snap.
+function scriptSettings(settings) {
+  const { name = 'script', snaps = false } = options(settings, 'the script\'s settings');
+  return [text(name, 'the script\'s name').slice(0, 200), flag(snaps, 'snaps') ? 1 : 0];
 }

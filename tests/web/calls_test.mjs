@@ -1,0 +1,147 @@
+// The module's calls as a page or a script from anywhere may make them: each
+// argument that is not what the call documents is refused with a TypeError
+// or a RangeError, and leaves the game exactly as it was.
+//
+//   node calls_test.mjs --site DIR
+
+import path from 'node:path';
+
+const usage = 'usage: calls_test.mjs --site DIR';
+let site;
+for (let i = 2; i < process.argv.length; ++i) {
+  const arg = process.argv[i];
+  if (arg === '--help') {
+    console.log(usage);
+    process.exit(0);
+  } else if (arg === '--site' && i + 1 < process.argv.length) site = process.argv[++i];
+  else fail(`unknown argument '${arg}'; ${usage}`, 2);
+}
+if (!site) fail(`--site is needed; ${usage}`, 2);
+
+function fail(message, status = 1) {
+  console.error(`calls_test: ${message}`);
+  process.exit(status);
+}
+
+let kestrel;
+try {
+  const { loadKestrel } = await import(path.resolve(site, 'kestrel.mjs'));
+  kestrel = await loadKestrel();
+} catch (error) {
+  fail(`cannot load the web build at ${site} (bash scripts/web.sh --build): ${error}`);
+}
+
+let passed = 0;
+let failed = 0;
+function check(ok, what) {
+  if (ok) ++passed;
+  else {
+    ++failed;
+    console.error(`FAILED: ${what}`);
+  }
+}
+
+// Key 5's centre, from the module's own layout.
+const [x5, y5] = kestrel.layout.keyCentres[4];
+const script = '10 key 5\n100 end\n';
+
+// Each row: the call, and the error it must throw. `x5`/`y5` stand where a
+// coerced value would land on key 5 and start the countdown.
+const bad = [
+  ['mouse, ms NaN', () => kestrel.mouse(NaN, 'press', 'left', x5, y5), RangeError],
+  ['mouse, ms Infinity', () => kestrel.mouse(Infinity, 'press', 'left', x5, y5), RangeError],
+  ['mouse, ms -1', () => kestrel.mouse(-1, 'press', 'left', x5, y5), RangeError],
+  ['mouse, ms 0.5', () => kestrel.mouse(0.5, 'press', 'left', x5, y5), RangeError],
+  ['mouse, ms past 2^53', () => kestrel.mouse(2 ** 54, 'press', 'left', x5, y5), RangeError],
+  ['mouse, ms a string', () => kestrel.mouse('100', 'press', 'left', x5, y5), TypeError],
+  ['mouse, ms undefined', () => kestrel.mouse(undefined, 'press', 'left', x5, y5), TypeError],
+  ['mouse, ms null', () => kestrel.mouse(null, 'press', 'left', x5, y5), TypeError],
+  ['mouse, ms an array', () => kestrel.mouse([100], 'press', 'left', x5, y5), TypeError],
+  ['mouse, ms true', () => kestrel.mouse(true, 'press', 'left', x5, y5), TypeError],
+  ['mouse, kind NaN', () => kestrel.mouse(100, NaN, 'left', x5, y5), RangeError],
+  ['mouse, kind Infinity', () => kestrel.mouse(100, Infinity, 'left', x5, y5), RangeError],
+  ['mouse, kind 2^32', () => kestrel.mouse(100, 2 ** 32, 'left', x5, y5), RangeError],
+  ['mouse, kind -0.5', () => kestrel.mouse(100, -0.5, 'left', x5, y5), RangeError],
+  ['mouse, kind 3', () => kestrel.mouse(100, 3, 'left', x5, y5), RangeError],
+  ['mouse, kind unknown', () => kestrel.mouse(100, 'click', 'left', x5, y5), RangeError],
+  ['mouse, kind inherited', () => kestrel.mouse(100, 'toString', 'left', x5, y5), RangeError],
+  ['mouse, kind an object', () => kestrel.mouse(100, {}, 'left', x5, y5), TypeError],
+  ['mouse, button NaN', () => kestrel.mouse(100, 'press', NaN, x5, y5), RangeError],
+  ['mouse, button 0.9', () => kestrel.mouse(100, 'press', 0.9, x5, y5), RangeError],
+  ['mouse, button unknown', () => kestrel.mouse(100, 'press', 'thumb', x5, y5), RangeError],
+  ['mouse, button null', () => kestrel.mouse(100, 'press', null, x5, y5), TypeError],
+  ['mouse, x NaN', () => kestrel.mouse(100, 'press', 'left', NaN, y5), RangeError],
+  ['mouse, x 2^32 + x', () => kestrel.mouse(100, 'press', 'left', 2 ** 32 + x5, y5), RangeError],
+  ['mouse, x a fraction', () => kestrel.mouse(100, 'press', 'left', x5 + 0.5, y5), RangeError],
+  ['mouse, x a string', () => kestrel.mouse(100, 'press', 'left', String(x5), y5), TypeError],
+  ['mouse, x undefined', () => kestrel.mouse(100, 'press', 'left', undefined, y5), TypeError],
+  ['mouse, y an array', () => kestrel.mouse(100, 'press', 'left', x5, [y5]), TypeError],
+  ['mouse, y -2^31 - 1', () => kestrel.mouse(100, 'press', 'left', x5, -(2 ** 31) - 1), RangeError],
+  ['advance, NaN', () => kestrel.advance(NaN), RangeError],
+  ['advance, -1', () => kestrel.advance(-1), RangeError],
+  ['advance, 1.5', () => kestrel.advance(1.5), RangeError],
+  ['advance, past 2^53', () => kestrel.advance(2 ** 53 + 2), RangeError],
+  ['advance, a string', () => kestrel.advance('7000'), TypeError],
+  ['advance, undefined', () => kestrel.advance(), TypeError],
+  ['advance, an object', () => kestrel.advance({}), TypeError],
+  ['newGame, recordRows a string', () => kestrel.newGame({ recordRows: 'yes' }), TypeError],
+  ['newGame, recordRows 1', () => kestrel.newGame({ recordRows: 1 }), TypeError],
+  ['newGame, settings null', () => kestrel.newGame(null), TypeError],
+  ['newGame, settings a number', () => kestrel.newGame(1), TypeError],
+  ['parseScript, text a number', () => kestrel.parseScript(10), TypeError],
+  ['parseScript, text undefined', () => kestrel.parseScript(), TypeError],
+  ['parseScript, name an object', () => kestrel.parseScript(script, { name: {} }), TypeError],
+  ['parseScript, snaps a string', () => kestrel.parseScript(script, { snaps: 'no' }), TypeError],
+  ['replay, text an array', () => kestrel.replay([script]), TypeError],
+  ['replay, settings a string', () => kestrel.replay(script, 'name'), TypeError],
+  ['replay, snaps 1', () => kestrel.replay(script, { snaps: 1 }), TypeError],
+];
+
+// The game that every refused call must leave alone: a race under way with
+// rows recorded and not taken.
+function state() {
+  return JSON.stringify([kestrel.now(), kestrel.display(), kestrel.hasWork(), kestrel.refreshPending()]);
+}
+kestrel.newGame({ recordRows: true });
+kestrel.mouse(10, 'press', 'left', x5, y5);
+kestrel.mouse(20, 'release', 'left', x5, y5);
+kestrel.advance(5000);
+
+for (const [what, call, type] of bad) {
+  const before = state();
+  let thrown = null;
+  try {
+    call();
+  } catch (error) {
+    thrown = error;
+  }
+  check(thrown instanceof type, `${what}: throws ${type.name}, not ${thrown ? thrown.constructor.name : 'nothing'}`);
+  check(state() === before, `${what}: the game is left as it was`);
+}
+const rows = kestrel.takeRows().split('\n').filter(Boolean);
+check(rows.length === Math.floor(5000 / 60), `the rows of the race are all there: ${rows.length}`);
+
+// What the calls document is still taken: names and numbers, -0, the last
+// millisecond, coordinates off the window, and names of any length.
+const good = [
+  ['mouse, kinds and buttons by number', () => kestrel.mouse(6000, 0, 2, x5, y5)],
+  ['mouse, -0 as a number', () => kestrel.mouse(6001, 2, -0, x5, y5)],
+  ['mouse, off the window', () => kestrel.mouse(6002, 'press', 'middle', -5, 100000)],
+  ['mouse, its release', () => kestrel.mouse(6003, 'release', 'middle', -5, 100000)],
+  ['advance, an earlier millisecond', () => kestrel.advance(10)],
+  ['newGame, no settings', () => kestrel.newGame()],
+  ['parseScript, a long name', () => kestrel.parseScript(script, { name: 'n'.repeat(1000), snaps: false })],
+  ['replay, settings given', () => kestrel.replay(script, { name: 'race', snaps: true })],
+];
+for (const [what, call] of good) {
+  let thrown = null;
+  try {
+    call();
+  } catch (error) {
+    thrown = error;
+  }
+  check(thrown === null, `${what}: taken, not ${thrown}`);
+}
+
+console.log(`calls_test: ${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
