@@ -5,36 +5,35 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
+#include "game/layout.h"
 #include "race/keys.h"
 
 namespace Unit1 {
 
-struct KeyRect {
-  int left, top, width, height;
-  constexpr bool Contains(int x, int y) const {
-    return x >= left && x < left + width && y >= top && y < top + height;
+// The keys' controls on the handset window, index 0 is key 1.
+inline constexpr std::array<std::string_view, kKeyCount> kHotAreaName = {
+    "Image9", "Image10", "Image11", "Image13", "Image15", "Image17"};
+inline constexpr std::array<std::string_view, kKeyCount> kLitPictureName = {
+    "Image6", "Image7", "Image8", "Image12", "Image14", "Image16"};
+
+// The rectangles of the named controls of the handset window.
+constexpr std::array<ControlRect, kKeyCount> RectsOf(
+    const std::array<std::string_view, kKeyCount>& names) {
+  std::array<ControlRect, kKeyCount> rects{};
+  for (int k = 0; k < kKeyCount; ++k) {
+    const ControlLayout* control = FindControl(kForm1Controls, names[k]);
+    if (!control) throw "a key's control is missing from the handset's layout";
+    rects[k] = control->rect;
   }
-};
+  return rects;
+}
 
 // Window client coordinates, index 0 is key 1.
-inline constexpr std::array<KeyRect, kKeyCount> kHotAreaRect = {{
-    {17, 329, 59, 37},
-    {74, 340, 60, 26},
-    {133, 327, 56, 38},
-    {18, 355, 58, 37},
-    {77, 366, 56, 29},
-    {132, 355, 57, 37},
-}};
-inline constexpr std::array<KeyRect, kKeyCount> kLitPictureRect = {{
-    {16, 329, 59, 37},
-    {74, 340, 60, 26},
-    {133, 327, 56, 38},
-    {18, 355, 58, 37},
-    {77, 366, 56, 29},
-    {132, 355, 57, 37},
-}};
+inline constexpr std::array<ControlRect, kKeyCount> kHotAreaRect = RectsOf(kHotAreaName);
+inline constexpr std::array<ControlRect, kKeyCount> kLitPictureRect = RectsOf(kLitPictureName);
 
 // One of the keypad's controls: a key's lit picture or its hot area.
 struct KeypadControl {
@@ -46,20 +45,18 @@ struct KeypadControl {
 // The keypad's lit pictures and hot areas in the order the window creates
 // them, later ones on top: the stacking decides which key a press in an
 // overlap reaches.
-inline constexpr std::array<KeypadControl, 2 * kKeyCount> kKeypadBottomToTop = {{
-    {2, KeypadControl::Part::LitPicture},  // Image7
-    {3, KeypadControl::Part::LitPicture},  // Image8
-    {2, KeypadControl::Part::HotArea},     // Image10
-    {4, KeypadControl::Part::LitPicture},  // Image12
-    {1, KeypadControl::Part::LitPicture},  // Image6
-    {4, KeypadControl::Part::HotArea},     // Image13
-    {1, KeypadControl::Part::HotArea},     // Image9
-    {5, KeypadControl::Part::LitPicture},  // Image14
-    {5, KeypadControl::Part::HotArea},     // Image15
-    {6, KeypadControl::Part::LitPicture},  // Image16
-    {6, KeypadControl::Part::HotArea},     // Image17
-    {3, KeypadControl::Part::HotArea},     // Image11
-}};
+inline constexpr std::array<KeypadControl, 2 * kKeyCount> kKeypadBottomToTop = [] {
+  std::array<KeypadControl, 2 * kKeyCount> keypad{};
+  int n = 0;
+  for (const ControlLayout& control : kForm1Controls)
+    for (int k = 0; k < kKeyCount; ++k) {
+      if (control.name == kHotAreaName[k]) keypad.at(n++) = {k + 1, KeypadControl::Part::HotArea};
+      if (control.name == kLitPictureName[k])
+        keypad.at(n++) = {k + 1, KeypadControl::Part::LitPicture};
+    }
+  if (n != 2 * kKeyCount) throw "the handset's layout lacks a key's control";
+  return keypad;
+}();
 
 // The hot areas from the top of the stacking down, as key numbers.
 inline constexpr std::array<int, kKeyCount> kHotAreasTopFirst = [] {
@@ -75,7 +72,7 @@ struct Point {
 };
 // The middle of key 1 to 6's hot area, where a player clicks it.
 constexpr Point KeyCentre(int key) {
-  const KeyRect& r = kHotAreaRect[key - 1];
+  const ControlRect& r = kHotAreaRect[key - 1];
   return {r.left + r.width / 2, r.top + r.height / 2};
 }
 

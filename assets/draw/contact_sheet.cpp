@@ -42,7 +42,7 @@ QImage ContactSheet(const QImage& handset, const std::array<QImage, 6>& lit,
   // Lit keys in place; the pictures of keys in neighbouring rows overlap, so
   // each phone shows only keys whose pictures do not.
   auto show_lit = [&](int left, int key) {
-    const Unit1::KeyRect& r = Unit1::kLitPictureRect[key - 1];
+    const Unit1::ControlRect& r = Unit1::kLitPictureRect[key - 1];
     p.drawImage(left + r.left, 10 + r.top, DropBottomLeft(lit[key - 1]));
   };
   p.drawImage(225, 10, handset_shown);

@@ -24,7 +24,7 @@ constexpr QRect kRoadView(40, 112, 128, 128);
 constexpr double kCentreX = 102.5;
 
 // The keys lie where the window's hot areas and lit pictures are.
-QRect ToRect(const Unit1::KeyRect& r) {
+QRect ToRect(const Unit1::ControlRect& r) {
   return QRect(r.left, r.top, r.width, r.height);
 }
 

@@ -143,7 +143,7 @@ std::vector<BmpCase> BmpCases() {
   static const std::array<const char*, 6> kNames = {"key1_lit", "key2_lit", "key3_lit",
                                                     "key4_lit", "key5_lit", "key6_lit"};
   for (int key = 1; key <= 6; ++key) {
-    const Unit1::KeyRect& r = Unit1::kLitPictureRect[key - 1];
+    const Unit1::ControlRect& r = Unit1::kLitPictureRect[key - 1];
     cases.push_back({kNames[key - 1], kestrel::pictures::LitKey(key), r.width, r.height});
   }
   return cases;
@@ -238,8 +238,8 @@ TEST(Handset, BodyEndsAboveTheStripOfControls) {
 
 class Key : public testing::TestWithParam<int> {
  protected:
-  const Unit1::KeyRect& hot() const { return Unit1::kHotAreaRect[GetParam() - 1]; }
-  const Unit1::KeyRect& lit_rect() const { return Unit1::kLitPictureRect[GetParam() - 1]; }
+  const Unit1::ControlRect& hot() const { return Unit1::kHotAreaRect[GetParam() - 1]; }
+  const Unit1::ControlRect& lit_rect() const { return Unit1::kLitPictureRect[GetParam() - 1]; }
   const Bmp& handset() const { return Picture(kestrel::pictures::kHandset); }
   const Bmp& lit() const { return Picture(kestrel::pictures::LitKey(GetParam())); }
 };
