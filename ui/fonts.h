@@ -26,9 +26,4 @@ inline QFont HeavySansFont(int height) {
   return font;
 }
 
-// "MS Sans Serif", 11 px: the default font of both windows.
-inline QFont WindowFont() {
-  return SansFont(11);
-}
-
 }  // namespace kestrel

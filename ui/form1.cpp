@@ -8,12 +8,18 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "assets/pictures.h"
+#include "game/layout.h"
 #include "game/timers.h"
 #include "road/scene.h"
 #include "ui/fonts.h"
 #include "ui/form2.h"
+#include "ui/layout.h"
 #include "ui/pictures.h"
 
 namespace Unit1 {
@@ -23,31 +29,15 @@ using kestrel::GraphicControl;
 using kestrel::GraphicImage;
 using kestrel::GraphicLabel;
 
-constexpr QPoint kWindowPosition{208, 26};
 constexpr int kFramePeriodMs = 16;
-
-const QColor kDashRed(255, 0, 0);
-const QColor kDashYellow(255, 255, 0);
-
-QRect ToQRect(const KeyRect& rect) {
-  return {rect.left, rect.top, rect.width, rect.height};
-}
 
 QImage Picture(const char* resource) {
   return kestrel::LoadTransparentPicture(QString::fromLatin1(resource));
 }
 
-void PlaceImage(GraphicImage& image, QRect geometry, QImage picture, bool visible = true) {
-  image.geometry = geometry;
+void ShowPicture(GraphicImage& image, QImage picture, bool visible) {
   image.picture = std::move(picture);
   image.visible = visible;
-}
-
-void PlaceLabel(GraphicLabel& label, QPoint at, QFont font, QColor colour, QString text) {
-  label.font = std::move(font);
-  label.colour = colour;
-  label.geometry.moveTopLeft(at);
-  label.SetText(text);
 }
 
 QString ToQString(const Text& text) {
@@ -87,9 +77,9 @@ TForm1::TForm1(bool replay, QWidget* parent)
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("Kestrel's JavaGame"));
-  setFixedSize(kFormClientWidth, kFormClientHeight);
-  move(kWindowPosition);
-  setFont(kestrel::WindowFont());
+  setFixedSize(kForm1Window.client_width, kForm1Window.client_height);
+  move(kForm1Window.left, kForm1Window.top);
+  setFont(kestrel::FontOf(kForm1Window.font));
   // Every pixel is painted by the window itself, from the button-face colour up.
   setAttribute(Qt::WA_OpaquePaintEvent);
 
@@ -104,77 +94,60 @@ TForm1::TForm1(bool replay, QWidget* parent)
 TForm1::~TForm1() = default;
 
 void TForm1::CreateControls() {
-  Image5.geometry = {0, 0, 209, 481};
-  Image5.picture = Picture(kestrel::pictures::kHandset);
-  layer_.Add(Image5);
-
-  // The road view shows the window's road canvas itself, without a copy.
-  Image1.geometry = {40, 112, RoadCanvas::kSize, RoadCanvas::kSize};
-  Image1.picture = QImage(reinterpret_cast<const uchar*>(road_canvas_.Bits()), RoadCanvas::kSize,
-                          RoadCanvas::kSize, RoadCanvas::kSize * 4, QImage::Format_RGB32);
-  layer_.Add(Image1);
-
-  Label4.transparent = false;
-  Label4.background = palette().color(QPalette::Button);
-  PlaceLabel(Label4, {8, 480}, kestrel::WindowFont(), palette().color(QPalette::WindowText),
-             QString::fromUtf8("Расстояние (м)"));
-  layer_.Add(Label4);
-
-  PlaceLabel(Label5, {54, 176}, kestrel::HeavySansFont(13), kDashRed, ToQString(kCreated.Label5));
-  layer_.Add(Label5);
-
-  const QRect car{72, 192, 64, 40};
-  PlaceImage(Image4, car, Picture(kestrel::pictures::kCarRight), kCreated.Image4_Visible);
-  layer_.Add(Image4);
-  PlaceImage(Image3, car, Picture(kestrel::pictures::kCarLeft), kCreated.Image3_Visible);
-  layer_.Add(Image3);
-  PlaceImage(Image2, car, Picture(kestrel::pictures::kCarStraight), kCreated.Image2_Visible);
-  layer_.Add(Image2);
-
-  for (const KeypadControl& control : kKeypadBottomToTop) {
-    const int key = control.key;
-    if (control.part == KeypadControl::Part::HotArea) {
-      GraphicImage& hot_area = HotArea(key);
-      PlaceImage(hot_area, ToQRect(kHotAreaRect[key - 1]), QImage());
-      hot_area.enabled = kCreated.keys[key];
-      layer_.Add(hot_area);
+  // Every control's place, font and colour, and the stacking of the
+  // images and labels of each container, from the handset's layout.
+  for (const ControlLayout& control : kForm1Controls) {
+    kestrel::GraphicLayer& layer = control.container == Container::Panel1 ? Panel1.layer : layer_;
+    const QRect rect = kestrel::ToQRect(control.rect);
+    if (GraphicImage* image = ImageNamed(control.name)) {
+      image->geometry = rect;
+      layer.Add(*image);
+    } else if (GraphicLabel* label = LabelNamed(control.name)) {
+      label->geometry = rect;
+      label->auto_size = control.sizing == Sizing::ToText;
+      label->font = kestrel::FontOf(control.font);
+      label->colour = kestrel::ColourOf(control.colour, palette().color(QPalette::WindowText));
+      layer.Add(*label);
     } else {
-      GraphicImage& lit = LitPicture(key);
-      PlaceImage(lit, ToQRect(kLitPictureRect[key - 1]), Picture(kestrel::pictures::LitKey(key)),
-                 kCreated.lit[key - 1]);
-      layer_.Add(lit);
+      WidgetNamed(control.name).setGeometry(rect);
     }
   }
 
-  Panel1.setGeometry(40, 112, 128, 68);
+  Image5.picture = Picture(kestrel::pictures::kHandset);
+  // The road view shows the window's road canvas itself, without a copy.
+  Image1.picture = QImage(reinterpret_cast<const uchar*>(road_canvas_.Bits()), RoadCanvas::kSize,
+                          RoadCanvas::kSize, RoadCanvas::kSize * 4, QImage::Format_RGB32);
 
-  Edit4.setGeometry(88, 480, 49, 21);
+  Label4.transparent = false;
+  Label4.background = palette().color(QPalette::Button);
+  Label4.SetText(QString::fromUtf8("Расстояние (м)"));
+  Label5.SetText(ToQString(kCreated.Label5));
+
+  ShowPicture(Image4, Picture(kestrel::pictures::kCarRight), kCreated.Image4_Visible);
+  ShowPicture(Image3, Picture(kestrel::pictures::kCarLeft), kCreated.Image3_Visible);
+  ShowPicture(Image2, Picture(kestrel::pictures::kCarStraight), kCreated.Image2_Visible);
+  for (int key = 1; key <= kKeyCount; ++key) {
+    // A hot area has no picture.
+    HotArea(key).enabled = kCreated.keys[key];
+    ShowPicture(LitPicture(key), Picture(kestrel::pictures::LitKey(key)), kCreated.lit[key - 1]);
+  }
+
   Edit4.setText(ToQString(kCreated.Edit4));
-  Button1.setGeometry(144, 480, 57, 17);
   Button1.setText(QStringLiteral("About"));
   Button1.setFocusPolicy(Qt::StrongFocus);
   QObject::connect(&Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
   setTabOrder(&Edit4, &Button1);
 
   // The dashboard.
-  Image18.geometry = {0, kCreated.Image18_Top, 137, 137};
+  Image18.geometry.moveTop(kCreated.Image18_Top);
   Image18.picture = kestrel::LoadJpegPicture(QString::fromLatin1(kestrel::pictures::kBackdrop));
-  Panel1.layer.Add(Image18);
-  const auto dashboard = [&](GraphicLabel& label, QPoint at, int height, QColor colour,
-                             const Text& text) {
-    PlaceLabel(label, at, kestrel::SansFont(height, true), colour, ToQString(text));
-    Panel1.layer.Add(label);
-  };
-  dashboard(Label8, {9, 8}, 16, kDashRed, kCreated.Label8);
-  dashboard(Label7, {8, 25}, 15, kDashYellow, kCreated.Label7);
-  dashboard(Label2, {8, 43}, 13, kDashRed, kCreated.Label2);
-  Label1.auto_size = false;
+  Label8.SetText(ToQString(kCreated.Label8));
+  Label7.SetText(ToQString(kCreated.Label7));
+  Label2.SetText(ToQString(kCreated.Label2));
   Label1.alignment = Qt::AlignHCenter;
-  Label1.geometry = {40, 8, 49, 13};
-  dashboard(Label1, {40, 8}, 11, kDashYellow, kCreated.Label1);
-  dashboard(Label6, {59, 37}, 19, kDashYellow, kCreated.Label6);
+  Label1.SetText(ToQString(kCreated.Label1));
+  Label6.SetText(ToQString(kCreated.Label6));
 
-  ProgressBar1.setGeometry(103, 10, 17, 49);
   ProgressBar1.setOrientation(Qt::Vertical);
   ProgressBar1.setRange(0, kHeatLimit);
   ProgressBar1.setValue(kCreated.ProgressBar1_Position);
@@ -183,6 +156,41 @@ void TForm1::CreateControls() {
   ProgressBar1.setStyleSheet(QStringLiteral(
       "QProgressBar { border: 1px solid palette(dark); background: palette(button); }"
       "QProgressBar::chunk { background: palette(highlight); height: 5px; margin: 1px; }"));
+}
+
+GraphicImage* TForm1::ImageNamed(std::string_view name) {
+  static constexpr std::pair<std::string_view, GraphicImage TForm1::*> kImages[] = {
+      {"Image1", &TForm1::Image1},   {"Image2", &TForm1::Image2},   {"Image3", &TForm1::Image3},
+      {"Image4", &TForm1::Image4},   {"Image5", &TForm1::Image5},   {"Image6", &TForm1::Image6},
+      {"Image7", &TForm1::Image7},   {"Image8", &TForm1::Image8},   {"Image9", &TForm1::Image9},
+      {"Image10", &TForm1::Image10}, {"Image11", &TForm1::Image11}, {"Image12", &TForm1::Image12},
+      {"Image13", &TForm1::Image13}, {"Image14", &TForm1::Image14}, {"Image15", &TForm1::Image15},
+      {"Image16", &TForm1::Image16}, {"Image17", &TForm1::Image17}, {"Image18", &TForm1::Image18},
+  };
+  for (const auto& [image_name, member] : kImages)
+    if (image_name == name) return &(this->*member);
+  return nullptr;
+}
+
+GraphicLabel* TForm1::LabelNamed(std::string_view name) {
+  static constexpr std::pair<std::string_view, GraphicLabel TForm1::*> kLabels[] = {
+      {"Label1", &TForm1::Label1}, {"Label2", &TForm1::Label2}, {"Label4", &TForm1::Label4},
+      {"Label5", &TForm1::Label5}, {"Label6", &TForm1::Label6}, {"Label7", &TForm1::Label7},
+      {"Label8", &TForm1::Label8},
+  };
+  for (const auto& [label_name, member] : kLabels)
+    if (label_name == name) return &(this->*member);
+  return nullptr;
+}
+
+QWidget& TForm1::WidgetNamed(std::string_view name) {
+  const std::pair<std::string_view, QWidget*> widgets[] = {{"Panel1", &Panel1},
+                                                           {"Edit4", &Edit4},
+                                                           {"Button1", &Button1},
+                                                           {"ProgressBar1", &ProgressBar1}};
+  for (const auto& [widget_name, widget] : widgets)
+    if (widget_name == name) return *widget;
+  throw std::logic_error("the handset window has no control " + std::string(name));
 }
 
 template <typename Event>

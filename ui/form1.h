@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <string_view>
+
 #include "game/keypad.h"
 #include "game/running_game.h"
 #include "game/shown_frames.h"
@@ -109,6 +111,10 @@ class TForm1 : public QWidget {
   void RepaintLater(QWidget& container, const QRect& area);
   void ForwardMouse(QMouseEvent* event, MouseEvent::Kind kind);
   kestrel::GraphicImage& LitPicture(int key);
+  // The controls by their names in the handset's layout.
+  kestrel::GraphicImage* ImageNamed(std::string_view name);
+  kestrel::GraphicLabel* LabelNamed(std::string_view name);
+  QWidget& WidgetNamed(std::string_view name);
   kestrel::GraphicImage& HotArea(int key);
 
   const bool replay_ = false;

@@ -9,18 +9,21 @@
 #include <QUrl>
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include "ui/fonts.h"
+#include "ui/layout.h"
 
-#ifndef KESTREL_FORUM_HOST
-#error "KESTREL_FORUM_HOST must name the forum's host"
+#ifndef KESTREL_FORUM_ADDRESS
+#error "KESTREL_FORUM_ADDRESS must give the forum page's address"
 #endif
 
 namespace Unit2 {
 namespace {
 
 constexpr double kDesignDpi = 96;
-constexpr int kWindowFontHeight = 11;
+constexpr int kWindowFontHeight = Unit1::kForm2Window.font.size;
 
 // The height of "0" in a font, as the layout measures text.
 int ZeroHeight(const QFont& font) {
@@ -39,8 +42,7 @@ double PrimaryDpi() {
 }  // namespace
 
 QString ForumAddress() {
-  return QStringLiteral("http://") + QStringLiteral(KESTREL_FORUM_HOST) +
-         QStringLiteral("/index.php?showforum=71");
+  return QStringLiteral(KESTREL_FORUM_ADDRESS);
 }
 
 void ClickLabel::mousePressEvent(QMouseEvent* event) {
@@ -76,28 +78,46 @@ TForm2::TForm2(double logical_dpi, QWidget* parent)
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
   setWindowTitle(QStringLiteral("About"));
-  setFixedSize(Scaled(254), Scaled(92));
-  move(190, 155);
+  setFixedSize(Scaled(Unit1::kForm2Window.client_width), Scaled(Unit1::kForm2Window.client_height));
+  move(Unit1::kForm2Window.left, Unit1::kForm2Window.top);
   setFont(ScaledFont(kWindowFontHeight));
   // Only the handset window's close ends the program.
   setAttribute(Qt::WA_QuitOnClose, false);
 
-  PlaceLabel(Label1, {16, 48}, ScaledFont(13, true), QStringLiteral("Torvane Race Demo-program"));
-  PlaceLabel(Label2, {8, 8}, ScaledFont(16, true), QStringLiteral("Kestrel's Java Game Project"));
-  Button1.setGeometry(Scaled(QRect(184, 72, 65, 17)));
+  for (const Unit1::ControlLayout& control : Unit1::kForm2Controls) {
+    if (control.kind == Unit1::ControlKind::Button) {
+      QPushButton& button = ButtonNamed(control.name);
+      button.setGeometry(Scaled(kestrel::ToQRect(control.rect)));
+      continue;
+    }
+    auto [label, text] = LabelNamed(control.name);
+    if (!control.colour.window_text) {
+      QPalette palette = label.palette();
+      palette.setColor(QPalette::WindowText,
+                       kestrel::ColourOf(control.colour, palette.color(QPalette::WindowText)));
+      label.setPalette(palette);
+    }
+    PlaceLabel(label, {control.rect.left, control.rect.top},
+               kestrel::FontOf(control.font, Scaled(control.font.size)), text);
+  }
   Button1.setText(QStringLiteral("OK"));
   Button1.setFocusPolicy(Qt::StrongFocus);
   QObject::connect(&Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-  PlaceLabel(Label3, {8, 72}, ScaledFont(kWindowFontHeight), QStringLiteral("Programmer: Halvard"));
-
-  QFont link = ScaledFont(kWindowFontHeight);
-  link.setUnderline(true);
-  QPalette link_palette = Label4.palette();
-  link_palette.setColor(QPalette::WindowText, QColor(0, 0, 255));
-  Label4.setPalette(link_palette);
   Label4.setCursor(Qt::PointingHandCursor);
-  PlaceLabel(Label4, {24, 32}, link, ForumAddress());
   Label4.on_click = [this] { Label4Click(); };
+}
+
+std::pair<QLabel&, QString> TForm2::LabelNamed(std::string_view name) {
+  if (name == "Label1") return {Label1, QStringLiteral("Torvane Race Demo-program")};
+  if (name == "Label2") return {Label2, QStringLiteral("Kestrel's Java Game Project")};
+  if (name == "Label3") return {Label3, QStringLiteral("Programmer: Halvard")};
+  if (name == "Label4") return {Label4, ForumAddress()};
+  throw std::logic_error("the About window has no label " + std::string(name));
+}
+
+QPushButton& TForm2::ButtonNamed(std::string_view name) {
+  if (name == "Button1") return Button1;
+  throw std::logic_error("the About window has no button " + std::string(name));
 }
 
 int TForm2::Scaled(int value) const {

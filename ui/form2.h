@@ -8,6 +8,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <string_view>
+#include <utility>
 
 namespace Unit2 {
 
@@ -57,6 +59,10 @@ class TForm2 : public QWidget {
   int Scaled(int value) const;
   QRect Scaled(QRect rect) const;
   QFont ScaledFont(int height, bool bold = false) const;
+  // The controls by their names in the About window's layout; a label with
+  // its text.
+  std::pair<QLabel&, QString> LabelNamed(std::string_view name);
+  QPushButton& ButtonNamed(std::string_view name);
   void PlaceLabel(QLabel& label, QPoint at, const QFont& font, const QString& text);
 
   int scale_numerator_ = 1;
