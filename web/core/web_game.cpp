@@ -1,10 +1,12 @@
 #include "web/core/web_game.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <sstream>
 
 #include "game/keypad.h"
+#include "game/layout.h"
 #include "game/timers.h"
 #include "race/race_car.h"
 #include "road/scene.h"
@@ -182,9 +184,52 @@ std::string MouseEventsJson(std::span<const MouseEvent> events) {
   return out + ']';
 }
 
-std::string RectJson(const KeyRect& rect) {
+std::string RectJson(const ControlRect& rect) {
   return "[" + std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
          std::to_string(rect.width) + "," + std::to_string(rect.height) + "]";
+}
+
+std::string FontJson(const ControlFont& font) {
+  static constexpr const char* kFace[] = {"window", "sans", "heavySans"};
+  return JsonObject()
+      .Text("face", kFace[static_cast<int>(font.face)])
+      .Number("size", font.size)
+      .Flag("bold", font.bold)
+      .Flag("underline", font.underline)
+      .Close();
+}
+
+std::string ControlJson(const ControlLayout& control) {
+  static constexpr const char* kContainer[] = {"Form1", "Panel1", "Form2"};
+  static constexpr const char* kKind[] = {"image", "label",  "panel",
+                                          "edit",  "button", "progressBar"};
+  // The desktop's window-text colour is the page's to choose.
+  std::string colour = "null";
+  if (!control.colour.window_text) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "#%02x%02x%02x", control.colour.red, control.colour.green,
+                  control.colour.blue);
+    colour = '"' + std::string(hex) + '"';
+  }
+  return JsonObject()
+      .Text("name", control.name)
+      .Text("container", kContainer[static_cast<int>(control.container)])
+      .Text("kind", kKind[static_cast<int>(control.kind)])
+      .Raw("rect", RectJson(control.rect))
+      .Flag("sizedToText", control.sizing == Sizing::ToText)
+      .Raw("font", FontJson(control.font))
+      .Raw("colour", colour)
+      .Close();
+}
+
+std::string WindowJson(const WindowLayout& window) {
+  return JsonObject()
+      .Number("clientWidth", window.client_width)
+      .Number("clientHeight", window.client_height)
+      .Number("left", window.left)
+      .Number("top", window.top)
+      .Raw("font", FontJson(window.font))
+      .Close();
 }
 
 }  // namespace
@@ -281,9 +326,21 @@ std::string LayoutJson() {
   }
   for (const TimerInfo& timer : kTimers)
     intervals += (intervals.size() > 1 ? "," : "") + std::to_string(timer.interval_ms);
+  std::string controls = "[";
+  for (const std::span<const ControlLayout> window :
+       {std::span<const ControlLayout>(kForm1Controls),
+        std::span<const ControlLayout>(kForm2Controls)})
+    for (const ControlLayout& control : window)
+      controls += (controls.size() > 1 ? "," : "") + ControlJson(control);
   return JsonObject()
-      .Number("clientWidth", kFormClientWidth)
-      .Number("clientHeight", kFormClientHeight)
+      .Number("clientWidth", kForm1Window.client_width)
+      .Number("clientHeight", kForm1Window.client_height)
+      .Raw("windows", JsonObject()
+                          .Raw("Form1", WindowJson(kForm1Window))
+                          .Raw("Form2", WindowJson(kForm2Window))
+                          .Close())
+      .Raw("controls", controls + "]")
+      .Text("forumAddress", KESTREL_FORUM_ADDRESS)
       .Number("roadSize", RoadCanvas::kSize)
       .Number("heatLimit", kHeatLimit)
       .Number("backdropTopAtStart", kBackdropTopAtStart)

@@ -1,26 +1,23 @@
 // The handset as the window shows it: every control of ui/form1.cpp, written
 // from the game's display after each frame, only where something changed.
 
-// Where each font's baseline lies below the top of its label's cell, in
-// whole pixels, as the window measures text: Qt's ascent rounded, and a row
-// more (ui/graphic_controls.cpp, CellOf). Liberation Sans and Inter give:
-const BASELINE = {
-  window: 11, // 11 px
-  sans11b: 11,
-  sans13b: 13,
-  sans15b: 15,
-  sans16b: 15,
-  sans19b: 18,
-  heavy13: 14,
-};
+// Each face's ascent in ems, from its font's own tables: Liberation Sans
+// stands in for "MS Sans Serif" and Arial, Inter Black for "Arial Black"
+// (ui/fonts.h). A label's baseline lies below the top of its cell by the
+// ascent rounded, and a row more, as the window measures text
+// (ui/graphic_controls.cpp, CellOf).
+const ASCENT = { window: 1854 / 2048, sans: 1854 / 2048, heavySans: 2728 / 2816 };
+const baseline = (font) => Math.round(ASCENT[font.face] * font.size) + 1;
 
 const LIT_IDS = ['Image6', 'Image7', 'Image8', 'Image12', 'Image14', 'Image16'];
 const HOT_IDS = ['Image9', 'Image10', 'Image11', 'Image13', 'Image15', 'Image17'];
 const LABELS = ['Label1', 'Label2', 'Label5', 'Label6', 'Label7', 'Label8'];
 
-// The heat bar's inside is 47 rows; a chunk takes 7 of them, drawn from the
+// The heat bar as the window's style draws it: a 1-pixel frame, and chunks
+// of 5 rows with a row's margin all round, 7 rows each, drawn from the
 // bottom, the last one cut at the top as the window's style cuts it.
-const BAR_ROWS = 47;
+const BAR_FRAME = 1;
+const CHUNK_MARGIN = 1;
 const CHUNK_ROWS = 7;
 
 export class Handset {
@@ -29,6 +26,7 @@ export class Handset {
     this.layout = layout;
     this.element = root.getElementById('handset');
     const byId = (id) => root.getElementById(id);
+    this.controls = placeControls(root, layout);
     this.road = byId('Image1').getContext('2d', { alpha: false });
     this.labels = Object.fromEntries(LABELS.map((id) => [id, byId(id)]));
     this.texts = Object.fromEntries(LABELS.map((id) => [id, byId(id).firstElementChild]));
@@ -40,9 +38,9 @@ export class Handset {
     this.edit = byId('Edit4');
     this.shown = {};
     this.measure = document.createElement('canvas').getContext('2d');
-    // The keypad's places come from the game's own layout.
-    layout.litPictures.forEach((rect, k) => place(this.lit[k], rect));
-    layout.hotAreas.forEach((rect, k) => place(this.hot[k], rect));
+    const [, , barWidth, barHeight] = this.controls.ProgressBar1.rect;
+    this.barRows = barHeight - 2 * BAR_FRAME;
+    this.chunkWidth = barWidth - 2 * (BAR_FRAME + CHUNK_MARGIN);
   }
 
   // Puts each label's baseline where the window's lies: the browser's own
@@ -60,15 +58,16 @@ export class Handset {
     for (const label of this.element.querySelectorAll('.label')) {
       // A box of no height on the baseline, measured from the label's top
       // with the text in its place in the flow.
+      const { font } = this.controls[label.id];
       const span = label.firstElementChild;
       const probe = document.createElement('span');
       probe.style.cssText = 'display:inline-block;width:0;height:0;vertical-align:baseline';
       span.style.position = 'static';
       span.append(probe);
-      const baseline = probe.offsetTop;
+      const shown = probe.offsetTop;
       probe.remove();
       span.style.position = '';
-      span.style.top = `${BASELINE[label.dataset.font] - baseline}px`;
+      span.style.top = `${baseline(font) - shown}px`;
     }
     // Label1's cell is fixed and its text centred in it, in whole pixels.
     this.measure.font = getComputedStyle(this.texts.Label1).font;
@@ -110,7 +109,7 @@ export class Handset {
       // Centred in its cell as the window centres it, in whole pixels;
       // measured apart from the page's layout, which it would hold up.
       const width = Math.round(this.measure.measureText(value).width);
-      span.style.left = `${Math.trunc((49 - width) / 2)}px`;
+      span.style.left = `${Math.trunc((this.controls.Label1.rect[2] - width) / 2)}px`;
     }
   }
 
@@ -122,7 +121,7 @@ export class Handset {
 
   heat(position) {
     const value = Math.min(Math.max(position, 0), this.layout.heatLimit);
-    const filled = Math.floor((BAR_ROWS * value) / this.layout.heatLimit);
+    const filled = Math.floor((this.barRows * value) / this.layout.heatLimit);
     const chunks = Math.ceil(filled / CHUNK_ROWS);
     if (this.shown.chunks === chunks) return;
     this.shown.chunks = chunks;
@@ -130,19 +129,53 @@ export class Handset {
     const parts = [];
     for (let k = 0; k < chunks; ++k) {
       const chunk = document.createElement('div');
-      chunk.style.top = `${BAR_ROWS - CHUNK_ROWS * (k + 1) + 1}px`;
-      chunk.style.height = '5px';
+      chunk.style.top = `${this.barRows - CHUNK_ROWS * (k + 1) + CHUNK_MARGIN}px`;
+      chunk.style.height = `${CHUNK_ROWS - 2 * CHUNK_MARGIN}px`;
+      chunk.style.left = `${CHUNK_MARGIN}px`;
+      chunk.style.width = `${this.chunkWidth}px`;
       parts.push(chunk);
     }
     this.bar.replaceChildren(...parts);
   }
 }
 
-function place(element, [left, top, width, height]) {
-  Object.assign(element.style, {
-    left: `${left}px`,
-    top: `${top}px`,
-    width: `${width}px`,
-    height: `${height}px`,
-  });
+// Every control of both windows where the game's layout puts it, in its
+// font and colour: the handset's by their ids, the About window's by their
+// names in it. Gives each control's layout by its id.
+export function placeControls(root, layout) {
+  const px = (n) => `${n}px`;
+  const font = (element, { face, size, bold, underline }) => {
+    element.dataset.face = face;
+    element.style.fontSize = px(size);
+    if (bold) element.style.fontWeight = 'bold';
+    if (underline) element.style.textDecoration = 'underline';
+  };
+  // The window's font on its frame, its size on its client area.
+  const windows = {
+    Form1: [root.getElementById('handset'), root.getElementById('handset')],
+    Form2: [root.getElementById('Form2'), root.querySelector('#Form2 .client')],
+  };
+  for (const [name, [frame, client]] of Object.entries(windows)) {
+    const window = layout.windows[name];
+    font(frame, window.font);
+    Object.assign(client.style, { width: px(window.clientWidth), height: px(window.clientHeight) });
+  }
+  const placed = {};
+  for (const control of layout.controls) {
+    const about = control.container === 'Form2';
+    const element = about
+      ? windows.Form2[1].querySelector(`[data-control="${control.name}"]`)
+      : root.getElementById(control.name);
+    if (!about) placed[control.name] = control;
+    const [left, top, width, height] = control.rect;
+    Object.assign(element.style, { left: px(left), top: px(top) });
+    if (!control.sizedToText) Object.assign(element.style, { width: px(width), height: px(height) });
+    if (element instanceof HTMLCanvasElement) [element.width, element.height] = [width, height];
+    if (['label', 'edit', 'button'].includes(control.kind)) font(element, control.font);
+    if (control.colour) element.style.color = control.colour;
+  }
+  // The About window's link: the forum's address, shown and opened.
+  const link = windows.Form2[1].querySelector('[data-control="Label4"]');
+  link.href = link.textContent = layout.forumAddress;
+  return placed;
 }
