@@ -219,6 +219,22 @@ class Page:
             "const m = document.getElementById('message'); return m.hidden ? null : m.textContent"
         )
 
+    def layout(self):
+        """The game's layout (game/layout.h) as the module exports it, read
+        afresh, apart from what the page made of it."""
+        return self.js("return JSON.parse(kestrelPage.kestrel.c.layout())")
+
+    def rect(self, name, window="Form1"):
+        """A control's left, top, width, height in the module's layout."""
+        for control in self.layout()["controls"]:
+            if control["name"] == name and (control["container"] == "Form2") == (window == "Form2"):
+                return tuple(control["rect"])
+        raise KeyError(name)
+
+    def centre(self, name, window="Form1"):
+        left, top, width, height = self.rect(name, window)
+        return left + width // 2, top + height // 2
+
     def handset_box(self):
         return self.js(
             "const r = document.getElementById('handset').getBoundingClientRect();"

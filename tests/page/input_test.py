@@ -136,8 +136,8 @@ def mouse_checks(checks, page, racesim):
     pointer.click(100, 60)
     checks.equal(race.new_lines(), ["300 press 100 60", "300 release 100 60"], "a click on the handset off the keys")
     # The distance box and the About button are controls of their own.
-    pointer.click(110, 490)
-    pointer.click(170, 488)
+    pointer.click(*page.centre("Edit4"))
+    pointer.click(*page.centre("Button1"))
     checks.equal(race.new_lines(), [], "clicks on the distance box and the About button")
     page.js("document.getElementById('Form2').hidden = true")
 
@@ -348,7 +348,8 @@ def touch_checks(checks, page, racesim):
     page.open(width=360, height=640, mobile=True)
     pointer, race = Pointer(page), Race(page)
     left, top, width, height = page.handset_box()
-    checks.equal((width, height), (206, 503), "the handset's size on a 360 x 640 phone")
+    client = page.layout()["windows"]["Form1"]
+    checks.equal((width, height), (client["clientWidth"], client["clientHeight"]), "the handset's size on a 360 x 640 phone")
     checks.check(left >= 0 and top >= 0 and left + width <= 360 and top + height <= 640, f"the handset is not whole on the phone: {left}, {top}")
     gear = lambda: page.display()["Label8"]
 

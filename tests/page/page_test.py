@@ -30,7 +30,9 @@ def about_checks(checks, page, forum):
     pointer = Pointer(page)
     shown = lambda: page.js("return !document.getElementById('Form2').hidden")
     checks.check(not shown(), "the About window shows at the start")
-    pointer.click(170, 488)
+    checks.equal(page.layout()["forumAddress"], forum, "the module's forum address")
+    about = page.centre("Button1")
+    pointer.click(*about)
     checks.check(shown(), "the About button does not open the About window")
     texts = page.js(
         "return Object.fromEntries([...document.querySelectorAll('#Form2 [data-control]')]"
@@ -70,7 +72,7 @@ def about_checks(checks, page, forum):
     ok = page.js("const r = document.querySelector('#Form2 [data-control=Button1]').getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]")
     pointer.click(int(ok[0] - left), int(ok[1] - top))
     checks.check(not shown(), "OK did not close the About window")
-    pointer.click(170, 488)
+    pointer.click(*about)
     checks.check(shown(), "the About window did not open again")
     page.js("document.querySelector('#Form2 header .close').click()")
     checks.check(not shown(), "the close box did not close the About window")
@@ -139,6 +141,68 @@ def font_checks(checks, page):
                                  ["Kestrel Sans", "normal", "loaded"]], "the page's fonts")
 
 
+# Each control's box inside its container's client area, its font and its
+# colour as the browser computes them, for every control of the layout; the
+# hidden ones shown for the while.
+BOXES = r"""
+const [layout] = arguments;
+const about = document.getElementById('Form2');
+const hidden = [...document.querySelectorAll('#handset [hidden], #Form2')];
+for (const element of hidden) element.hidden = false;
+const client = (element) => {
+  const r = element.getBoundingClientRect();
+  return [r.left + element.clientLeft, r.top + element.clientTop];
+};
+const containers = {
+  Form1: document.getElementById('handset'),
+  Panel1: document.getElementById('Panel1'),
+  Form2: about.querySelector('.client'),
+};
+const shown = layout.controls.map((control) => {
+  const element = control.container === 'Form2'
+    ? containers.Form2.querySelector(`[data-control="${control.name}"]`)
+    : document.getElementById(control.name);
+  const [x, y] = client(containers[control.container]);
+  const r = element.getBoundingClientRect();
+  const style = getComputedStyle(element);
+  return {
+    rect: [r.left - x, r.top - y, r.width, r.height],
+    size: style.fontSize, weight: style.fontWeight, colour: style.color,
+    underline: style.textDecorationLine === 'underline',
+  };
+});
+const clients = Object.fromEntries(['Form1', 'Form2'].map((name) => {
+  const r = containers[name].getBoundingClientRect();
+  return [name, [r.width, r.height]];
+}));
+for (const element of hidden) element.hidden = true;
+return { shown, clients };
+"""
+
+
+def rgb(colour):
+    return f"rgb({int(colour[1:3], 16)}, {int(colour[3:5], 16)}, {int(colour[5:7], 16)})"
+
+
+def control_checks(checks, page):
+    page.open("?scale=1")
+    layout = page.layout()
+    got = page.js(BOXES, layout)
+    for name, window in layout["windows"].items():
+        checks.equal(got["clients"][name], [window["clientWidth"], window["clientHeight"]], f"{name}'s client area")
+    for control, shown in zip(layout["controls"], got["shown"]):
+        what = f"{control['container']}'s {control['name']}"
+        rect = control["rect"]
+        checks.equal(shown["rect"][:2] if control["sizedToText"] else shown["rect"], rect[:2] if control["sizedToText"] else rect, f"{what}'s place")
+        if control["kind"] in ("label", "edit", "button"):
+            font = control["font"]
+            weight = "900" if font["face"] == "heavySans" else "700" if font["bold"] else "400"
+            checks.equal([shown["size"], shown["weight"], shown["underline"]], [f"{font['size']}px", weight, font["underline"]], f"{what}'s font")
+        if control["colour"]:
+            checks.equal(shown["colour"], rgb(control["colour"]), f"{what}'s colour")
+    checks.no_console_errors(page.driver, "with the controls placed")
+
+
 def layout_checks(checks, page):
     for width, height, address, scale in [
         (1280, 800, "", 1),
@@ -150,7 +214,8 @@ def layout_checks(checks, page):
         page.open(address, width, height)
         left, top, w, h = page.handset_box()
         what = f"{width} x {height}{address}"
-        checks.equal((w, h), (206 * scale, 503 * scale), f"the handset's size at {what}")
+        client = page.layout()["windows"]["Form1"]
+        checks.equal((w, h), (client["clientWidth"] * scale, client["clientHeight"] * scale), f"the handset's size at {what}")
         checks.check(left == int(left) and top == int(top), f"the handset off the pixel grid at {what}: {left}, {top}")
         checks.check(abs(left - (width - w) / 2) <= 1, f"the handset not centred at {what}: {left}")
         checks.check(0 <= top and top + h <= height, f"the handset not whole at {what}: {top}")
@@ -222,6 +287,7 @@ def main():
             lambda checks, page: about_checks(checks, page, options.forum_address),
             lambda checks, page: address_checks(checks, page, options.racesim),
             font_checks,
+            control_checks,
             layout_checks,
             clock_checks,
         ],

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "game/keypad.h"
+#include "game/layout.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace {
@@ -106,6 +107,7 @@ TEST_F(AboutWindow, LinkOpensTheAddressItShows) {
   ASSERT_EQ(browser.opened.size(), 1);
   const QUrl url = browser.opened.front();
   EXPECT_EQ(url.toString(), about().Label4.text());
+  EXPECT_EQ(url.toString(), QStringLiteral(KESTREL_FORUM_ADDRESS));
   EXPECT_EQ(url.scheme(), QStringLiteral("http"));
   EXPECT_FALSE(url.host().isEmpty());
   EXPECT_EQ(url.path(), QStringLiteral("/index.php"));
@@ -166,8 +168,10 @@ TEST_P(AboutLayout, EveryControlFitsInsideTheWindow) {
 TEST_P(AboutLayout, GrowsWithTheScreenResolution) {
   TForm2 about(GetParam());
   const double ratio = GetParam() / 96.0;
-  EXPECT_NEAR(about.width(), 254 * ratio, 254 * ratio * 0.2);
-  EXPECT_NEAR(about.Label2.font().pixelSize(), 16 * ratio, 16 * ratio * 0.2);
+  const int width = Unit1::kForm2Window.client_width;
+  const int title = Unit1::Form2Control("Label2").font.size;
+  EXPECT_NEAR(about.width(), width * ratio, width * ratio * 0.2);
+  EXPECT_NEAR(about.Label2.font().pixelSize(), title * ratio, title * ratio * 0.2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, AboutLayout, ::testing::Values(96.0, 120.0, 144.0, 192.0));
@@ -175,9 +179,12 @@ INSTANTIATE_TEST_SUITE_P(Dpi, AboutLayout, ::testing::Values(96.0, 120.0, 144.0,
 TEST(AboutLayoutAtDesignResolution, IsExactlyAsDesigned) {
   TForm2 about(96.0);
   EXPECT_EQ(about.Scale(), 1.0);
-  EXPECT_EQ(about.size(), QSize(254, 92));
-  EXPECT_EQ(about.Button1.geometry(), QRect(184, 72, 65, 17));
-  EXPECT_EQ(about.Label4.pos(), QPoint(24, 32));
+  EXPECT_EQ(about.size(),
+            QSize(Unit1::kForm2Window.client_width, Unit1::kForm2Window.client_height));
+  const Unit1::ControlRect ok = Unit1::Form2Control("Button1").rect;
+  EXPECT_EQ(about.Button1.geometry(), QRect(ok.left, ok.top, ok.width, ok.height));
+  const Unit1::ControlRect link = Unit1::Form2Control("Label4").rect;
+  EXPECT_EQ(about.Label4.pos(), QPoint(link.left, link.top));
 }
 
 }  // namespace

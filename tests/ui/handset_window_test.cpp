@@ -10,7 +10,9 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
+#include "game/layout.h"
 #include "game/timers.h"
 #include "race/keys.h"
 #include "road/scene.h"
@@ -46,6 +48,14 @@ Unit1::RoadCanvas RoadOf(const Unit1::TForm1& form) {
   Unit1::RoadCanvas canvas;
   Unit1::PaintRoad(form.game().display.road, canvas);
   return canvas;
+}
+
+// A control's rectangle in the handset's layout.
+QRect Rect(std::string_view name) {
+  const Unit1::ControlLayout* control = Unit1::FindControl(Unit1::kForm1Controls, name);
+  EXPECT_TRUE(control) << name;
+  const Unit1::ControlRect r = control ? control->rect : Unit1::ControlRect{};
+  return {r.left, r.top, r.width, r.height};
 }
 
 QRgb CanvasPixel(const Unit1::RoadCanvas& canvas, int column, int row) {
@@ -127,8 +137,8 @@ TEST_F(HandsetWindow, HandsetShowsItsOwnPixelsAndTheWindowColourForPureWhite) {
   const QImage shot = Grab(form());
   const QRect road = form().Image1.geometry;
   int white = 0;
-  // Rows from 480 down belong to the distance box's strip.
-  for (int y = 0; y < std::min(480, handset.height()); ++y)
+  // Rows from the distance box's caption down belong to its strip.
+  for (int y = 0; y < std::min(Rect("Label4").top(), handset.height()); ++y)
     for (int x = 0; x < std::min(shot.width(), handset.width()); ++x) {
       if (road.contains(x, y)) continue;
       const QRgb picture = handset.pixel(x, y);
@@ -160,10 +170,10 @@ TEST_F(HandsetWindow, RoadBelowTheDashboardWithTheStraightCarOverIt) {
   const QImage shot = Grab(form());
   const Unit1::RoadCanvas canvas = RoadOf(form());
   const QRect road = form().Image1.geometry;
-  const QRect car_rect{72, 192, 64, 40};
+  const QRect car_rect = Rect("Image2");
   int car_pixels = 0;
   // Canvas rows 68 to 127 lie below the panel, at window rows 180 to 239.
-  for (int y = 180; y < road.bottom() + 1; ++y)
+  for (int y = Rect("Panel1").bottom() + 1; y < road.bottom() + 1; ++y)
     for (int x = road.left(); x <= road.right(); ++x) {
       QRgb expected = CanvasPixel(canvas, x - road.left(), y - road.top());
       if (car_rect.contains(x, y)) {
@@ -176,7 +186,7 @@ TEST_F(HandsetWindow, RoadBelowTheDashboardWithTheStraightCarOverIt) {
       ASSERT_EQ(shot.pixel(x, y), expected) << "at " << x << "," << y;
     }
   EXPECT_GT(car_pixels, 0) << "the car should show";
-  EXPECT_EQ(shot.pixel(60, 212), CanvasPixel(canvas, 20, 100));
+  EXPECT_EQ(shot.pixel(road.left() + 20, road.top() + 100), CanvasPixel(canvas, 20, 100));
 }
 
 class BackdropPosition : public HandsetWindow, public ::testing::WithParamInterface<int> {
@@ -218,16 +228,18 @@ INSTANTIATE_TEST_SUITE_P(Tops, BackdropPosition, ::testing::Values(-32, -40, -52
 
 TEST_F(HandsetWindow, EngineMessageGrowsOverTheRoadUnderThePanel) {
   Show(&Unit1::Display::Label5, "Blown engine!");
-  EXPECT_EQ(form().Label5.geometry.left(), 54);
+  const QRect at = Rect("Label5");
+  EXPECT_EQ(form().Label5.geometry.left(), at.left());
   const QImage shot = Grab(form());
   const QRgb red = qRgb(255, 0, 0);
+  const QRect panel = Rect("Panel1");
   int red_right_of_car = 0;
-  for (int y = 176; y < 196; ++y)
-    for (int x = 54; x < 168; ++x) {
-      if (y < 180) {
+  for (int y = at.top(); y < at.top() + 20; ++y)
+    for (int x = at.left(); x <= panel.right(); ++x) {
+      if (y <= panel.bottom()) {
         EXPECT_NE(shot.pixel(x, y), red) << "the panel lies above the message";
       }
-      if (x > 136) red_right_of_car += shot.pixel(x, y) == red;
+      if (x > Rect("Image2").right() + 1) red_right_of_car += shot.pixel(x, y) == red;
     }
   EXPECT_GT(red_right_of_car, 0);
 }
@@ -332,11 +344,11 @@ TEST_F(HandsetWindow, EveryRowOfTheEngineMessageShowsBelowThePanel) {
 TEST_F(HandsetWindow, LabelsFollowTheirTextKeepingTheLeftEdge) {
   const int narrow = form().Label7.geometry.width();
   Show(&Unit1::Display::Label7, "188 km/h");
-  EXPECT_EQ(form().Label7.geometry.left(), 8);
+  EXPECT_EQ(form().Label7.geometry.left(), Rect("Label7").left());
   EXPECT_GT(form().Label7.geometry.width(), narrow);
 
   Show(&Unit1::Display::Label1, "123:99");
-  EXPECT_EQ(form().Label1.geometry, QRect(40, 8, 49, 13));
+  EXPECT_EQ(form().Label1.geometry, Rect("Label1"));
 }
 
 TEST_F(HandsetWindow, ClockTextIsCentredInItsFixedWidth) {
