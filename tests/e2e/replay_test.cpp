@@ -21,7 +21,8 @@ namespace {
 using namespace e2e;
 namespace fs = std::filesystem;
 
-constexpr Rect kClientArea = {0, 0, 206, 503};
+constexpr Rect kClientArea = {0, 0, Unit1::kForm1Window.client_width,
+                              Unit1::kForm1Window.client_height};
 
 // A program of the test's own, its standard output to a file.
 class Child {

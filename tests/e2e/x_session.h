@@ -15,6 +15,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "game/keypad.h"
+#include "game/layout.h"
 // clang-format off
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -46,25 +49,37 @@ struct Rect {
   int x, y, w, h;
 };
 
-// Window client coordinates.
+constexpr Rect ToRect(const Unit1::ControlRect& r) {
+  return {r.left, r.top, r.width, r.height};
+}
+// A cell of `width` x `height` from a dashboard control's top-left corner.
+constexpr Rect OnPanel(const Unit1::ControlRect& r, int width, int height) {
+  const Unit1::ControlRect panel = Unit1::Form1Control("Panel1").rect;
+  return {panel.left + r.left, panel.top + r.top, width, height};
+}
+
+// Window client coordinates, from the handset's layout.
 constexpr Rect kKey[7] = {{},
-                          {17, 329, 59, 37},
-                          {74, 340, 60, 26},
-                          {133, 327, 56, 38},
-                          {18, 355, 58, 37},
-                          {77, 366, 56, 29},
-                          {132, 355, 57, 37}};
-constexpr Rect kDashboard = {40, 112, 128, 68};
+                          ToRect(Unit1::kHotAreaRect[0]),
+                          ToRect(Unit1::kHotAreaRect[1]),
+                          ToRect(Unit1::kHotAreaRect[2]),
+                          ToRect(Unit1::kHotAreaRect[3]),
+                          ToRect(Unit1::kHotAreaRect[4]),
+                          ToRect(Unit1::kHotAreaRect[5])};
+constexpr Rect kDashboard = ToRect(Unit1::Form1Control("Panel1").rect);
 // The countdown digit's and the revolutions' cells on the dashboard.
-constexpr Rect kCountdown = {99, 149, 11, 22};
-constexpr Rect kRevolutions = {48, 155, 40, 16};
+constexpr Rect kCountdown = OnPanel(Unit1::Form1Control("Label6").rect, 11, 22);
+constexpr Rect kRevolutions = OnPanel(Unit1::Form1Control("Label2").rect, 40, 16);
 // The road below the dashboard.
-constexpr Rect kRoad = {40, 180, 128, 60};
-constexpr Rect kCar = {72, 192, 64, 40};
-constexpr Rect kDistanceBox = {88, 480, 49, 21};
-constexpr Rect kAboutButton = {144, 480, 57, 17};
-constexpr Rect kAboutOk = {184, 72, 65, 17};
-constexpr Rect kAboutLink = {24, 32, 207, 13};
+constexpr Rect kRoad = {kDashboard.x, kDashboard.y + kDashboard.h, Unit1::RoadCanvas::kSize,
+                        Unit1::RoadCanvas::kSize - kDashboard.h};
+constexpr Rect kCar = ToRect(Unit1::Form1Control("Image2").rect);
+constexpr Rect kDistanceBox = ToRect(Unit1::Form1Control("Edit4").rect);
+constexpr Rect kAboutButton = ToRect(Unit1::Form1Control("Button1").rect);
+constexpr Rect kAboutOk = ToRect(Unit1::Form2Control("Button1").rect);
+// The link sizes itself to its text: this is the default address's.
+constexpr Rect kAboutLink = {Unit1::Form2Control("Label4").rect.left,
+                             Unit1::Form2Control("Label4").rect.top, 207, 13};
 
 // A grabbed region, pixel by pixel, 0xRRGGBB.
 using Pixels = std::vector<unsigned long>;

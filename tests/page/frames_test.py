@@ -31,12 +31,20 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
 import races  # noqa: E402
 
-WIDTH, HEIGHT = 206, 503
-ROAD_LEFT, ROAD_TOP, ROAD = 40, 112, 128
-# The road rows the dashboard panel leaves seen, and the car's rectangle
-# over them (window coordinates).
-SEEN_ROWS = range(68, 128)
-CAR = (72, 192, 64, 40)
+# The window's client area, the road view, the road rows the dashboard
+# panel leaves seen, and the car's rectangle over them (window
+# coordinates): from the game's layout, which the film is read with.
+WIDTH = HEIGHT = ROAD_LEFT = ROAD_TOP = ROAD = SEEN_ROWS = CAR = None
+
+
+def read_layout(page):
+    global WIDTH, HEIGHT, ROAD_LEFT, ROAD_TOP, ROAD, SEEN_ROWS, CAR
+    client = page.layout()["windows"]["Form1"]
+    WIDTH, HEIGHT = client["clientWidth"], client["clientHeight"]
+    ROAD_LEFT, ROAD_TOP, ROAD, _ = page.rect("Image1")
+    _, panel_top, _, panel_height = page.rect("Panel1")
+    SEEN_ROWS = range(panel_top + panel_height - ROAD_TOP, ROAD)
+    CAR = page.rect("Image2")
 # Where the window draws text (the dashboard's labels, the engine's message,
 # the strip of the distance box and the About button): left, top, width, height.
 TEXT = [
@@ -159,6 +167,11 @@ def main():
         os.makedirs(options.keep, exist_ok=True)
     checks = browser.Checks("page_frames")
     started = time.time()
+    with browser.site_server(options.site) as url, browser.chromium() as driver:
+        browser.fake_clock(driver)
+        page = browser.Page(driver, url)
+        page.open()
+        read_layout(page)
 
     script = race_with_lane_changes(options.race)
     with tempfile.TemporaryDirectory(prefix="kestrel-frames-") as work:

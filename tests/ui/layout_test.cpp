@@ -6,15 +6,27 @@
 #include <QFontInfo>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
 #include "game/layout.h"
 #include "tests/ui/ui_test_support.h"
 
+namespace Unit1 {
+void PrintTo(const ControlLayout& control, std::ostream* out) {
+  *out << control.name;
+}
+}  // namespace Unit1
+
 namespace {
 
 using Unit1::ControlLayout;
+
+std::string Text(const QRect& r) {
+  return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) +
+         "x" + std::to_string(r.height());
+}
 
 // What a control shows of its layout; a font and colour only where it
 // has text of its own.
@@ -78,10 +90,10 @@ void ExpectFollows(const ControlLayout& control, const Shown& shown, QWidget& co
                    const QColor& window_text) {
   const Unit1::ControlRect& r = control.rect;
   if (control.sizing == Unit1::Sizing::ToText) {
-    EXPECT_EQ(shown.geometry.topLeft(), QPoint(r.left, r.top));
+    EXPECT_EQ(Text(QRect(shown.geometry.topLeft(), QSize(0, 0))), Text(QRect(r.left, r.top, 0, 0)));
     EXPECT_GT(shown.geometry.width(), 0);
   } else {
-    EXPECT_EQ(shown.geometry, QRect(r.left, r.top, r.width, r.height));
+    EXPECT_EQ(Text(shown.geometry), Text(QRect(r.left, r.top, r.width, r.height)));
   }
   if (shown.parent) {
     EXPECT_EQ(shown.parent, &container) << "in the wrong container";
