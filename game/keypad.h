@@ -24,9 +24,9 @@ constexpr std::array<ControlRect, kKeyCount> RectsOf(
     const std::array<std::string_view, kKeyCount>& names) {
   std::array<ControlRect, kKeyCount> rects{};
   for (int k = 0; k < kKeyCount; ++k) {
-    const ControlLayout* control = FindControl(kForm1Controls, names[k]);
-    if (!control) throw "a key's control is missing from the handset's layout";
-    rects[k] = control->rect;
+    const std::size_t i = IndexOf(kForm1Controls, names[k]);
+    if (i == kForm1Controls.size()) throw "a key's control is missing from the handset's layout";
+    rects[k] = kForm1Controls[i].rect;
   }
   return rects;
 }

@@ -167,13 +167,22 @@ inline constexpr auto kForm2Controls = [] {
   }};
 }();
 
+// Where the control of that name lies in a table: N if nowhere. An index:
+// the sanitized build's null check on a pointer into a table is not a
+// constant expression.
+template <std::size_t N>
+constexpr std::size_t IndexOf(const std::array<ControlLayout, N>& controls, std::string_view name) {
+  for (std::size_t i = 0; i < N; ++i)
+    if (controls[i].name == name) return i;
+  return N;
+}
+
 // The control of that name in a table, or null.
 template <std::size_t N>
 constexpr const ControlLayout* FindControl(const std::array<ControlLayout, N>& controls,
                                            std::string_view name) {
-  for (const ControlLayout& control : controls)
-    if (control.name == name) return &control;
-  return nullptr;
+  const std::size_t i = IndexOf(controls, name);
+  return i < N ? &controls[i] : nullptr;
 }
 
 // The same where the name is known as the program is built: a name the
@@ -181,9 +190,9 @@ constexpr const ControlLayout* FindControl(const std::array<ControlLayout, N>& c
 template <std::size_t N>
 consteval const ControlLayout& ControlNamed(const std::array<ControlLayout, N>& controls,
                                             std::string_view name) {
-  const ControlLayout* control = FindControl(controls, name);
-  if (!control) throw "no control of that name";
-  return *control;
+  const std::size_t i = IndexOf(controls, name);
+  if (i == N) throw "no control of that name";
+  return controls[i];
 }
 
 consteval const ControlLayout& Form1Control(std::string_view name) {
