@@ -14,7 +14,6 @@ import createKestrelCore from './kestrel_core.mjs';
 // The codes of mouse events and buttons that cross into the module.
 export const KINDS = Object.freeze({ press: 0, dblclick: 1, release: 2 });
 export const BUTTONS = Object.freeze({ left: 0, right: 1, middle: 2 });
-const ROAD_SIZE = 128;
 
 // Every argument is checked here, before anything crosses into the module:
 // the C calls would coerce what they are given (NaN to 0, 2^32 + 105 to
@@ -154,11 +153,12 @@ export class Kestrel {
   }
 
   roadImageData() {
-    return new ImageData(new Uint8ClampedArray(this.roadPixels()), ROAD_SIZE, ROAD_SIZE);
+    const size = this.layout.roadSize;
+    return new ImageData(new Uint8ClampedArray(this.roadPixels()), size, size);
   }
 
   pixels(pointer) {
-    return new Uint8ClampedArray(this.core.HEAPU8.buffer, pointer, ROAD_SIZE * ROAD_SIZE * 4);
+    return new Uint8ClampedArray(this.core.HEAPU8.buffer, pointer, this.layout.roadSize ** 2 * 4);
   }
 
   display() {

@@ -74,7 +74,7 @@ export class Handset {
     this.shown.Label1 = undefined;
   }
 
-  // The road frame the last refresh showed: 128 x 128 RGBA.
+  // The road frame the last refresh showed, RGBA.
   showRoad(rgba) {
     this.roadImage ??= new ImageData(this.layout.roadSize, this.layout.roadSize);
     this.roadImage.data.set(rgba);
