@@ -29,6 +29,16 @@ enum class TimerId : std::uint8_t {
 };
 inline constexpr int kTimerCount = 5;
 
+// How the race stands, as a screen tells the player and a tool tells a
+// finished race from one that stopped.
+enum class RacePhase : std::uint8_t {
+  NotStarted,  // key 5 not yet clicked
+  Counting,    // the countdown, before the race is on
+  Racing,      // the race on: the start-line phase and the run to the finish
+  Finished,    // 2000 m covered
+  Blown,       // the engine blew, also in a tick that then reached the finish
+};
+
 // A caption, kept in the value itself so that copying a game never
 // allocates. The longest the game writes is a 64-bit number with " km/h".
 class Text {
@@ -93,6 +103,13 @@ struct Display {
   // painted, which tells a new paint of the same lines from none.
   RoadFrame road;
   std::uint32_t road_paints = 0;
+
+  // The race's outcome: its phase, and Label1 as the finish left it (empty
+  // until the finish). Finished and blown are final.
+  RacePhase phase = RacePhase::NotStarted;
+  Text finish_time;
+  bool RaceOn() const { return phase == RacePhase::Racing; }
+  bool RaceOver() const { return phase == RacePhase::Finished || phase == RacePhase::Blown; }
 
   bool TimerOn(TimerId timer) const { return timers[static_cast<int>(timer)]; }
   void SetTimer(TimerId timer, bool on) { timers[static_cast<int>(timer)] = on; }

@@ -30,6 +30,7 @@ void Game::Redraw_Road(const TLine3D& last) {
 void Game::Blown_Engine() {
   display.Label5 = "Blown engine!";
   display.timers.fill(false);
+  display.phase = RacePhase::Blown;
 }
 
 // --- Keys 1 to 6 ---
@@ -67,6 +68,7 @@ void Game::Image13Click() {
 void Game::Image15Click() {
   start.Counting = true;
   display.keys.OnStart();
+  if (display.phase == RacePhase::NotStarted) display.phase = RacePhase::Counting;
 }
 
 void Game::Image17Click() {
@@ -155,6 +157,7 @@ void Game::Timer5Timer() {
     display.Label6 = NumberText(start.Countdown);
   }
   if (!steps.raced) return;
+  if (display.phase == RacePhase::Counting) display.phase = RacePhase::Racing;
   if (steps.start_line_moved) Redraw_Road(road.Start_Line);
   display.Label6_Visible = false;
   display.Image18_Top = steps.backdrop_top;
@@ -170,6 +173,11 @@ void Game::Timer5Timer() {
   display.Edit4 = NumberText(car.Dist);
   display.ProgressBar1_Position = car.Heat;
   display.Label1 = ClockText(start.Race_Time);
+  if (steps.finished) {
+    display.finish_time = display.Label1;
+    // A tick that blew the engine on its way to the finish stays a blown race.
+    if (display.phase != RacePhase::Blown) display.phase = RacePhase::Finished;
+  }
 }
 
 // --- The mouse ---
