@@ -6,6 +6,7 @@
 #include "game/keypad.h"
 #include "race/numbers.h"
 #include "race/texts.h"
+#include "tools/replay/script.h"
 
 namespace Unit1::fastest {
 namespace {
@@ -45,7 +46,7 @@ std::string Script(const Plan& plan, double target, const std::string& summary,
          "# a tick the clicks of keys 2 (throttle, T), 1 (down, D) and 3 (up, U) act\n"
          "# one after another on the Speed of the last tick; the comment before each\n"
          "# group says what the tick then made of the car.\n";
-  out << "0 key 5\n";
+  out << ScriptLine(KeyAction(0, 5)) << '\n';
   Race race = Race::Started();
   std::int32_t tick = 0;
   // The last press: key (none yet), time and whether at the key's second
@@ -64,10 +65,9 @@ std::string Script(const Plan& plan, double target, const std::string& summary,
       const bool second =
           double_click_ms > 0 && last_key == key && at - last_at <= double_click_ms && !last_second;
       const ClickPoint point = KeyPoint(key, second);
-      if (point.centre)
-        clicks << at << " key " << static_cast<int>(key) << '\n';
-      else
-        clicks << at << " click " << point.x << ' ' << point.y << '\n';
+      clicks << ScriptLine(point.centre ? KeyAction(at, static_cast<int>(key))
+                                        : ClickAction(at, point.x, point.y))
+             << '\n';
       last_key = key;
       last_at = at;
       last_second = second;
@@ -86,7 +86,7 @@ std::string Script(const Plan& plan, double target, const std::string& summary,
     out << clicks.str();
     if (Reached(race, target) || !race.Running()) break;
   }
-  out << std::int64_t{tick + 2} * kTickMs << " end\n";
+  out << ScriptLine(EndAction(std::int64_t{tick + 2} * kTickMs)) << '\n';
   return out.str();
 }
 

@@ -1,5 +1,6 @@
 #include "tools/replay/script.h"
 
+#include <cassert>
 #include <charconv>
 #include <cstdio>
 #include <istream>
@@ -167,6 +168,76 @@ std::string CsvRow(const HeadlessGame& run) {
     row += field;
   }
   return row;
+}
+
+ScriptAction KeyAction(std::int64_t ms, int key) {
+  assert(key >= 1 && key <= kKeyCount);
+  ScriptAction action;
+  action.ms = ms;
+  action.kind = ScriptAction::Kind::Key;
+  action.key = key;
+  return action;
+}
+
+ScriptAction ClickAction(std::int64_t ms, int x, int y) {
+  ScriptAction action;
+  action.ms = ms;
+  action.kind = ScriptAction::Kind::Mouse;
+  action.mouse = {{MouseEvent::Kind::Press, MouseButton::Left, x, y},
+                  {MouseEvent::Kind::Release, MouseButton::Left, x, y}};
+  return action;
+}
+
+ScriptAction MouseAction(std::int64_t ms, const MouseEvent& event) {
+  ScriptAction action;
+  action.ms = ms;
+  action.kind = ScriptAction::Kind::Mouse;
+  action.mouse = {event};
+  if (event.kind == MouseEvent::Kind::DoubleClick && event.button != MouseButton::Left)
+    action.mouse[0].kind = MouseEvent::Kind::Press;
+  return action;
+}
+
+ScriptAction EndAction(std::int64_t ms) {
+  ScriptAction action;
+  action.ms = ms;
+  action.kind = ScriptAction::Kind::End;
+  return action;
+}
+
+std::string ScriptLine(const ScriptAction& action) {
+  const std::string at = std::to_string(action.ms) + " ";
+  switch (action.kind) {
+    case ScriptAction::Kind::Key:
+      return at + "key " + std::to_string(action.key);
+    case ScriptAction::Kind::Snap:
+      return at + "snap " + action.name;
+    case ScriptAction::Kind::End:
+      return at + "end";
+    case ScriptAction::Kind::Mouse:
+      break;
+  }
+  const MouseEvent& first = action.mouse.front();
+  const std::string point = std::to_string(first.x) + " " + std::to_string(first.y);
+  // Two events are a click's pair, the only pair a line holds.
+  if (action.mouse.size() == 2) return at + "click " + point;
+  using Kind = MouseEvent::Kind;
+  assert(first.kind != Kind::DoubleClick || first.button == MouseButton::Left);
+  const char* verb = first.kind == Kind::Press     ? "press"
+                     : first.kind == Kind::Release ? "release"
+                                                   : "dblclick";
+  const char* button = first.kind == Kind::DoubleClick || first.button == MouseButton::Left ? ""
+                       : first.button == MouseButton::Right ? " right"
+                                                            : " middle";
+  return at + verb + " " + point + button;
+}
+
+std::string WriteScript(std::string_view comment, std::span<const TimedMouseEvent> events,
+                        std::int64_t end) {
+  std::string script = "# " + std::string(comment) + "\n";
+  for (const TimedMouseEvent& taken : events)
+    if (taken.ms <= end) script += ScriptLine(MouseAction(taken.ms, taken.event)) + "\n";
+  return script + ScriptLine(EndAction(end)) + "\n";
 }
 
 std::string ScriptError::Describe(std::string_view script_name) const {

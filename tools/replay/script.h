@@ -6,6 +6,7 @@
 #include <functional>
 #include <iosfwd>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,29 @@ inline constexpr std::int64_t kLongestScriptMs = 6LL * 60 * 60 * 1000;
 // The error for a parsed script whose end lies past `longest_ms`, if it does.
 std::optional<ScriptError> CheckScriptLength(const std::vector<ScriptAction>& actions,
                                              std::int64_t longest_ms);
+
+// The script language written, as ParseScript reads it back.
+//
+// Actions made from what a player did: a click of key 1 to 6; a left click at
+// a point; one mouse event. A script's double-click is the left button's: the
+// second press of another button is routed as its press is, and is written
+// as one.
+ScriptAction KeyAction(std::int64_t ms, int key);
+ScriptAction ClickAction(std::int64_t ms, int x, int y);
+ScriptAction MouseAction(std::int64_t ms, const MouseEvent& event);
+ScriptAction EndAction(std::int64_t ms);
+// The action's line, without the line end.
+std::string ScriptLine(const ScriptAction& action);
+
+struct TimedMouseEvent {
+  std::int64_t ms;
+  MouseEvent event;
+};
+// A race's mouse events, in the order the game took them, as a whole script
+// that replays it: `comment` as its first line, a line for every event up
+// to `end`, then the end.
+std::string WriteScript(std::string_view comment, std::span<const TimedMouseEvent> events,
+                        std::int64_t end);
 
 // The CSV header, without the line end.
 std::string CsvHeader();
