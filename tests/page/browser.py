@@ -214,6 +214,11 @@ class Page:
     def script(self):
         return self.js("return kestrelPage.script()")
 
+    def key_centre(self, key):
+        """Where a script's 'key N' clicks key 1 to 6, from the module's layout."""
+        x, y = self.js("return kestrelPage.kestrel.layout.keyCentres[arguments[0] - 1]", key)
+        return x, y
+
     def message(self):
         return self.js(
             "const m = document.getElementById('message'); return m.hidden ? null : m.textContent"

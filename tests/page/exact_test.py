@@ -42,7 +42,8 @@ while (!play.over && frames < limit) {
   ++frames;
 }
 const k = kestrelPage.kestrel;
-return { over: play.over, frames, rows: k.csvHeader + '\n' + k.takeRows(), dropped: k.display().rowsDropped };
+const d = k.display();
+return { over: play.over, frames, rows: k.csvHeader + '\n' + k.takeRows(), dropped: d.rowsDropped, phase: d.phase };
 """
 
 
@@ -65,7 +66,7 @@ def main():
     ]
     cases += [(f"random_{n}.script", races.random_script(rng, n)) for n in range(1, options.random + 1)]
     started = time.time()
-    counts = {"rows": 0, "frames": 0, "finished": 0}
+    counts = {"rows": 0, "frames": 0, "finished": 0, "blown": 0}
 
     # racesim runs ahead of the browser, on the other core.
     ahead = concurrent.futures.ThreadPoolExecutor(max_workers=1)
@@ -89,16 +90,17 @@ def main():
             )
             counts["rows"] += native.count("\n") - 1
             counts["frames"] += played["frames"]
-            last = native.rstrip("\n").split("\n")[-1].split(",")
-            counts["finished"] += float(last[8]) >= 2000
+            counts["finished"] += played["phase"] == "finished"
+            counts["blown"] += played["phase"] == "blown"
         checks.no_console_errors(driver, "while replaying")
 
-    # Random races that no longer reach the finish would leave the finish unchecked.
+    # Random races that no longer reach the finish or blow the engine would
+    # leave those unchecked.
     if options.random >= 50:
-        checks.check(counts["finished"] > 0, "no race reached the finish")
+        checks.check(counts["finished"] > 0 and counts["blown"] > 0, f"the races' ends: {counts}")
     print(
         f"page_exact: {len(cases)} races ({len(options.scripts)} recorded, {options.random} random "
-        f"from seed {options.seed}, {counts['finished']} finished), {counts['rows']} rows in "
+        f"from seed {options.seed}: {counts['finished']} finished, {counts['blown']} blown), {counts['rows']} rows in "
         f"{counts['frames']} frames, in {time.time() - started:.1f} s"
     )
     checks.finish()

@@ -189,13 +189,13 @@ def main():
         decode.wait()
     print(f"page_frames: {len(frames)} frames filmed in {time.time() - started:.1f} s", flush=True)
     checks.check(decode.returncode == 0 and len(frames) > 1000, f"ffmpeg read {len(frames)} frames")
-    rows = [row.split(",") for row in csv.splitlines()[1:]]
-    near = next(int(row[0]) for row in rows if row[3] == "1")
-    finish = next(int(row[0]) for row in rows if float(row[8]) >= 2000)
+    rows = races.csv_rows(csv)
+    near = next(int(row["ms"]) for row in rows if row["Finish_Near"] == "1")
+    finish = next(int(row["ms"]) for row in rows if float(row["Dist"]) >= 2000)
 
     # The moments looked at whole: the start, the first lane change as its
     # key lights, the heat bar up, the finish.
-    heat = next(int(row[0]) for row in rows if int(row[22]) > 100)
+    heat = next(int(row["ms"]) for row in rows if int(row["ProgressBar1"]) > 100)
     moments = sorted({0, next(n for n in range(len(frames)) if frame_ms(n) >= 7000), next(n for n in range(len(frames)) if frame_ms(n) >= heat), len(frames) - 1})
 
     with browser.site_server(options.site) as url, browser.chromium() as driver:

@@ -46,7 +46,7 @@ const [t, revs] = arguments;
 while (testClock.now < t) {
   testClock.frame(testClock.now + 16);
   const d = kestrelPage.kestrel.display();
-  if (+d.Label2 >= revs || d.engineBlown || (d.raceOn && !d.keys[1])) break;
+  if (+d.Label2 >= revs || d.raceOver) break;
 }
 return testClock.now;
 """
@@ -117,10 +117,6 @@ class Race:
         return fresh
 
 
-def centre(key):
-    return races.centre(key)
-
-
 def mouse_checks(checks, page, racesim):
     page.open()
     pointer, race = Pointer(page), Race(page)
@@ -152,7 +148,7 @@ def mouse_checks(checks, page, racesim):
     checks.check(page.display()["keys"][4], "typing 5 pressed key 5")
 
     # Key 1 is not yet available: its press lights nothing.
-    x, y = centre(1)
+    x, y = page.key_centre(1)
     page.set_time(320)
     pointer.mouse(("move", x, y), ("down", "left"))
     page.frame(336)
@@ -163,7 +159,7 @@ def mouse_checks(checks, page, racesim):
     checks.equal(race.new_lines(), [f"320 press {x} {y}", f"337 release {x} {y}"], "key 1 before the race")
 
     # Key 5 lights while held and starts the countdown.
-    x, y = centre(5)
+    x, y = page.key_centre(5)
     page.set_time(400)
     pointer.mouse(("move", x, y), ("down", "left"))
     page.run(450)
@@ -181,7 +177,7 @@ def mouse_checks(checks, page, racesim):
     # Each key of the race, lit while held; gears up and down, lanes both ways.
     t = 2700
     for n, (key, effect) in enumerate([(2, None), (3, "1"), (3, "2"), (1, "1"), (6, "Image4"), (4, "Image3")]):
-        x, y = centre(key)
+        x, y = page.key_centre(key)
         # A click of its own: not at the last click's point within the
         # double-click time.
         x += n % 2
@@ -201,7 +197,7 @@ def mouse_checks(checks, page, racesim):
 
     # The double-click rule: the second press of a pair lights the key but
     # does nothing; a third press is a press again.
-    x, y = centre(3)
+    x, y = page.key_centre(3)
     page.set_time(t)
     before = int(gear())
     pointer.mouse(("move", x, y), ("down", "left"), ("up", "left"), ("down", "left"))
@@ -237,7 +233,7 @@ def mouse_checks(checks, page, racesim):
     )
     for button in ("right", "middle"):
         before = gear()
-        x, y = centre(3)
+        x, y = page.key_centre(3)
         y += 1 if button == "right" else -1
         page.set_time(t)
         pointer.mouse(("move", x, y), ("down", button))
@@ -256,7 +252,7 @@ def mouse_checks(checks, page, racesim):
     # A drag off a key, off the handset even, clicks nothing; nor does a
     # press off the keys released on one.
     before = gear()
-    x, y = centre(3)
+    x, y = page.key_centre(3)
     page.set_time(t)
     pointer.mouse(("move", x, y), ("down", "left"), ("move", 100, 60), ("move", 240, 300))
     page.set_time(t + 50)
@@ -294,10 +290,10 @@ def race_to_the_finish(checks, page, racesim, touch=False):
         how = "clicked"
     page.run(200)
     page.set_time(200)
-    click(*centre(5))
+    click(*page.key_centre(5))
     page.run(600)
     page.set_time(600)
-    click(*centre(2))
+    click(*page.key_centre(2))
     page.run(2300)
     # Up a gear whenever the revolutions pass 8000, as a player would.
     shifts = 0
@@ -305,17 +301,18 @@ def race_to_the_finish(checks, page, racesim, touch=False):
         top_gear = not page.display()["keys"][2]
         page.js(RUN_UNTIL_REVS, page.now() + 6000, 10**9 if top_gear else 8000)
         d = page.display()
-        if d["engineBlown"] or not d["keys"][1]:
+        if d["raceOver"]:
             break
         if d["keys"][2]:
-            x, y = centre(3)
+            x, y = page.key_centre(3)
             click(x + shifts % 2, y)
             shifts += 1
     page.run(page.now() + 1200)
     d = page.display()
-    checks.check(not d["engineBlown"] and not d["keys"][1], f"the race {how} did not finish: {d['Label1']}, {d['Edit4']} m")
+    checks.equal(d["phase"], "finished", f"the race {how} at {d['Label1']}, {d['Edit4']} m")
+    checks.equal(d["finishTime"], d["Label1"], f"the finishing time of the race {how}")
     status = page.js("return document.getElementById('status').textContent")
-    checks.equal(status, f"Finished in {d['Label1']}.", "the page's word at the finish")
+    checks.equal(status, f"Finished in {d['finishTime']}.", "the page's word at the finish")
     offered = page.js(
         "return document.getElementById('after-race').hidden ? null :"
         "[document.getElementById('replay-link').getAttribute('href'), document.getElementById('script-link').href,"
@@ -331,13 +328,12 @@ def race_to_the_finish(checks, page, racesim, touch=False):
     status, native, error = races.racesim(racesim, script, "finish.script")
     page_rows = page.js("return kestrelPage.kestrel.csvHeader + '\\n' + kestrelPage.kestrel.takeRows()")
     checks.check(status == 0 and page_rows.startswith(native), f"the race linked is not the race {how}: {error or races.first_difference(native, page_rows[: len(native)])}")
-    last = native.rstrip("\n").split("\n")[-1].split(",")
-    checks.equal(last[14], d["Label1"], "racesim's time for the race linked")
+    checks.equal(races.csv_rows(native)[-1]["Label1"], d["finishTime"], "racesim's time for the race linked")
 
     # The link replays it in the page.
     page.open(link)
     page.js("while (!kestrelPage.play.over) testClock.frame(testClock.now + 100)")
-    checks.equal(page.display()["Label1"], d["Label1"], "the replayed race's time")
+    checks.equal(page.display()["finishTime"], d["finishTime"], "the replayed race's time")
     replayed = page.js("return kestrelPage.kestrel.csvHeader + '\\n' + kestrelPage.kestrel.takeRows()")
     checks.check(replayed == native, "the replay's rows are not racesim's")
     print(f"page_input: a race {how} to the finish in {d['Label1']} with {shifts} shifts", flush=True)
@@ -354,14 +350,14 @@ def touch_checks(checks, page, racesim):
     gear = lambda: page.display()["Label8"]
 
     page.run(90)
-    x, y = centre(5)
+    x, y = page.key_centre(5)
     page.set_time(100)
     pointer.fingers([("move", x, y), ("down",), ("up",)])
     checks.equal(race.new_lines(), [f"100 press {x} {y}", f"100 release {x} {y}"], "a tap on key 5")
     page.run(2590)
 
     # A finger that slides before it lifts still clicks where it landed.
-    x, y = centre(3)
+    x, y = page.key_centre(3)
     page.set_time(2600)
     pointer.fingers([("move", x, y), ("down",), ("move", x + 40, y + 60), ("up",)])
     page.run(2690)
@@ -376,7 +372,7 @@ def touch_checks(checks, page, racesim):
     checks.equal(gear(), "3", "the gear after a double tap on key 3")
 
     # A second finger does nothing, on a key or not.
-    u, v = centre(1)
+    u, v = page.key_centre(1)
     page.set_time(2800)
     pointer.fingers(
         [("move", x, y), ("down",), None, None, None, ("up",)],

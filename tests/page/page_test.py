@@ -115,7 +115,7 @@ def address_checks(checks, page, racesim):
     message = page.js("return document.getElementById('message').textContent")
     checks.check("'<script>'" in message, f"the query's unknown name: {message!r}")
     checks.equal(page.js("return document.querySelectorAll('#message *, script:not([src]), b#loud').length"), 0, "markup from the address")
-    checks.check(page.js("return window.kestrelPage.play.recorder !== null"), "an unknown hash did not give a race to play")
+    checks.check(page.js("return window.kestrelPage.play.replay === null"), "an unknown hash did not give a race to play")
     page.open("?" + "x" * 300)
     checks.check("longer than 256" in (page.message() or ""), "a long query is not refused")
 
@@ -221,7 +221,7 @@ def layout_checks(checks, page):
         checks.check(0 <= top and top + h <= height, f"the handset not whole at {what}: {top}")
         # A click lands on the same pixel at every scale.
         page.run(16)
-        x, y = races.centre(5)
+        x, y = page.key_centre(5)
         page.driver.execute(
             "actions",
             {"actions": [{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
@@ -250,7 +250,7 @@ def clock_checks(checks, page):
     page.frame(50016)
     checks.equal(pending(), 0, "animation frames asked for at rest once shown again")
     page.set_time(80000)
-    pointer.click(*races.centre(5))
+    pointer.click(*page.key_centre(5))
     checks.equal([line.split(" ")[:2] for line in page.script().splitlines()[1:-1]],
                  [["60000", "press"], ["60000", "release"]], "a click after a minute at rest")
     checks.equal(pending(), 1, "animation frames asked for after the click")

@@ -1,6 +1,8 @@
-"""Races for the page's tests: random racesim scripts from a seed, and
-racesim itself on a script."""
+"""Races for the page's tests: random racesim scripts from a seed, racesim
+itself on a script, and its rows by column name."""
 
+import csv
+import io
 import os
 import random
 import subprocess
@@ -88,6 +90,11 @@ def random_script(rng, index):
     lines += [f"{ms} {line}" for ms, _, line in timed]
     lines.append(f"{max(end, timed[-1][0] if timed else 0)} end")
     return "\n".join(lines) + "\n"
+
+
+def csv_rows(text):
+    """racesim's CSV as rows of named columns."""
+    return list(csv.DictReader(io.StringIO(text)))
 
 
 def racesim(path, text, name="script", extra=()):

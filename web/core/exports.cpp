@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,7 +40,7 @@ struct State {
   std::uint8_t shown_rgba[kPixelBytes]{};
   std::uint8_t latest_rgba[kPixelBytes]{};
   char script_text[Unit1::web::kMaxScriptBytes]{};
-  std::string display, rows, script, replay;
+  std::string display, rows, script, replay, hand_script;
 };
 
 State& The() {
@@ -135,6 +136,12 @@ const char* kestrel_csv_header() {
 const char* kestrel_layout_json() {
   static const std::string layout = Unit1::web::LayoutJson();
   return layout.c_str();
+}
+
+const char* kestrel_hand_script(double end) {
+  const std::int64_t at = Millisecond(end);
+  const auto script = at < 0 ? std::nullopt : The().game->HandScript(at);
+  return Keep(The().hand_script, script.value_or(""));
 }
 
 char* kestrel_script_buffer() {

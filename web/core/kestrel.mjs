@@ -98,6 +98,7 @@ export class Kestrel {
       takeRows: fn('kestrel_take_rows', 'string', []),
       csvHeader: fn('kestrel_csv_header', 'string', []),
       layout: fn('kestrel_layout_json', 'string', []),
+      handScript: fn('kestrel_hand_script', 'string', ['number']),
       scriptBuffer: fn('kestrel_script_buffer', 'number', []),
       scriptCapacity: fn('kestrel_script_capacity', 'number', []),
       parse: fn('kestrel_parse_script', 'string', ['string', 'number', 'number']),
@@ -167,6 +168,13 @@ export class Kestrel {
 
   takeRows() {
     return this.c.takeRows();
+  }
+
+  // The race played so far as a script that replays it, written up to `end`
+  // by racesim's own writer; null once it has outgrown a script's bounds.
+  handScript(end) {
+    whole(end, 'the millisecond', 0, LAST_MS);
+    return this.c.handScript(end) || null;
   }
 
   parseScript(script, settings = {}) {

@@ -45,6 +45,16 @@ void WebGame::Mouse(std::int64_t ms, const MouseEvent& event) {
   if (ms > through_ + 1) RunThrough(ms - 1);
   play_.AdvanceTo(ms);
   play_.Mouse(event);
+  // One line for each event, and the end's, within a script's bounds.
+  if (taken_too_many_ || taken_.size() + 2 > kMaxScriptActions || Now() > kMaxScriptMs)
+    taken_too_many_ = true;
+  else
+    taken_.push_back({Now(), event});
+}
+
+std::optional<std::string> WebGame::HandScript(std::int64_t end) const {
+  if (taken_too_many_ || end > kMaxScriptMs) return std::nullopt;
+  return WriteScript("A race played by hand in the web page; replay it with racesim.", taken_, end);
 }
 
 void WebGame::RunThrough(std::int64_t ms) {
@@ -184,6 +194,22 @@ std::string MouseEventsJson(std::span<const MouseEvent> events) {
   return out + ']';
 }
 
+const char* PhaseName(RacePhase phase) {
+  switch (phase) {
+    case RacePhase::NotStarted:
+      return "notStarted";
+    case RacePhase::Counting:
+      return "counting";
+    case RacePhase::Racing:
+      return "racing";
+    case RacePhase::Finished:
+      return "finished";
+    case RacePhase::Blown:
+      return "blown";
+  }
+  return "";
+}
+
 std::string RectJson(const ControlRect& rect) {
   return "[" + std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
          std::to_string(rect.width) + "," + std::to_string(rect.height) + "]";
@@ -309,8 +335,10 @@ std::string DisplayJson(const WebGame& game) {
       .Number("Image18_Top", shown.Image18_Top)
       .Number("ProgressBar1_Position", shown.ProgressBar1_Position)
       .Number("roadPaints", shown.road_paints)
-      .Flag("raceOn", game.game().start.Race_On)
-      .Flag("engineBlown", game.game().car.Engine_Blown)
+      .Text("phase", PhaseName(shown.phase))
+      .Flag("raceOn", shown.RaceOn())
+      .Flag("raceOver", shown.RaceOver())
+      .Text("finishTime", shown.finish_time.View())
       .Number("rowsDropped", game.RowsDropped())
       .Close();
 }

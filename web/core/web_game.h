@@ -67,6 +67,11 @@ class WebGame {
 
   // The rows recorded since the last call, each with its line end.
   std::string TakeRows();
+
+  // The race played so far as a script that replays it: every mouse event
+  // at the millisecond the game took it, up to `end`. None once the events
+  // have outgrown what a script may hold, or for an `end` past its bound.
+  std::optional<std::string> HandScript(std::int64_t end) const;
   std::int64_t RowsDropped() const { return rows_dropped_; }
 
  private:
@@ -79,6 +84,8 @@ class WebGame {
   const std::size_t row_bytes_;
   std::string rows_;
   std::int64_t rows_dropped_ = 0;
+  std::vector<TimedMouseEvent> taken_;  // for the hand script, while it fits
+  bool taken_too_many_ = false;
 
   ShownFrames shown_frames_;
   std::uint32_t road_paints_seen_ = 0;

@@ -5,7 +5,7 @@ import { loadKestrel } from '../kestrel.mjs';
 import { VirtualClock } from './clock.mjs';
 import { Handset } from './handset.mjs';
 import { routePointer } from './input.mjs';
-import { Recorder, Replay, readAddress } from './replay.mjs';
+import { Replay, readAddress } from './replay.mjs';
 
 const $ = (id) => document.getElementById(id);
 const status = (text) => {
@@ -19,7 +19,6 @@ class RacePlay {
     this.kestrel = kestrel;
     this.handset = handset;
     this.replay = replay;
-    this.recorder = replay ? null : new Recorder(kestrel.layout);
     this.clock = null;
     this.written = true;
     this.over = false;
@@ -80,15 +79,13 @@ class RacePlay {
     this.previous = signature;
     this.written = false;
     if (this.replay && ms >= this.replay.end) this.finishReplay();
-    if (this.recorder) this.watchRace(d, ms);
+    if (!this.replay) this.watchRace(d, ms);
   }
 
   // A mouse event from the page at page time `t`.
   pointer(t, kind, button, x, y) {
-    if (!this.recorder || this.over || !this.clock) return;
-    const ms = this.clock.eventAt(t);
-    this.kestrel.mouse(ms, kind, button, x, y);
-    this.recorder.add(ms, kind, button, x, y);
+    if (this.replay || this.over || !this.clock) return;
+    this.kestrel.mouse(this.clock.eventAt(t), kind, button, x, y);
     this.written = true;
     this.wake();
   }
@@ -99,15 +96,14 @@ class RacePlay {
       status('Race on: cover 2000 m.');
     }
     if (this.raceEnd === null) {
-      // Finished when the throttle key has gone with the race on.
-      if (d.engineBlown || (d.raceOn && !d.keys[1])) {
+      if (d.raceOver) {
         this.raceEnd = ms + 1000;
-        status(d.engineBlown ? 'The engine blew.' : `Finished in ${d.Label1}.`);
+        status(d.phase === 'blown' ? 'The engine blew.' : `Finished in ${d.finishTime}.`);
       }
       return;
     }
     if (this.script !== null || ms < this.raceEnd) return;
-    this.script = this.recorder.script(this.raceEnd) ?? '';
+    this.script = this.kestrel.handScript(this.raceEnd) ?? '';
     if (this.script) offerReplay(this.script);
     else status(`${$('status').textContent} The race is too long to replay.`);
   }
@@ -221,7 +217,7 @@ async function main() {
   window.kestrelPage = {
     kestrel,
     play,
-    script: () => play.recorder?.script(Math.max(play.clock.through, play.clock.lastEvent)) ?? null,
+    script: () => (replay ? null : kestrel.handScript(Math.max(play.clock.through, play.clock.lastEvent))),
   };
   routePointer($('handset'), (t, kind, button, x, y) => play.pointer(t, kind, button, x, y), () => scale);
   document.addEventListener('visibilitychange', () => {

@@ -1,6 +1,6 @@
-// Races as racesim's scripts: what the address asks to replay, the replay
-// itself on the page's game, and a race played by hand written down as a
-// script that replays it exactly.
+// Races as racesim's scripts: what the address asks to replay, and the
+// replay itself on the page's game. A race played by hand is written down by
+// the module, with racesim's own writer.
 //
 // The address is outside input: it is read within bounds, scripts only by
 // racesim's own parser in the module, and nothing of it reaches the page but
@@ -72,44 +72,5 @@ export class Replay {
       for (const event of action.events) kestrel.mouse(action.ms, event.kind, event.button, event.x, event.y);
     }
     return until;
-  }
-}
-
-// The mouse events of a race played by hand, as a script's lines. Every
-// event is written at the millisecond the game took it, so the script
-// replays the same race; one that outgrows what a replay may hold is no
-// longer written down.
-export class Recorder {
-  constructor(limits) {
-    this.limits = limits;
-    this.lines = [];
-    this.times = [];
-    this.full = false;
-  }
-
-  // A mouse event by the names the module takes ('press', 'left', ...).
-  add(ms, kind, button, x, y) {
-    if (this.full) return;
-    // One line for each event, and the end's, within the actions a script
-    // may have and its time.
-    if (this.lines.length + 2 > this.limits.maxScriptActions || ms > this.limits.maxScriptMs) {
-      this.full = true;
-      return;
-    }
-    // A script's double-click is the left button's; another button's second
-    // press is routed as its press is.
-    const verb = kind === 'dblclick' && button !== 'left' ? 'press' : kind;
-    const named = verb === 'dblclick' || button === 'left' ? '' : ` ${button}`;
-    this.lines.push(`${ms} ${verb} ${x} ${y}${named}`);
-    this.times.push(ms);
-  }
-
-  // The script of the race up to `end`, or null when it is too long to be one.
-  script(end) {
-    if (this.full || end > this.limits.maxScriptMs) return null;
-    const lines = ['# A race played by hand in the web page; replay it with racesim.'];
-    for (let i = 0; i < this.lines.length && this.times[i] <= end; ++i) lines.push(this.lines[i]);
-    lines.push(`${end} end`);
-    return lines.join('\n') + '\n';
   }
 }
