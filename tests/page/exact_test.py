@@ -4,13 +4,12 @@ clock in frames of uneven length (some longer than the page works through
 at once, whose time is lost), must leave the page's game with racesim's
 rows byte for byte.
 
-    exact_test.py --site DIR --racesim PATH [--seed N] [--random N] SCRIPT...
+    exact_test.py --site DIR --racesim PATH --races PATH [--seed N] [--random N] SCRIPT...
 """
 
 import argparse
 import concurrent.futures
 import os
-import random
 import re
 import sys
 import time
@@ -51,20 +50,19 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--site", required=True)
     parser.add_argument("--racesim", required=True)
+    parser.add_argument("--races", required=True, help="the random races' generator")
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--random", type=int, default=100)
     parser.add_argument("scripts", nargs="*")
     options = parser.parse_args()
 
     checks = browser.Checks("page_exact")
-    rng = random.Random(options.seed)
     # Snapshots need racesim's --snap-dir, and the page takes none: they are
     # left out, their lines kept as comments so that lines keep their numbers.
-    cases = [
-        (os.path.basename(path), re.sub(r"(?m)^(\s*\d+\s+snap\b)", r"# \1", open(path, encoding="utf-8").read()))
-        for path in options.scripts
-    ]
-    cases += [(f"random_{n}.script", races.random_script(rng, n)) for n in range(1, options.random + 1)]
+    unsnapped = lambda text: re.sub(r"(?m)^(\s*\d+\s+snap\b)", r"# \1", text)
+    cases = [(os.path.basename(path), unsnapped(open(path, encoding="utf-8").read())) for path in options.scripts]
+    randoms = races.random_scripts(options.races, options.seed, options.random)
+    cases += [(f"random_{n}.script", unsnapped(text)) for n, text in enumerate(randoms, 1)]
     started = time.time()
     counts = {"rows": 0, "frames": 0, "finished": 0, "blown": 0}
 

@@ -5,15 +5,15 @@
 // pixel for pixel; and each bad script racesim's own message. The page's
 // refreshes follow the window's rules for frames and lit keys.
 //
-//   node rows_test.mjs --site DIR --racesim PATH [--seed N] [--random N] SCRIPT...
+//   node rows_test.mjs --site DIR --racesim PATH --races PATH [--seed N] [--random N] SCRIPT...
 
-import { spawn } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { inflateSync } from 'node:zlib';
 
-const usage = 'usage: rows_test.mjs --site DIR --racesim PATH [--seed N] [--random N] SCRIPT...';
+const usage = 'usage: rows_test.mjs --site DIR --racesim PATH --races PATH [--seed N] [--random N] SCRIPT...';
 const options = { seed: 1, random: 120, scripts: [] };
 for (let i = 2; i < process.argv.length; ++i) {
   const arg = process.argv[i];
@@ -26,12 +26,13 @@ for (let i = 2; i < process.argv.length; ++i) {
     process.exit(0);
   } else if (arg === '--site') options.site = value();
   else if (arg === '--racesim') options.racesim = value();
+  else if (arg === '--races') options.races = value();
   else if (arg === '--seed') options.seed = Number(value());
   else if (arg === '--random') options.random = Number(value());
   else if (arg.startsWith('-')) fail(`unknown option '${arg}'; ${usage}`, 2);
   else options.scripts.push(arg);
 }
-if (!options.site || !options.racesim) fail(`--site and --racesim are needed; ${usage}`, 2);
+if (!options.site || !options.racesim || !options.races) fail(`--site, --racesim and --races are needed; ${usage}`, 2);
 options.racesim = path.resolve(options.racesim);
 if (!Number.isInteger(options.seed) || !Number.isInteger(options.random) || options.random < 0)
   fail(`--seed and --random take whole numbers; ${usage}`, 2);
@@ -126,101 +127,28 @@ function playLive(script) {
   return { rows, snapshots: actions.filter((action) => action.kind === 'snap'), refreshes };
 }
 
-// Small, seeded and the same everywhere: mulberry32.
-function generator(seed) {
-  let state = seed >>> 0;
-  const next = () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-  const int = (low, high) => low + Math.floor(next() * (high - low + 1));
-  const pick = (weighted) => {
-    let r = next() * weighted.reduce((sum, [weight]) => sum + weight, 0);
-    for (const [weight, value] of weighted) if ((r -= weight) < 0) return value;
-    return weighted.at(-1)[1];
-  };
-  return { next, int, pick };
+// The first `count` random races from `seed`, as the tests' one generator
+// writes them for every suite.
+function randomScripts(seed, count) {
+  const out = execFileSync(path.resolve(options.races), ['--seed', String(seed), '--count', String(count)], {
+    maxBuffer: 64 << 20,
+  });
+  return JSON.parse(out.toString());
 }
 
-// A race of random clicks: the keys most, their edges, points off them,
-// drags, double clicks and the other buttons, now and then a snapshot. Every
-// other race has a driver too, who starts, opens the throttle and shifts up
-// at random times, so that some races reach the finish among the noise.
-function randomScript(random, index) {
-  const { next, int, pick } = random;
-  const { hotAreas, keyCentres, clientWidth, clientHeight } = kestrel.layout;
-  const timed = [];
-  const add = (ms, ...lines) => lines.forEach((line, i) => timed.push([ms[i] ?? ms.at(-1), line]));
-  const inKey = (key) => {
-    const [left, top, width, height] = hotAreas[key - 1];
-    return [left + int(0, width - 1), top + int(0, height - 1)];
-  };
-  const anywhere = () => [int(-20, clientWidth + 20), int(-20, clientHeight + 20)];
-  const driven = index % 2 === 0;
-  const end = driven ? int(35000, 60000) : int(20000, 60000);
-  let t = int(0, 300);
-  if (driven || next() < 0.8) add([t], 'key 5');
-  if (driven) {
-    // Key 3 takes no click before the countdown's end, some two seconds in.
-    let shift = t + int(2100, 2800);
-    add([t + int(200, 900)], 'key 2');
-    for (let gear = 1; gear <= 6; ++gear, shift += int(1000, 3500)) add([shift], 'key 3');
-  }
-  let snaps = 0;
-  while (t < end - 50) {
-    t += pick([[6, int(40, 1500)], [2, 0], [1, int(1, 6)], [1, int(1500, 5000)]]);
-    const key = driven ? pick([[3, 4], [3, 6], [1, 5]]) : pick([[5, 2], [3, 3], [2, 1], [2, 4], [2, 6], [1, 5]]);
-    const place = () => (next() < 0.8 ? inKey(key) : anywhere());
-    const button = () => pick([[3, 'left'], [1, 'right'], [1, 'middle']]);
-    const later = (low, high) => t + int(low, high);
-    switch (pick([[10, 'key'], [3, 'click'], [2, 'drag'], [2, 'double'], [2, 'other'], [1, 'snap']])) {
-      case 'key':
-        add([t], `key ${key}`);
-        break;
-      case 'click': {
-        const [x, y] = next() < 0.5 ? keyCentres[key - 1] : place();
-        add([t], `click ${x} ${y}`);
-        break;
-      }
-      case 'drag': {
-        const b = button();
-        add([t, later(0, 400)], `press ${place().join(' ')} ${b}`, `release ${place().join(' ')}${b === 'left' ? '' : ' ' + b}`);
-        break;
-      }
-      case 'double': {
-        // As a platform reports one: press, release, the second press, release.
-        const [x, y] = place();
-        const times = [t, t + int(0, 30)];
-        times.push(times[1] + int(20, 200));
-        times.push(times[2] + int(0, 30));
-        add(times, `press ${x} ${y}`, `release ${x} ${y}`, `dblclick ${x} ${y}`, `release ${x} ${y} left`);
-        break;
-      }
-      case 'other': {
-        const [x, y] = place();
-        const b = next() < 0.5 ? 'right' : 'middle';
-        add([t, later(0, 200)], `press ${x} ${y} ${b}`, `release ${x} ${y} ${b}`);
-        break;
-      }
-      case 'snap':
-        add([t], `snap random_${index}_${++snaps}`);
-        break;
-    }
-  }
-  // In time order; lines of one moment keep the order they were made in.
-  timed.sort((a, b) => a[0] - b[0]);
-  const lines = [`# random race ${index}${driven ? ', driven' : ''}`];
-  for (const [ms, line] of timed) lines.push(`${ms} ${line}`);
-  lines.push(`${Math.max(end, timed.at(-1)?.[0] ?? 0)} end`);
-  return lines.join(next() < 0.1 ? '\r\n' : '\n') + '\n';
+// racesim's CSV as rows of named columns.
+function csvRows(text) {
+  const [header, ...lines] = text.split('\n').filter((line) => line !== '');
+  const names = header.split(',');
+  return lines.map((line) => {
+    const values = line.split(',');
+    return Object.fromEntries(names.map((name, i) => [name, values[i]]));
+  });
 }
 
-// Bad scripts, each from a good one with one thing wrong.
-function badScripts(random, count) {
-  const { int, pick } = random;
+// Bad scripts, each from a good one with one thing wrong, every wrong in
+// turn.
+function badScripts(count) {
   const wrongs = [
     (lines) => lines.filter((line) => !line.endsWith(' end')),
     (lines) => [...lines, '70000 key 1'],
@@ -238,8 +166,8 @@ function badScripts(random, count) {
   ];
   const scripts = [];
   for (let n = 0; n < count; ++n) {
-    const lines = ['# wrong', `${int(10, 50)} key 5`, `${int(60, 200)} key 2`, `${int(300, 900)} key 3`, '1000 end'];
-    scripts.push(pick(wrongs.map((wrong) => [1, wrong]))(lines).join('\n') + '\n');
+    const lines = ['# wrong', `${10 + n} key 5`, `${60 + 4 * n} key 2`, `${300 + 20 * n} key 3`, '1000 end'];
+    scripts.push(wrongs[n % wrongs.length](lines).join('\n') + '\n');
   }
   return scripts;
 }
@@ -256,19 +184,18 @@ async function checkRace(name, text) {
   if (!replayed.ok || !parsed.ok) return failures.push(`${name}: the web refused it: ${replayed.error ?? parsed.error}`);
   if (replayed.csv !== native.stdout) return failures.push(`${name}: the web's replay differs: ${firstDifference(native.stdout, replayed.csv)}`);
   const live = playLive(parsed);
+  const { phase } = kestrel.display();
   if (live.rows !== native.stdout) return failures.push(`${name}: the web's play differs: ${firstDifference(native.stdout, live.rows)}`);
   for (const snap of live.snapshots) {
     if (!samePixels(snap.pixels, readSnapshot(path.join(native.folder, `${snap.name}.png`))))
       return failures.push(`${name}: snapshot ${snap.name} differs from racesim's`);
   }
-  const rows = native.stdout.split('\n').length - 2;
-  const last = native.stdout.split('\n').at(-2).split(',');
   counts.scripts += 1;
-  counts.rows += rows;
+  counts.rows += csvRows(native.stdout).length;
   counts.snapshots += live.snapshots.length;
   counts.refreshes += live.refreshes;
-  if (Number(last[8]) >= 2000) counts.finished += 1;
-  if (last[16] !== '') counts.blown += 1;
+  if (phase === 'finished') counts.finished += 1;
+  if (phase === 'blown') counts.blown += 1;
 }
 
 function firstDifference(expected, got) {
@@ -344,9 +271,9 @@ function checkRefreshes(fullRace) {
 
 const started = Date.now();
 for (const file of options.scripts) await checkRace(path.basename(file), readFileSync(file, 'utf8'));
-const random = generator(options.seed);
-for (let n = 1; n <= options.random; ++n) await checkRace(`random_${n}.script`, randomScript(random, n));
-const bad = badScripts(random, 30);
+const randoms = randomScripts(options.seed, options.random);
+for (let n = 1; n <= randoms.length; ++n) await checkRace(`random_${n}.script`, randoms[n - 1]);
+const bad = badScripts(30);
 for (let n = 0; n < bad.length; ++n) await checkBad(`wrong_${n + 1}.script`, bad[n]);
 checkBounds();
 const fullRace = options.scripts.find((file) => path.basename(file) === 'full_race.script');
