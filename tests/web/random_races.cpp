@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "game/keypad.h"
+#include "game/timers.h"
 #include "road/scene.h"
 
 namespace Unit1 {
@@ -56,6 +57,9 @@ class Random {
   std::uint32_t state_;
 };
 
+// Timer5's events, from millisecond 0.
+constexpr int kRaceTickMs = Info(TimerId::Timer5).interval_ms;
+
 struct Timed {
   std::int64_t ms;
   std::string line;
@@ -67,10 +71,9 @@ std::string Text(int x, int y) {
 
 // A race of random clicks: the keys most, their edges, points off them,
 // drags, double clicks and the other buttons, often on a race tick's
-// millisecond, where a click's order against the tick shows, and now and then
-// a snapshot. Every other race has a driver too, who starts, opens the
-// throttle and shifts up at random times, so that some races reach the
-// finish among the noise and others blow the engine.
+// millisecond, and now and then a snapshot. Every other race has a driver too, who starts, opens
+// the throttle and shifts up at random times, so that some races reach the finish among the noise
+// and others blow the engine.
 std::string RandomScript(Random& random, int index) {
   std::vector<Timed> timed;
   const auto add = [&](std::int64_t ms, std::string line) {
@@ -99,6 +102,9 @@ std::string RandomScript(Random& random, int index) {
   while (t < end - 50) {
     const int step = random.Int(40, 1500), burst = random.Int(1, 6), pause = random.Int(1500, 5000);
     t += random.Pick<int>({{6, step}, {2, 0}, {1, burst}, {1, pause}});
+    // Often on a race tick's millisecond, where a click's order against the
+    // tick shows.
+    if (random.Next() < 0.4) t += (kRaceTickMs - t % kRaceTickMs) % kRaceTickMs;
     const int key = driven ? random.Pick<int>({{3, 4}, {3, 6}, {1, 5}})
                            : random.Pick<int>({{5, 2}, {3, 3}, {2, 1}, {2, 4}, {2, 6}, {1, 5}});
     const auto place = [&] { return random.Next() < 0.8 ? in_key(key) : anywhere(); };
