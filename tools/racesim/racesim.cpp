@@ -128,6 +128,9 @@ struct TelemetryRecorder {
   double start_ms = 0;  // the first race tick's, less one tick: race time 0
   bool started = false;
   std::string last_clock;
+  // The race's outcome has a finishing time, also for an engine that blew
+  // in the tick that reached the finish.
+  bool finished = false;
 
   void AfterTick(const Unit1::HeadlessGame& play) {
     const Unit1::Game& game = play.game();
@@ -138,6 +141,7 @@ struct TelemetryRecorder {
       started = true;
     }
     if (game.start.Race_On) last_clock = game.display.Label1.Str();
+    finished = !game.display.finish_time.View().empty();
     tick_ms.push_back(ms);
     telemetry.samples.push_back({0, car.Speed, car.Rpm, car.Gear, car.Dist, car.Heat});
   }
@@ -167,7 +171,7 @@ struct TelemetryRecorder {
       std::ostringstream title;
       title << "clock " << (last_clock.empty() ? "not started" : last_clock) << ", "
             << static_cast<long long>(end.dist) << " m"
-            << (end.dist >= Unit1::kRaceMetres ? ", finished" : ", not finished");
+            << (finished ? ", finished" : ", not finished");
       telemetry.title = title.str();
     }
     return telemetry;
