@@ -38,6 +38,22 @@ enum class RacePhase : std::uint8_t {
   Finished,    // 2000 m covered
   Blown,       // the engine blew, also in a tick that then reached the finish
 };
+// The phase by the name the page and the tests read.
+constexpr const char* RacePhaseName(RacePhase phase) {
+  switch (phase) {
+    case RacePhase::NotStarted:
+      return "notStarted";
+    case RacePhase::Counting:
+      return "counting";
+    case RacePhase::Racing:
+      return "racing";
+    case RacePhase::Finished:
+      return "finished";
+    case RacePhase::Blown:
+      return "blown";
+  }
+  return "";
+}
 
 // A caption, kept in the value itself so that copying a game never
 // allocates. The longest the game writes is a 64-bit number with " km/h".

@@ -11,33 +11,12 @@
 #include "tests/game/races.h"
 
 namespace Unit1 {
-namespace {
-
-const char* PhaseName(RacePhase phase);
-
-}  // namespace
 
 void PrintTo(RacePhase phase, std::ostream* os) {
-  *os << PhaseName(phase);
+  *os << RacePhaseName(phase);
 }
 
 namespace {
-
-const char* PhaseName(RacePhase phase) {
-  switch (phase) {
-    case RacePhase::NotStarted:
-      return "not started";
-    case RacePhase::Counting:
-      return "counting";
-    case RacePhase::Racing:
-      return "racing";
-    case RacePhase::Finished:
-      return "finished";
-    case RacePhase::Blown:
-      return "blown";
-  }
-  return "?";
-}
 
 struct OutcomeCase {
   const char* name;
@@ -63,11 +42,11 @@ TEST_P(Outcome, PhasesInOrderAndTheFinishingTime) {
       finish_clock = play.display().Label1.Str();
   };
   RacePhase last = play.display().phase;
-  std::string phases = PhaseName(last);
+  std::string phases = RacePhaseName(last);
   for (std::int64_t ms = 0; ms <= c.until; ++ms) {
     PlayMillisecond(play, c.clicks, ms);
     const Display& shown = play.display();
-    if (shown.phase != last) phases += std::string(", ") + PhaseName(last = shown.phase);
+    if (shown.phase != last) phases += std::string(", ") + RacePhaseName(last = shown.phase);
     // The race tick runs until the race is over, and only then stops.
     ASSERT_EQ(shown.RaceOver(), !shown.TimerOn(TimerId::Timer5)) << "at " << ms << " ms";
     ASSERT_EQ(shown.RaceOn(), play.game().start.Race_On && !shown.RaceOver()) << "at " << ms;
@@ -79,12 +58,12 @@ TEST_P(Outcome, PhasesInOrderAndTheFinishingTime) {
 INSTANTIATE_TEST_SUITE_P(
     Races, Outcome,
     ::testing::Values(
-        OutcomeCase{"Idle", {}, 5'000, "not started"},
-        OutcomeCase{"Countdown", {{10, 5}}, 1'500, "not started, counting"},
+        OutcomeCase{"Idle", {}, 5'000, "notStarted"},
+        OutcomeCase{"Countdown", {{10, 5}}, 1'500, "notStarted, counting"},
         // A car at rest stays in the start-line phase for good.
-        OutcomeCase{"AtRest", {{10, 5}}, 20'000, "not started, counting, racing"},
-        OutcomeCase{"Shifter", kShifter, kRaceEnd, "not started, counting, racing, finished"},
-        OutcomeCase{"Revver", kRevver, kRaceEnd, "not started, counting, racing, blown"}),
+        OutcomeCase{"AtRest", {{10, 5}}, 20'000, "notStarted, counting, racing"},
+        OutcomeCase{"Shifter", kShifter, kRaceEnd, "notStarted, counting, racing, finished"},
+        OutcomeCase{"Revver", kRevver, kRaceEnd, "notStarted, counting, racing, blown"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(OutcomeOfOneTick, BlownOnTheWayToTheFinishStaysBlownWithItsTime) {

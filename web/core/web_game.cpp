@@ -194,22 +194,6 @@ std::string MouseEventsJson(std::span<const MouseEvent> events) {
   return out + ']';
 }
 
-const char* PhaseName(RacePhase phase) {
-  switch (phase) {
-    case RacePhase::NotStarted:
-      return "notStarted";
-    case RacePhase::Counting:
-      return "counting";
-    case RacePhase::Racing:
-      return "racing";
-    case RacePhase::Finished:
-      return "finished";
-    case RacePhase::Blown:
-      return "blown";
-  }
-  return "";
-}
-
 std::string RectJson(const ControlRect& rect) {
   return "[" + std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
          std::to_string(rect.width) + "," + std::to_string(rect.height) + "]";
@@ -335,7 +319,7 @@ std::string DisplayJson(const WebGame& game) {
       .Number("Image18_Top", shown.Image18_Top)
       .Number("ProgressBar1_Position", shown.ProgressBar1_Position)
       .Number("roadPaints", shown.road_paints)
-      .Text("phase", PhaseName(shown.phase))
+      .Text("phase", RacePhaseName(shown.phase))
       .Flag("raceOn", shown.RaceOn())
       .Flag("raceOver", shown.RaceOver())
       .Text("finishTime", shown.finish_time.View())

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -173,46 +174,48 @@ TEST_P(HandRace, ParsesToTheEventsAndReplaysToTheRows) {
   EXPECT_EQ(replayed.str(), RowsOf(c.events, c.end));
 }
 
+// Started()'s lines, then `more`.
+std::vector<std::string> StartedThen(std::vector<std::string> more) {
+  std::vector<std::string> lines = {"100 press 105 380", "100 release 105 380", "400 press 104 353",
+                                    "400 release 104 353"};
+  lines.insert(lines.end(), more.begin(), more.end());
+  return lines;
+}
+
+// Started(), then a press, a release, the second press and a release of
+// `button` on key 3, at the four times.
+std::vector<TimedMouseEvent> StartedThenDouble(MouseButton button, std::array<std::int64_t, 4> at) {
+  return Join({Started(),
+               {{at[0], {Kind::Press, button, kUp.x, kUp.y}},
+                {at[1], {Kind::Release, button, kUp.x, kUp.y}},
+                {at[2], {Kind::DoubleClick, button, kUp.x, kUp.y}},
+                {at[3], {Kind::Release, button, kUp.x, kUp.y}}}});
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Races, HandRace,
-    ::testing::Values(RaceCase{"NothingDone", {}, 600, {"600 end"}},
-                      RaceCase{"KeyFive",
-                               Click(100, 5),
-                               2500,
-                               {"100 press 105 380", "100 release 105 380", "2500 end"}},
-                      // Pressed and double-clicked on key 3 in the race: one gear up.
-                      RaceCase{"LeftDoubleClick",
-                               Join({Started(),
-                                     {{3000, {Kind::Press, kLeft, kUp.x, kUp.y}},
-                                      {3000, {Kind::Release, kLeft, kUp.x, kUp.y}},
-                                      {3100, {Kind::DoubleClick, kLeft, kUp.x, kUp.y}},
-                                      {3120, {Kind::Release, kLeft, kUp.x, kUp.y}}}}),
-                               4000,
-                               {"100 press 105 380", "100 release 105 380", "400 press 104 353",
-                                "400 release 104 353", "3000 press 161 346", "3000 release 161 346",
-                                "3100 dblclick 161 346", "3120 release 161 346", "4000 end"}},
-                      // The right button's double-click lights key 3, as its press does.
-                      RaceCase{"RightDoubleClick",
-                               Join({Started(),
-                                     {{3000, {Kind::Press, kRight, kUp.x, kUp.y}},
-                                      {3010, {Kind::Release, kRight, kUp.x, kUp.y}},
-                                      {3100, {Kind::DoubleClick, kRight, kUp.x, kUp.y}},
-                                      {3110, {Kind::Release, kRight, kUp.x, kUp.y}}}}),
-                               4000,
-                               {"100 press 105 380", "100 release 105 380", "400 press 104 353",
-                                "400 release 104 353", "3000 press 161 346 right",
-                                "3010 release 161 346 right", "3100 press 161 346 right",
-                                "3110 release 161 346 right", "4000 end"}},
-                      // A drag off the handset, and the events after the end left out.
-                      RaceCase{"DragOffAndPastTheEnd",
-                               Join({Started(),
-                                     {{2500, {Kind::Press, kLeft, kUp.x, kUp.y}},
-                                      {2550, {Kind::Release, kLeft, -20, 520}},
-                                      {2560, {Kind::Press, kMiddle, 3, 4}}}}),
-                               2550,
-                               {"100 press 105 380", "100 release 105 380", "400 press 104 353",
-                                "400 release 104 353", "2500 press 161 346", "2550 release -20 520",
-                                "2550 end"}}),
+    ::testing::Values(
+        RaceCase{"NothingDone", {}, 600, {"600 end"}},
+        RaceCase{"KeyFive",
+                 Click(100, 5),
+                 2500,
+                 {"100 press 105 380", "100 release 105 380", "2500 end"}},
+        // Pressed and double-clicked on key 3 in the race: one gear up.
+        RaceCase{"LeftDoubleClick", StartedThenDouble(kLeft, {3000, 3000, 3100, 3120}), 4000,
+                 StartedThen({"3000 press 161 346", "3000 release 161 346", "3100 dblclick 161 346",
+                              "3120 release 161 346", "4000 end"})},
+        // The right button's double-click lights key 3, as its press does.
+        RaceCase{
+            "RightDoubleClick", StartedThenDouble(kRight, {3000, 3010, 3100, 3110}), 4000,
+            StartedThen({"3000 press 161 346 right", "3010 release 161 346 right",
+                         "3100 press 161 346 right", "3110 release 161 346 right", "4000 end"})},
+        // A drag off the handset, and the events after the end left out.
+        RaceCase{"DragOffAndPastTheEnd",
+                 Join({Started(),
+                       {{2500, {Kind::Press, kLeft, kUp.x, kUp.y}},
+                        {2550, {Kind::Release, kLeft, -20, 520}},
+                        {2560, {Kind::Press, kMiddle, 3, 4}}}}),
+                 2550, StartedThen({"2500 press 161 346", "2550 release -20 520", "2550 end"})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
