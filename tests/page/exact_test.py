@@ -88,8 +88,9 @@ def main():
             )
             counts["rows"] += native.count("\n") - 1
             counts["frames"] += played["frames"]
-            counts["finished"] += played["phase"] == "finished"
-            counts["blown"] += played["phase"] == "blown"
+            # The random races' ends, as the page's outcome tells them.
+            counts["finished"] += name.startswith("random_") and played["phase"] == "finished"
+            counts["blown"] += name.startswith("random_") and played["phase"] == "blown"
         checks.no_console_errors(driver, "while replaying")
 
     # Random races that no longer reach the finish or blow the engine would

@@ -194,8 +194,9 @@ async function checkRace(name, text) {
   counts.rows += csvRows(native.stdout).length;
   counts.snapshots += live.snapshots.length;
   counts.refreshes += live.refreshes;
-  if (phase === 'finished') counts.finished += 1;
-  if (phase === 'blown') counts.blown += 1;
+  // The random races' ends, as the module's outcome tells them.
+  if (name.startsWith('random_') && phase === 'finished') counts.finished += 1;
+  if (name.startsWith('random_') && phase === 'blown') counts.blown += 1;
 }
 
 function firstDifference(expected, got) {
