@@ -15,6 +15,7 @@ import functools
 import http.server
 import os
 import shutil
+import socket
 import tempfile
 import threading
 import time
@@ -83,6 +84,7 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         **http.server.SimpleHTTPRequestHandler.extensions_map,
         ".mjs": "text/javascript",
         ".wasm": "application/wasm",
+        ".webmanifest": "application/manifest+json",
     }
 
     def log_message(self, *args):
@@ -101,6 +103,52 @@ def site_server(folder):
     finally:
         server.shutdown()
         server.server_close()
+
+
+class _Server(http.server.ThreadingHTTPServer):
+    """Keeps its connections, to close them as it stops: a browser opens
+    some ahead of its requests, which the server's old handlers would
+    otherwise answer after it stopped."""
+
+    def __init__(self, *args):
+        self.connections = set()
+        super().__init__(*args)
+
+    def process_request(self, request, client_address):
+        self.connections.add(request)
+        super().process_request(request, client_address)
+
+    def shutdown_request(self, request):
+        self.connections.discard(request)
+        super().shutdown_request(request)
+
+
+class SiteServer:
+    """A site's folder served on one port of 127.0.0.1 that stays the same as
+    the server stops, starts again and serves another folder: one origin
+    whose server goes away and comes back with another build."""
+
+    def __init__(self, folder):
+        self.port = 0
+        self.server = None
+        self.start(folder)
+        self.url = f"http://127.0.0.1:{self.port}/"
+
+    def start(self, folder):
+        self.stop()
+        handler = functools.partial(QuietHandler, directory=folder)
+        self.server = _Server(("127.0.0.1", self.port), handler)
+        self.port = self.server.server_address[1]
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+
+    def stop(self):
+        if self.server is not None:
+            self.server.shutdown()
+            for connection in list(self.server.connections):
+                with contextlib.suppress(OSError):
+                    connection.shutdown(socket.SHUT_RDWR)
+            self.server.server_close()
+            self.server = None
 
 
 @contextlib.contextmanager

@@ -125,7 +125,10 @@ def address_checks(checks, page, racesim):
     checks.equal(href, "#fastest", "the page's link to the fastest race")
     page.open(href)
     checks.equal(page.message(), None, "the fastest race's message")
-    checks.check(page.js("return document.getElementById('handset').inert"), "the handset takes clicks in a replay")
+    checks.check(
+        page.js("return [...document.getElementById('handset').children].every((c) => c.inert === (c.id !== 'Button1'))"),
+        "the handset takes clicks in a replay, or its About button does not",
+    )
     page.js("while (!kestrelPage.play.over) testClock.frame(testClock.now + 200)")
     checks.equal(page.display()["Label1"], "17:28", "the fastest race's time in the page")
     checks.equal(page.js("return document.getElementById('status').textContent"), "The replay is over.", "the page's word at the replay's end")

@@ -2,6 +2,7 @@
 // on the game's virtual clock driven by the page's animation frames.
 
 import { loadKestrel } from '../kestrel.mjs';
+import { keepOffline, wireControls } from './app.mjs';
 import { VirtualClock } from './clock.mjs';
 import { Handset } from './handset.mjs';
 import { routePointer } from './input.mjs';
@@ -164,6 +165,8 @@ function placeHandset(forced, { clientWidth, clientHeight }) {
 async function main() {
   // Hash changes are new starts: one race per load.
   window.addEventListener('hashchange', () => location.reload());
+  if (await keepOffline()) return;
+  wireControls(document);
   let kestrel;
   try {
     kestrel = await loadKestrel();
@@ -211,8 +214,9 @@ async function main() {
   await handset.placeText();
 
   const play = new RacePlay(kestrel, handset, replay);
-  // A replay takes no clicks, as racesim's window does not.
-  $('handset').inert = replay !== null;
+  // A replay takes no clicks, as racesim's window does not; its About
+  // button still opens the About window.
+  for (const control of $('handset').children) control.inert = replay !== null && control.id !== 'Button1';
   // For the tests and the curious: the game, the clock and the race so far.
   window.kestrelPage = {
     kestrel,
@@ -243,11 +247,18 @@ function wireAbout() {
     about.querySelector('[data-control="Button1"]').focus({ preventScroll: true });
   };
   const close = () => {
+    const within = about.contains(document.activeElement);
     about.hidden = true;
+    if (within) $('Button1').focus({ preventScroll: true });
   };
   $('Button1').addEventListener('click', open);
   about.querySelector('[data-control="Button1"]').addEventListener('click', close);
   about.querySelector('header .close').addEventListener('click', close);
+  document.addEventListener('keydown', (event) => {
+    if (event.key !== 'Escape' || about.hidden) return;
+    event.preventDefault();
+    close();
+  });
 }
 
 main();
