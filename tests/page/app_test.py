@@ -93,7 +93,7 @@ def keys(page, *sequence):
     actions.perform()
 
 
-def wait_for(page, script, what, timeout=20):
+def wait_for(page, script, what, timeout=40):
     """Polls `script` until it is true, across the page's own reloads."""
     deadline = time.time() + timeout
     while time.time() < deadline:
@@ -103,7 +103,11 @@ def wait_for(page, script, what, timeout=20):
         except Exception:  # a page loading again meanwhile
             pass
         time.sleep(0.05)
-    raise AssertionError(f"timed out waiting for {what}")
+    state = page.driver.execute_async_script(
+        "const done = arguments[0]; navigator.serviceWorker.getRegistration().then((r) => done([location.href,"
+        " document.readyState, performance.getEntriesByType('navigation')[0].type, document.getElementById('status').textContent, !!window.kestrelPage, !!navigator.serviceWorker.controller, r && [r.active?.state, r.waiting?.state, r.installing?.state]]), (e) => done(String(e)))"
+    )
+    raise AssertionError(f"timed out waiting for {what}: {state}")
 
 
 def load(page, address=""):

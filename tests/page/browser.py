@@ -16,6 +16,7 @@ import http.server
 import os
 import shutil
 import socket
+import sys
 import tempfile
 import threading
 import time
@@ -117,6 +118,11 @@ class _Server(http.server.ThreadingHTTPServer):
     def process_request(self, request, client_address):
         self.connections.add(request)
         super().process_request(request, client_address)
+
+    def handle_error(self, request, client_address):
+        # A browser closing a connection it opened ahead is no failure.
+        if not isinstance(sys.exc_info()[1], (BrokenPipeError, ConnectionResetError)):
+            super().handle_error(request, client_address)
 
     def shutdown_request(self, request):
         self.connections.discard(request)

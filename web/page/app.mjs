@@ -17,7 +17,13 @@ export async function keepOffline() {
       workers.addEventListener('controllerchange', resolve, { once: true });
       setTimeout(resolve, 3000);
     });
-    location.reload();
+    // A reload asked for while the page is still loading may be dropped:
+    // asked again until the page goes.
+    const reload = () => {
+      location.reload();
+      setTimeout(reload, 1000);
+    };
+    reload();
     return true;
   }
   // Without a server (a page opened from its files) there is no worker;
