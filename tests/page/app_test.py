@@ -27,7 +27,6 @@ from input_test import Pointer, race_to_the_finish  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 
-ABOUT = (170, 488)  # the About button, in the window's coordinates
 FASTEST_TIME = "17:28"
 
 # The page's registration brought up to date with the server: the state of
@@ -154,7 +153,7 @@ def controls_checks(checks, page):
 
     # A race under way, then New race: the program afresh.
     page.set_time(300)
-    Pointer(page).click(*races.centre(5))
+    Pointer(page).click(*page.key_centre(5))
     page.run(1000)
     checks.equal(len(race_lines(page)), 2, "key 5's click before New race")
     press(page, "#new-race")
@@ -175,12 +174,12 @@ def about_checks(checks, page, racesim, fastest):
     page.run(3000)
     press(page, "#Image11")
     page.run(3300)
-    Pointer(page).click(*ABOUT)
+    Pointer(page).click(*page.centre("Button1"))
     checks.check(about_shown(page), "the About button in a replay did not open the About window")
     keys(page, Keys.ESCAPE)
     checks.check(not about_shown(page), "Escape did not close the About window")
     checks.equal(page.js("return document.activeElement.id"), "Button1", "the focus after Escape")
-    Pointer(page).click(*races.centre(1))
+    Pointer(page).click(*page.key_centre(1))
     page.js("while (!kestrelPage.play.over) testClock.frame(testClock.now + 200)")
     _, native, _ = races.racesim(racesim, fastest, "fastest_race.script")
     rows = page.js("return kestrelPage.kestrel.csvHeader + '\\n' + kestrelPage.kestrel.takeRows()")
@@ -200,7 +199,7 @@ def about_checks(checks, page, racesim, fastest):
     # Escape in a race by hand too, and it is no key of the game.
     page.open()
     page.run(100)
-    Pointer(page).click(*ABOUT)
+    Pointer(page).click(*page.centre("Button1"))
     keys(page, Keys.ESCAPE)
     checks.check(not about_shown(page), "Escape did not close the About window in a race by hand")
     keys(page, Keys.ESCAPE, "5")
