@@ -11,7 +11,7 @@ and a server caught between two builds never installed.
 """
 
 import argparse
-import hashlib
+import importlib.util
 import os
 import shutil
 import subprocess
@@ -28,6 +28,7 @@ from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 
 FASTEST_TIME = "17:28"
+WRITER = None  # the build's worker writer, web/page/offline.py
 
 # The page's registration brought up to date with the server: the state of
 # the worker that the check found, or 'none' when the server's is the one
@@ -247,15 +248,8 @@ def offline_checks(checks, page, server, racesim, fastest):
 
 
 def site_files(folder):
-    files = {}
-    for root, _, names in os.walk(folder):
-        for name in names:
-            path = os.path.join(root, name)
-            relative = os.path.relpath(path, folder).replace(os.sep, "/")
-            if relative != "worker.js":
-                with open(path, "rb") as f:
-                    files[relative] = hashlib.sha256(f.read()).hexdigest()
-    return files
+    """Each file of a build but its worker, by its SHA-256: the build's own listing."""
+    return WRITER.build_files(folder)
 
 
 def built(site, folder, offline, note, stale=None):
@@ -329,6 +323,10 @@ def main():
     parser.add_argument("--racesim", required=True)
     parser.add_argument("--offline", required=True, help="the build's worker writer, web/page/offline.py")
     options = parser.parse_args()
+    global WRITER
+    spec = importlib.util.spec_from_file_location("offline", options.offline)
+    WRITER = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(WRITER)
     with open(os.path.join(options.site, "fastest_race.script"), encoding="utf-8") as f:
         fastest = f.read()
     checks = browser.Checks("page_app")
