@@ -19,11 +19,16 @@
 
 #include "game/timers.h"
 #include "tools/cli/standard_output.h"
-#include "tools/handset/replay.h"
-#include "tools/plot/plot.h"
 #include "tools/replay/script.h"
+// Only where they are built: racesim sees no folder it does not link.
+#ifdef KESTREL_HAVE_PLOT
+#include "tools/plot/plot.h"
+#endif
+#ifdef KESTREL_HAVE_HANDSET
+#include "tools/handset/replay.h"
 #include "tools/video/sampler.h"
 #include "tools/video/writer.h"
+#endif
 
 namespace {
 
