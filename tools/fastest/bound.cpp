@@ -274,6 +274,7 @@ struct Reach {
     at[kept] = added;
     size = kept + 1;
     if (size > kCorners) Join();
+    assert(size <= kCorners);
   }
 
  private:
@@ -302,6 +303,11 @@ struct Reach {
       if (i != first && i != second && !joined.Covers(at[i])) at[kept++] = at[i];
     at[kept] = joined;
     size = kept + 1;
+    // None covers another, or the next join would give away more than it
+    // needs.
+    assert(std::none_of(begin(), end(), [&](const Corner& c) {
+      return std::any_of(begin(), end(), [&](const Corner& d) { return &c != &d && c.Covers(d); });
+    }));
   }
 };
 

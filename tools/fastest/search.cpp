@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cassert>
 #include <chrono>
 #include <cstring>
 #include <limits>
@@ -492,12 +493,21 @@ PassResult Beam::Run(int width, bool first) {
       result.exhaustive = false;
       Select(next, static_cast<std::size_t>(width), options_.target);
     }
+    assert(next.size() <= static_cast<std::size_t>(width));
     // The order of the next layer's states decides ties in Keep.
     std::sort(next.begin(), next.end(),
               [](const Node* a, const Node* b) { return KeyLess(*a, *b); });
+    // One state per future, in one order: the ties above rest on it.
+    assert(std::adjacent_find(next.begin(), next.end(), [](const Node* a, const Node* b) {
+             return !KeyLess(*a, *b);
+           }) == next.end());
     std::vector<Link> links;
     links.reserve(next.size());
-    for (const Node* node : next) links.push_back(*node);
+    for (const Node* node : next) {
+      // Every link names a state of the layer before.
+      assert(node->parent >= 0 && static_cast<std::size_t>(node->parent) < layer.size());
+      links.push_back(*node);
+    }
     history.push_back(std::move(links));
     layer.clear();
     for (const Node* node : next) layer.push_back(*node);

@@ -157,8 +157,8 @@ INSTANTIATE_TEST_SUITE_P(Exhaustive, KnownRaces,
 class Budgets : public ::testing::TestWithParam<std::int64_t> {};
 
 // A budget of positions decides the race, not the threads or the time: the
-// same budget gives the same plan on one thread and on two, and the search
-// stops once it is spent.
+// same budget gives the same script on one thread and on two, four or
+// eight, and the search stops once it is spent.
 TEST_P(Budgets, DecideTheRaceWhateverTheThreads) {
   fastest::Options options;
   options.target = 400;
@@ -167,17 +167,19 @@ TEST_P(Budgets, DecideTheRaceWhateverTheThreads) {
   options.budget = GetParam();
   options.threads = 1;
   const fastest::Found one = fastest::FindFastest(options);
-  options.threads = 2;
-  const fastest::Found two = fastest::FindFastest(options);
   ASSERT_TRUE(one.finished);
-  ASSERT_TRUE(two.finished);
   EXPECT_FALSE(one.timed_out);
-  EXPECT_EQ(one.race_ticks, two.race_ticks);
-  EXPECT_EQ(one.positions, two.positions);
-  EXPECT_EQ(one.passes, two.passes);
-  ASSERT_EQ(one.plan.decisions.size(), two.plan.decisions.size());
-  for (std::size_t i = 0; i < one.plan.decisions.size(); ++i)
-    EXPECT_EQ(one.plan.decisions[i], two.plan.decisions[i]) << "tick " << i;
+  const std::string script = fastest::Script(one.plan, 400, "", 0);
+  for (int threads : {2, 4, 8}) {
+    options.threads = threads;
+    const fastest::Found many = fastest::FindFastest(options);
+    ASSERT_TRUE(many.finished) << threads << " threads";
+    EXPECT_EQ(many.race_ticks, one.race_ticks) << threads << " threads";
+    EXPECT_EQ(many.positions, one.positions) << threads << " threads";
+    EXPECT_EQ(many.passes, one.passes) << threads << " threads";
+    EXPECT_EQ(fastest::Script(many.plan, 400, "", 0), script) << threads << " threads";
+  }
+  options.threads = 1;
   EXPECT_GE(one.positions, GetParam());
   // Its passes are those that fit in the budget whole; the next one stopped
   // at its first tick past the budget, short of its end.
@@ -192,6 +194,35 @@ TEST_P(Budgets, DecideTheRaceWhateverTheThreads) {
 
 // Budgets that end in the first pass and in the second.
 INSTANTIATE_TEST_SUITE_P(Positions, Budgets, ::testing::Values(500'000, 2'000'000));
+
+// The relaxation files each tick's cells by rows of draws used, a row to a
+// thread, so that every cell merges its corners in the order of one thread
+// alone: joined corners depend on it. Any number of threads gives the bound,
+// its top speed and its way of one, to the last bit.
+class Threads : public ::testing::TestWithParam<int> {};
+
+TEST_P(Threads, WorkOutTheBoundAndItsWayAsOneDoes) {
+  constexpr double kTarget = 10;
+  static const fastest::Relaxed one = fastest::Relax(kTarget, {}, 1);
+  static const fastest::Sketch way =
+      fastest::SketchRace(kTarget, one.Bound(), one.top_speed, {}, 1);
+  ASSERT_FALSE(way.way.empty());
+  const fastest::Relaxed many = fastest::Relax(kTarget, {}, GetParam());
+  EXPECT_EQ(many.furthest, one.furthest);
+  EXPECT_EQ(many.top_speed, one.top_speed);
+  const fastest::Sketch sketch =
+      fastest::SketchRace(kTarget, one.Bound(), one.top_speed, {}, GetParam());
+  EXPECT_EQ(sketch.furthest, way.furthest);
+  ASSERT_EQ(sketch.way.size(), way.way.size());
+  for (std::size_t i = 0; i < way.way.size(); ++i) {
+    EXPECT_EQ(sketch.way[i].tick, way.way[i].tick);
+    EXPECT_EQ(sketch.way[i].draws, way.way[i].draws) << "tick " << way.way[i].tick;
+    EXPECT_EQ(sketch.way[i].gear, way.way[i].gear) << "tick " << way.way[i].tick;
+    EXPECT_EQ(sketch.way[i].turning, way.way[i].turning) << "tick " << way.way[i].tick;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, Threads, ::testing::Values(2, 4, 8));
 
 // With a budget of its own, the search re-plans the best race from its
 // boosts: a narrow search's race to 400 m gets faster, keeps its start and
