@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -1234,6 +1235,40 @@ std::vector<Outside> FirstOutside(const std::vector<std::vector<Kept>>& races, i
   };
   Work(1e9, {}, check, threads);
   return outside;
+}
+
+std::vector<std::uint64_t> CellDigests(std::int32_t ticks, int threads) {
+  std::vector<std::uint64_t> digests;
+  auto check = [&](std::int32_t tick, auto& after, auto& at_start, double step) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    auto mix = [&h](auto value) {
+      std::uint64_t word = 0;
+      static_assert(sizeof value <= sizeof word);
+      std::memcpy(&word, &value, sizeof value);
+      h ^= word + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+      h *= 0xFF51AFD7ED558CCDull;
+    };
+    mix(step);
+    after.ForEach([&](std::size_t draws, int index, const Reach& cell) {
+      mix(draws);
+      mix(index);
+      for (const Corner& c : cell)
+        for (double value : {c.v, c.r, c.dist, c.least, static_cast<double>(c.from)}) mix(value);
+    });
+    at_start.ForEach([&](std::size_t draws, int index, const AtStart& cell) {
+      mix(draws);
+      mix(index);
+      for (double value : {cell.v, cell.r, cell.dist, cell.least_dist, cell.pump, cell.below.r,
+                           cell.below.dist, cell.below.least_dist})
+        mix(value);
+      mix(cell.least_z);
+      mix(cell.below.least_z);
+    });
+    digests.push_back(h);
+    return tick >= ticks;
+  };
+  Work(1e9, {}, check, threads);
+  return digests;
 }
 
 }  // namespace Unit1::fastest

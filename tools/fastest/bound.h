@@ -72,4 +72,9 @@ using Outside = std::pair<std::int32_t, std::string>;
 std::vector<Outside> FirstOutside(const std::vector<std::vector<Kept>>& races,
                                   int threads = UsableCores());
 
+// For tests: a digest of the relaxation's cells after each race tick from the
+// first to `ticks`, every corner of every cell to the bit and in its order,
+// which later ticks' joins depend on. The same on any number of `threads`.
+std::vector<std::uint64_t> CellDigests(std::int32_t ticks, int threads = UsableCores());
+
 }  // namespace Unit1::fastest

@@ -222,6 +222,39 @@ TEST_P(Threads, WorkOutTheBoundAndItsWayAsOneDoes) {
   }
 }
 
+// Every cell of every tick, corners in their order, as one thread files
+// them: a cell that took its corners in another order would join others
+// later, which the bound and its way show only far down the road.
+TEST_P(Threads, FileTheRelaxationsCellsAsOneDoes) {
+  constexpr std::int32_t kTicks = 10;
+  static const std::vector<std::uint64_t> one = fastest::CellDigests(kTicks, 1);
+  const std::vector<std::uint64_t> many = fastest::CellDigests(kTicks, GetParam());
+  ASSERT_EQ(many.size(), one.size());
+  const auto differ = std::mismatch(one.begin(), one.end(), many.begin());
+  EXPECT_TRUE(differ.first == one.end())
+      << "the cells after race tick " << differ.first - one.begin() + 1 << " differ";
+}
+
+// A pass wide enough to share its ticks out to the threads: the countdown's
+// states, all at 0 m, meet from many states before, and the one kept of each
+// future must be the one a thread alone keeps, not the one found first.
+TEST_P(Threads, KeepTheSearchsStatesAsOneDoes) {
+  fastest::Options options;
+  options.target = 10;
+  options.word_length = 4;
+  options.first_width = 256;
+  options.max_passes = 1;
+  options.seconds = 3600;
+  options.threads = 1;
+  static const fastest::Found one = fastest::FindFastest(options);
+  ASSERT_TRUE(one.finished);
+  options.threads = GetParam();
+  const fastest::Found many = fastest::FindFastest(options);
+  EXPECT_EQ(many.positions, one.positions);
+  EXPECT_EQ(fastest::Script(many.plan, options.target, "", 0),
+            fastest::Script(one.plan, options.target, "", 0));
+}
+
 INSTANTIATE_TEST_SUITE_P(Counts, Threads, ::testing::Values(2, 4, 8));
 
 // With a budget of its own, the search re-plans the best race from its
@@ -862,10 +895,18 @@ TEST(Race, AClickOnAnUnavailableKeyChangesNothing) {
   EXPECT_TRUE(race.parts() == in_neutral.parts());
 }
 
+// The relaxation of the full race, worked out once: the checks that read it
+// run as one process, and shorter relaxations are held to its first ticks.
+const fastest::Relaxed& FullRace() {
+  static const fastest::Relaxed relaxed = fastest::Relax(2000);
+  return relaxed;
+}
+
 class Targets : public ::testing::TestWithParam<double> {};
 
 // The whole run: no race it finds is faster than its bound or slower than
-// the shift rule it knows, and its script replays in racesim to its clock.
+// the shift rule it knows, its bound is the full race's relaxation stopped
+// sooner, and its script replays in racesim to its clock.
 TEST_P(Targets, TheBoundIsNeverAboveARaceFound) {
   const double target = GetParam();
   fastest::Request request;
@@ -877,10 +918,7 @@ TEST_P(Targets, TheBoundIsNeverAboveARaceFound) {
   ASSERT_EQ(result.failure, "");
   const std::int32_t bound = result.bound;
   ASSERT_GT(bound, 0);
-  // The relaxation of a longer race, stopped a few ticks past this one's.
-  int ticks = 0;
-  const fastest::Relaxed longer = fastest::Relax(2000, [&] { return ++ticks == bound + 2; });
-  EXPECT_EQ(bound, longer.BoundFor(target)) << "the same relaxation, stopped sooner";
+  EXPECT_EQ(bound, FullRace().BoundFor(target)) << "the same relaxation, stopped sooner";
   ASSERT_TRUE(result.baseline.outcome.finished);
   EXPECT_LE(bound, result.baseline.outcome.race_ticks);
   EXPECT_LE(bound, result.race_ticks);
@@ -902,20 +940,68 @@ INSTANTIATE_TEST_SUITE_P(Distances, Targets, ::testing::Values(1.0, 10.0, 100.0,
 
 // Cut short, the relaxation still bounds: every race needs more ticks than
 // it worked out without reaching the target, and the ticks it did work out
-// are those of a run that went on.
+// are those of a run that went on. A few ticks show it; the start line is
+// still in view of the fastest cars then.
 TEST(Relaxation, CutShortGivesASmallerBoundThatStillHolds) {
   int ticks = 0;
-  const fastest::Relaxed cut = fastest::Relax(2000, [&ticks] { return ++ticks == 50; });
-  EXPECT_EQ(cut.furthest.size(), 52u) << "ticks 0 and 1, then fifty";
+  const fastest::Relaxed cut = fastest::Relax(2000, [&ticks] { return ++ticks == 6; });
+  EXPECT_EQ(cut.furthest.size(), 8u) << "ticks 0 and 1, then six";
   EXPECT_LT(cut.furthest.back(), 2000);
-  EXPECT_EQ(cut.Bound(), 52);
-  ticks = 0;
-  const fastest::Relaxed on = fastest::Relax(2000, [&ticks] { return ++ticks == 60; });
-  ASSERT_EQ(on.furthest.size(), 62u);
-  EXPECT_LE(cut.Bound(), on.Bound());
+  EXPECT_EQ(cut.Bound(), 8);
+  ASSERT_GT(FullRace().furthest.size(), cut.furthest.size());
+  EXPECT_LE(cut.Bound(), FullRace().Bound());
+  EXPECT_LE(cut.top_speed, FullRace().top_speed);
   for (std::size_t tick = 0; tick < cut.furthest.size(); ++tick)
-    EXPECT_EQ(cut.furthest[tick], on.furthest[tick]) << "tick " << tick;
+    EXPECT_EQ(cut.furthest[tick], FullRace().furthest[tick]) << "tick " << tick;
 }
+
+// Sixth gear with the throttle open never passes 8500 rpm without drawing
+// for its limit: letting it climb there on the throttle alone made the top
+// speed 505.7 km/h. Each rule's own tick is checked on the race to 400 m;
+// the recorded races below hold the full race's bound.
+TEST(Relaxation, GivesAwayNoClimbInSixthGearPastItsLimit) {
+  EXPECT_LT(FullRace().top_speed, 502);
+}
+
+// A locked car going to neutral turns at least as fast as its own speed
+// says, step by step of 10 km/h. With every car slower than the fastest in
+// one step below it, the boost after it took that step's speed with the
+// revolutions of the state's slowest car, and the furthest state after tick
+// 287 was 1998.4 m down the road.
+TEST(Relaxation, TakesLockedCarsToNeutralStepByStep) {
+  ASSERT_GT(FullRace().furthest.size(), 287u);
+  EXPECT_LT(FullRace().furthest[287], 1997.5);
+}
+
+class RecordedRaces : public ::testing::TestWithParam<const char*> {};
+
+// The fastest races on record, replayed as racesim plays them, take no fewer
+// race ticks than the bound: the closest check the bound has.
+TEST_P(RecordedRaces, TakeNoFewerTicksThanTheBound) {
+  std::ifstream file(std::string(DOCS_DIR) + "/" + GetParam());
+  ASSERT_TRUE(file) << GetParam();
+  const Unit1::ParsedScript parsed = Unit1::ParseScript(file, false);
+  ASSERT_FALSE(parsed.error.has_value());
+  int race_ticks = 0;
+  double fastest = 0;
+  bool finished = false;
+  std::ostringstream csv;
+  ASSERT_EQ(Unit1::RunScript(parsed.actions, "", csv,
+                             [&](const Unit1::HeadlessGame& play) {
+                               if (play.game().start.Race_On) ++race_ticks;
+                               finished = finished || (play.game().start.Race_On &&
+                                                       play.game().car.Dist >= 2000);
+                               fastest = std::max(fastest, play.game().car.Speed);
+                             }),
+            "");
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(FullRace().BoundFor(2000), race_ticks)
+      << "no race is faster, and none is faster than the bound";
+  EXPECT_LE(fastest, FullRace().top_speed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Docs, RecordedRaces,
+                         ::testing::Values("fastest_race.script", "fastest_race_pointer.script"));
 
 // A rule of the relaxation that keeps its furthest state down, checked at a
 // tick where it acts: the furthest state after `tick` is short of `most`
