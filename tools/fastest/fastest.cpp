@@ -103,8 +103,8 @@ std::string Summary(const Request& request, const Result& result, bool searched)
   if (!result.cut.empty())
     summary << "The time cut short " << result.cut
             << ", so another machine may find a faster race:\n"
-            << "give it --seconds "
-            << static_cast<int>(std::min(3600.0, std::ceil(2 * request.search.seconds))) << ".\n";
+            << "give it --seconds " << static_cast<int>(std::min(3600.0, std::ceil(result.needs)))
+            << ".\n";
   summary << (searched ? kStrategy : kRuleStrategy);
   return summary.str();
 }
@@ -138,11 +138,24 @@ void Search(const Request& request, Clock::time_point began, Result& result) {
           : Sketch{};
   if (result.cut.empty() && sketch.way.empty() && bound_over()) result.cut = "the bound's way";
   // The bound's time comes out of the time given.
-  options.seconds = std::max(0.0, options.seconds - SecondsSince(began));
+  const double bound_seconds = SecondsSince(began);
+  options.seconds = std::max(0.0, options.seconds - bound_seconds);
   result.search = FindFastest(options);
   const Found& found = result.search;
   if (result.cut.empty() && found.timed_out)
     result.cut = found.end_cut ? "the re-planning of the end" : "the passes from the start";
+  // What the cut phase needs: the search's positions come at a rate the
+  // run has seen, and the race along the way takes a small part of the
+  // time after them. The bound's phases give no such measure of what is
+  // left: twice the time.
+  result.needs = 2 * request.search.seconds;
+  if (!result.cut.empty() && found.timed_out && found.positions > 0) {
+    const double searched = SecondsSince(began) - bound_seconds;
+    const double positions = static_cast<double>(options.budget + options.end_budget);
+    result.needs = std::max(
+        request.search.seconds + 1,
+        1.25 * (bound_seconds + searched * positions / static_cast<double>(found.positions)));
+  }
   result.plan = found.finished ? found.plan : baseline.plan;
   result.race_ticks = found.finished ? found.race_ticks : baseline.outcome.race_ticks;
   result.race_time = found.finished ? found.race_time : baseline.outcome.race_time;

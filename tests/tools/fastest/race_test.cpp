@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -517,6 +518,43 @@ TEST(Search, CutByTheClockKeepsTheBestRaceSoFar) {
   EXPECT_TRUE(played.finished);
   EXPECT_EQ(played.race_ticks, found.race_ticks);
   EXPECT_EQ(played.race_time, found.race_time);
+}
+
+// A run the clock cuts names the phase it cut and the time that phase
+// needs: for the search, what its positions so far took, scaled to its
+// budget. The clock runs out in the search's first progress call, or
+// before the bound is through its first ticks.
+TEST(Run, CutByTheClockNamesThePhaseAndTheTimeItNeeds) {
+  fastest::Request request;
+  request.search.target = 1;
+  request.search.seconds = 2;
+  request.search.budget = 200'000;
+  request.search.end_budget = 100'000;
+  bool slept = false;
+  request.search.progress = [&slept](std::int64_t, std::int32_t, double left) {
+    if (!slept) std::this_thread::sleep_for(std::chrono::duration<double>(left + 0.01));
+    slept = true;
+  };
+  const fastest::Result searched = fastest::FastestRace(request);
+  ASSERT_TRUE(slept);
+  ASSERT_EQ(searched.failure, "");
+  EXPECT_EQ(searched.cut, "the passes from the start");
+  // It spent its time on a few positions: its budget takes many times that.
+  ASSERT_GT(searched.search.positions, 0);
+  const double share = static_cast<double>(searched.search.positions) /
+                       static_cast<double>(request.search.budget + request.search.end_budget);
+  EXPECT_GT(searched.needs, request.search.seconds / share / 2) << searched.search.positions;
+  // The program takes an hour at most.
+  const int needs = static_cast<int>(std::min(3600.0, std::ceil(searched.needs)));
+  const std::string give = "give it --seconds " + std::to_string(needs) + ".\n";
+  EXPECT_NE(searched.summary.find(give), std::string::npos) << searched.summary;
+
+  request.search.progress = {};
+  request.search.seconds = 1e-3;
+  const fastest::Result bounded = fastest::FastestRace(request);
+  ASSERT_EQ(bounded.failure, "");
+  EXPECT_EQ(bounded.cut, "the lower bound");
+  EXPECT_GT(bounded.needs, request.search.seconds);
 }
 
 // Race numbers of each race tick as racesim prints them.
