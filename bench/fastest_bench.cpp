@@ -1,8 +1,12 @@
 // The fastest race's search: positions (car copies made) per second over a
 // fixed number of beam passes, so runs compare by their rates, on one thread
-// and on two.
+// and on two; and the whole proof and the relaxation alone on 1, 2, 4 and 8
+// threads in one run, with their speed-ups over one.
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
 
 #include "tools/fastest/race.h"
 
@@ -88,5 +92,47 @@ void BM_Pumps(benchmark::State& run) {
 BENCHMARK(BM_Pumps)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Seconds `work` takes on 1, 2, 4 and 8 threads, and the speed-up of each
+// over one, as counters: one run compares them on one machine's load.
+template <class Work>
+void OnEveryCount(benchmark::State& run, Work&& work) {
+  for (auto _ : run) {
+    double one = 0;
+    for (int threads : {1, 2, 4, 8}) {
+      const auto began = std::chrono::steady_clock::now();
+      work(threads);
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+      if (threads == 1) one = seconds;
+      const std::string name = std::to_string(threads);
+      run.counters["s_" + name] = seconds;
+      run.counters["speedup_" + name] = one / seconds;
+    }
+  }
+}
+
+// The default run to its proof: the bound, its way, the search and the race
+// along the way, as `fastest` does it.
+void BM_Proof(benchmark::State& run) {
+  OnEveryCount(run, [&run](int threads) {
+    fastest::Request request;
+    request.search.seconds = 3600;
+    request.search.budget = 60'000'000;
+    request.search.end_budget = 40'000'000;
+    request.search.threads = threads;
+    const fastest::Result result = fastest::FastestRace(request);
+    if (result.race_ticks != result.bound) run.SkipWithError("no proof");
+  });
+}
+BENCHMARK(BM_Proof)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// The relaxation alone, at the full distance.
+void BM_Relaxation(benchmark::State& run) {
+  OnEveryCount(run, [](int threads) {
+    benchmark::DoNotOptimize(fastest::Relax(2000, {}, threads).top_speed);
+  });
+}
+BENCHMARK(BM_Relaxation)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +15,7 @@
 #include "race/race_car.h"
 #include "tools/fastest/car.h"
 #include "tools/fastest/generator.h"
+#include "tools/fastest/thread_pool.h"
 
 namespace Unit1::fastest {
 
@@ -272,6 +275,7 @@ struct Reach {
     at[kept] = added;
     size = kept + 1;
     if (size > kCorners) Join();
+    assert(size <= kCorners);
   }
 
  private:
@@ -300,6 +304,11 @@ struct Reach {
       if (i != first && i != second && !joined.Covers(at[i])) at[kept++] = at[i];
     at[kept] = joined;
     size = kept + 1;
+    // None covers another, or the next join would give away more than it
+    // needs.
+    assert(std::none_of(begin(), end(), [&](const Corner& c) {
+      return std::any_of(begin(), end(), [&](const Corner& d) { return &c != &d && c.Covers(d); });
+    }));
   }
 };
 
@@ -569,12 +578,18 @@ class Cells {
     while (rows_.size() <= draws) rows_.emplace_back();
     return rows_[draws];
   }
-  Cell& At(Row& row, std::size_t draws, int cell) {
-    std::unique_ptr<Block>& block = row[cell / kBlock];
-    if (!block) block = std::make_unique<Block>();
-    Cell& at = (*block)[cell % kBlock];
-    if (!at.live) live_.push_back({static_cast<std::uint32_t>(draws), cell});
-    return at;
+  Cell& At(Row& row, std::size_t draws, int cell) { return At(row, draws, cell, live_); }
+  // For threads that each fill rows of their own, made beforehand: the cells
+  // first used go to `live` instead, for Adopt.
+  Cell& At(std::size_t draws, int cell, std::vector<std::pair<std::uint32_t, int>>& live) {
+    assert(draws < rows_.size());
+    return At(rows_[draws], draws, cell, live);
+  }
+  // Takes in the cells a thread first used, emptying `live`. Only the order
+  // of the cells within a row tells, so the threads' order does not.
+  void Adopt(std::vector<std::pair<std::uint32_t, int>>& live) {
+    live_.insert(live_.end(), live.begin(), live.end());
+    live.clear();
   }
   // The cell if it is live, or null.
   const Cell* Find(std::size_t draws, int cell) const {
@@ -599,6 +614,14 @@ class Cells {
   }
 
  private:
+  Cell& At(Row& row, std::size_t draws, int cell,
+           std::vector<std::pair<std::uint32_t, int>>& live) {
+    std::unique_ptr<Block>& block = row[cell / kBlock];
+    if (!block) block = std::make_unique<Block>();
+    Cell& at = (*block)[cell % kBlock];
+    if (!at.live) live.push_back({static_cast<std::uint32_t>(draws), cell});
+    return at;
+  }
   Cell& Get(std::size_t draws, int cell) { return (*rows_[draws][cell / kBlock])[cell % kBlock]; }
   std::vector<Row> rows_;
   std::vector<std::pair<std::uint32_t, int>> live_, sorted_;
@@ -655,14 +678,69 @@ struct Before {
   double slower() const { return std::max(0.0, v - 1); }
 };
 
+// A start cell's successor still in view of the line, by kind and draws
+// used, before it is spread over the speed steps.
+struct Spread {
+  Kind to;
+  std::size_t used;
+  double v, r;
+};
+
+// A thread's room for the work of one state, kept from state to state, and
+// what its states after a tick reach.
+struct Scratch {
+  Draws draws;
+  Spans spans;
+  Ends ends;
+  std::vector<Spread> spread;
+  double top_speed = 0, most = 0, start_fastest = 0;
+  std::size_t most_used = 0;
+  // The cells it first used, in order, when it files rows.
+  std::vector<std::pair<std::uint32_t, int>> live, start_live;
+};
+
+// A road cell a tick starts from, and the first of its corners' places on
+// the way kept.
+struct Source {
+  std::size_t draws;
+  int index;
+  const Reach* cell;
+  std::uint32_t first_way;
+};
+
+// A road cell's successor, before it is filed: its row, cell and corner.
+struct Made {
+  std::uint32_t used;
+  int index;
+  Corner corner;
+};
+
+// A start cell a tick starts from.
+struct StartSource {
+  std::size_t draws;
+  int index;
+  const AtStart* cell;
+};
+
+// A start cell's successor still in view of the line, before it is filed:
+// its row and cell, what it merges and what it hands down.
+struct MadeAtStart {
+  std::uint32_t used;
+  int index;
+  double v, r, dist, least_dist;
+  int z;
+  HandDown below;
+};
+
 // The relaxation's cells after each race tick, worked out tick by tick.
 class Relaxation {
  public:
   // The cells after the first race tick: every car the countdown leaves.
-  Relaxation(double target, const Pruning& pruning) : target_(target), pruning_(pruning) {
+  Relaxation(double target, const Pruning& pruning, ThreadPool& pool)
+      : target_(target), pruning_(pruning), pool_(pool), scratch_(pool.Size()) {
     relaxed_.target = target;
     relaxed_.furthest = {0, 0};
-    for (const Counted& race : AfterCountdown(draws_)) {
+    for (const Counted& race : AfterCountdown(scratch_.front().draws)) {
       const Kind kind = race.rpm > 0 ? Kind::Free(0) : Kind::Still();
       start_.At(race.draws, StartCell{kind, 0, Zone(1, race.start_line)}.index())
           .Merge(0, race.rpm, 0, 0, race.start_line, PumpFrom(race.rpm, race.rpm));
@@ -677,8 +755,7 @@ class Relaxation {
     most_ = 0;
     start_step_ = StartStepAfter(tick, start_fastest_);
     start_fastest_ = 0;
-    FromTheRoad();
-    FromTheStart();
+    FromEveryCell();
     HandDownTheStartSteps();
     relaxed_.furthest.push_back(most_);
     std::swap(now_, next_);
@@ -699,14 +776,14 @@ class Relaxation {
   // Every state one tick on from `before`: `emit` gets its kind, draws used,
   // speed, revolutions and least revolutions.
   template <class Emit>
-  void Successors(const Before& before, Emit&& emit) {
+  void Successors(const Before& before, Scratch& s, Emit&& emit) {
     const int gear = before.kind.gear();
     const bool locked_in_gear = gear > 0 && before.kind.locked();
     if (before.runs == 1 && gear < kTopGear &&
         (locked_in_gear || (before.kind.locked() && before.least >= LockedInNeutral(before.v))))
-      FromLocked(before, emit);
+      FromLocked(before, s, emit);
     else
-      FromTheWalk(before, emit);
+      FromTheWalk(before, s, emit);
   }
 
   // Locked in gear, or in neutral with revolutions so high for the speed
@@ -715,7 +792,7 @@ class Relaxation {
   // clears to 0. Kept revolutions stay above their least, so a run above
   // kFirstPullBack must draw and cannot end at 0.
   template <class Emit>
-  void FromLocked(const Before& before, Emit& emit) {
+  void FromLocked(const Before& before, Scratch& s, Emit& emit) {
     const int gear = before.kind.gear();
     const double slower = before.slower();
     const double slower_locks = LockedInNeutral((SpeedStep(slower) + 1) * kSpeedStep);
@@ -723,11 +800,11 @@ class Relaxation {
     for (int g = 0; g <= gear; ++g) {
       const double times = kProduct[g] / kProduct[gear];
       if (g == 0 && gear > 0) {
-        IntoNeutral(before, least, times, emit);
+        IntoNeutral(before, least, times, s, emit);
         continue;
       }
-      RunSpan(g, least * times * (1 - 1e-9), Up(before.r * times), before.draws, draws_, spans_);
-      for (const Span& span : spans_) {
+      RunSpan(g, least * times * (1 - 1e-9), Up(before.r * times), before.draws, s.draws, s.spans);
+      for (const Span& span : s.spans) {
         const std::size_t used = before.draws + span.draws;
         if (g == 0) {
           if (span.least <= 0) emit(Kind::Still(), used, before.v, 0.0, 0.0);
@@ -755,7 +832,7 @@ class Relaxation {
   // fastest's speed to revolutions as low as the cell's least, a slow car's,
   // from which a word of clicks pumps as well as from any.)
   template <class Emit>
-  void IntoNeutral(const Before& before, double least, double times, Emit& emit) {
+  void IntoNeutral(const Before& before, double least, double times, Scratch& s, Emit& emit) {
     const int gear = before.kind.gear();
     const double slower = before.slower();
     const double per_kmh = 1 / (0.006 * gear);
@@ -770,8 +847,8 @@ class Relaxation {
       if (low > high) continue;
       const double speed = std::min(slower, std::nextafter((step + 1) * kSpeedStep, 0.0));
       const double locks = LockedInNeutral((step + 1) * kSpeedStep);
-      RunSpan(0, low * times * (1 - 1e-9), Up(high * times), before.draws, draws_, spans_);
-      for (const Span& span : spans_) {
+      RunSpan(0, low * times * (1 - 1e-9), Up(high * times), before.draws, s.draws, s.spans);
+      for (const Span& span : s.spans) {
         const std::size_t used = before.draws + span.draws;
         if (span.least <= 0) emit(Kind::Still(), used, before.v, 0.0, 0.0);
         TurningInNeutral(used, speed, locks, span.least, span.most, emit);
@@ -782,7 +859,7 @@ class Relaxation {
   // A car that is not locked: the most the walk of clicks leaves in each
   // gear, then the tick's runs of the engine rules.
   template <class Emit>
-  void FromTheWalk(const Before& before, Emit& emit) {
+  void FromTheWalk(const Before& before, Scratch& s, Emit& emit) {
     const double slower = before.slower();
     const double slower_locks = LockedInNeutral((SpeedStep(slower) + 1) * kSpeedStep);
     const int gear = before.kind.gear();
@@ -790,8 +867,8 @@ class Relaxation {
         Walk(gear, before.r, before.v, gear > 0 && before.kind.locked(), before.pump);
     for (int g = 0; g <= kTopGear; ++g) {
       if (most[g] == kNone) continue;
-      TickEnds(g, most[g], before.draws, before.runs, draws_, ends_);
-      for (const RunEnd& end : ends_) {
+      TickEnds(g, most[g], before.draws, before.runs, s.draws, s.ends);
+      for (const RunEnd& end : s.ends) {
         const std::size_t used = before.draws + end.draws;
         if (g == 0) {
           if (end.draws == 0) emit(Kind::Still(), used, before.v, 0.0, 0.0);
@@ -815,76 +892,171 @@ class Relaxation {
     if (least < locks) emit(Kind::Free(0), used, speed, std::min(most, locks), least);
   }
 
-  // A state after the tick, at `dist` metres, kept unless pruned.
-  void Keep(Kind to, std::size_t used, double v, double r, double least, double dist) {
-    relaxed_.top_speed = std::max(relaxed_.top_speed, v);
+  // Whether a state after the tick at `v` and `dist` metres is kept, or
+  // pruned; counted in the top speed and the furthest if kept.
+  bool Kept(Scratch& s, double v, double dist) const {
+    s.top_speed = std::max(s.top_speed, v);
     if (pruning_.finish_by > 0 &&
         dist + (pruning_.finish_by - tick_) * pruning_.top_speed / 60 * kSlack < target_)
-      return;
-    next_.At(used, to.AtSpeed(v).index()).Merge({v, r, dist, least, parent_});
-    most_ = std::max(most_, dist);
+      return false;
+    s.most = std::max(s.most, dist);
+    return true;
   }
 
-  // The tick from the cells after the start line, one run of the engine.
-  void FromTheRoad() {
+  // The tick from every cell, most of the relaxation's work. The cells'
+  // successors are worked out on every thread, a run of cells each, and
+  // filed by rows of draws used, each row by one thread: every cell then
+  // takes its corners in the order of one thread working alone, the road's
+  // cells before the start's, which Reach::Merge depends on (and the next
+  // tick's order of cells within a row on the order they were first used).
+  void FromEveryCell() {
+    road_sources_.clear();
+    start_sources_.clear();
+    std::vector<WayState>* ways = pruning_.ways ? &(*pruning_.ways)[tick_ - 1] : nullptr;
     now_.ForEach([&](std::size_t k, int index, const Reach& cell) {
-      const Kind kind = Kind::Of(index);
-      for (const Corner& from : cell) {
-        if (pruning_.ways) {
-          std::vector<WayState>& ways = (*pruning_.ways)[tick_ - 1];
-          parent_ = static_cast<std::uint32_t>(ways.size());
-          ways.push_back({from.from, static_cast<std::uint32_t>(k), kind});
+      road_sources_.push_back(
+          {k, index, &cell, ways ? static_cast<std::uint32_t>(ways->size()) : 0});
+      if (ways)
+        for (const Corner& from : cell)
+          ways->push_back({from.from, static_cast<std::uint32_t>(k), Kind::Of(index)});
+    });
+    start_.ForEach([&](std::size_t k, int index, const AtStart& cell) {
+      start_sources_.push_back({k, index, &cell});
+    });
+    const int parts = pool_.Size();
+    auto chunks_of = [parts](std::size_t sources) {
+      return parts == 1 ? std::min<std::size_t>(sources, 1)
+                        : std::min(sources, static_cast<std::size_t>(parts) * 16);
+    };
+    const std::size_t road_chunks = chunks_of(road_sources_.size());
+    const std::size_t chunks = road_chunks + chunks_of(start_sources_.size());
+    made_.resize(std::max(made_.size(), chunks * parts));
+    start_made_.resize(std::max(start_made_.size(), chunks * parts));
+    std::atomic<std::size_t> taken{0};
+    pool_.Run([&](int worker) {
+      Scratch& s = scratch_[worker];
+      for (std::size_t chunk; (chunk = taken++) < chunks;) {
+        std::vector<Made>* road = &made_[chunk * parts];
+        std::vector<MadeAtStart>* start = &start_made_[chunk * parts];
+        for (int part = 0; part < parts; ++part) {
+          road[part].clear();
+          start[part].clear();
         }
-        Successors({kind, k, from.v, from.r, from.least, PumpFrom(from.least, from.r), 1},
-                   [&](Kind to, std::size_t used, double v, double r, double least) {
-                     Keep(to, used, v, r, least, from.dist + v / 60 * kSlack);
-                   });
+        auto keep = [&](Kind to, std::size_t used, double v, double r, double least, double dist,
+                        std::uint32_t origin) {
+          if (!Kept(s, v, dist)) return;
+          road[used % parts].push_back({static_cast<std::uint32_t>(used),
+                                        to.AtSpeed(v).index(),
+                                        {v, r, dist, least, origin}});
+          s.most_used = std::max(s.most_used, used);
+        };
+        if (chunk < road_chunks) {
+          const std::size_t first = road_sources_.size() * chunk / road_chunks;
+          const std::size_t last = road_sources_.size() * (chunk + 1) / road_chunks;
+          for (std::size_t i = first; i < last; ++i) FromTheRoad(road_sources_[i], ways, s, keep);
+        } else {
+          const std::size_t at = chunk - road_chunks, of = chunks - road_chunks;
+          const std::size_t first = start_sources_.size() * at / of;
+          const std::size_t last = start_sources_.size() * (at + 1) / of;
+          for (std::size_t i = first; i < last; ++i)
+            FromTheStart(start_sources_[i], s, keep,
+                         [&](std::size_t used, const MadeAtStart& made) {
+                           start[used % parts].push_back(made);
+                           s.most_used = std::max(s.most_used, used);
+                         });
+        }
       }
     });
-    parent_ = kNoOrigin;
+    std::size_t most_used = 0;
+    for (Scratch& s : scratch_) {
+      most_used = std::max(most_used, s.most_used);
+      relaxed_.top_speed = std::max(relaxed_.top_speed, s.top_speed);
+      most_ = std::max(most_, s.most);
+      start_fastest_ = std::max(start_fastest_, s.start_fastest);
+      s.top_speed = s.most = s.start_fastest = 0;
+      s.most_used = 0;
+    }
+    next_.RowOf(most_used);
+    next_start_.RowOf(most_used);
+    pool_.Run([&](int part) {
+      Scratch& s = scratch_[part];
+      for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+        for (const Made& made : made_[chunk * parts + part])
+          next_.At(made.used, made.index, s.live).Merge(made.corner);
+        for (const MadeAtStart& made : start_made_[chunk * parts + part]) {
+          AtStart& cell = next_start_.At(made.used, made.index, s.start_live);
+          cell.Merge(made.v, made.r, made.dist, made.least_dist, made.z, made.r);
+          if (made.below.live) cell.below.Merge(made.below);
+        }
+      }
+    });
+    for (Scratch& s : scratch_) {
+      next_.Adopt(s.live);
+      next_start_.Adopt(s.start_live);
+    }
   }
 
-  // The tick from the cells while the start line is in view, two runs of
-  // the engine. Its race step moves the line by five times the distance
+  // A road cell's tick, one run of the engine: `keep` gets each state after
+  // it with its distance and the corner it came of on the way kept.
+  template <class KeepState>
+  void FromTheRoad(const Source& source, bool ways, Scratch& s, KeepState& keep) {
+    const Kind kind = Kind::Of(source.index);
+    std::uint32_t parent = source.first_way;
+    for (const Corner& from : *source.cell) {
+      const std::uint32_t origin = ways ? parent++ : kNoOrigin;
+      Successors({kind, source.draws, from.v, from.r, from.least, PumpFrom(from.least, from.r), 1},
+                 s, [&](Kind to, std::size_t used, double v, double r, double least) {
+                   keep(to, used, v, r, least, from.dist + v / 60 * kSlack, origin);
+                 });
+    }
+  }
+
+  // A start cell's tick, two runs of the engine: `keep` gets each state
+  // after it, and `stay` each start cell a car still in view of the line
+  // lies in. Its race step moves the line by five times the distance
   // before it, unless it finds it at 450, which ends the start.
   //
   // A start cell's successors by kind and draws used: their largest speed
   // and revolutions, which come from one end in gear and share the speed in
   // neutral, so spreading the largest over the speed steps below it makes
   // the same cells as spreading each end.
-  void FromTheStart() {
-    start_.ForEach([&](std::size_t k, int index, const AtStart& from) {
-      const bool may_stay = from.least_z < 450;
-      const int z = from.least_z + static_cast<int>(5 * from.least_dist * (1 - 1e-9));
-      spread_.clear();
-      Successors({StartCell::Of(index).kind, k, from.v, from.r, 0, from.pump, 2},
-                 [&](Kind to, std::size_t used, double v, double r, double least) {
-                   Keep(to, used, v, r, least, from.dist + v / 60 * kSlack);
-                   if (!may_stay) return;
-                   // Start cells keep no least revolutions.
-                   if (to.gear() == 0 && to.locked()) to = Kind::Free(0);
-                   for (Spread& at : spread_)
-                     if (at.to == to && at.used == used) {
-                       at.v = std::max(at.v, v);
-                       at.r = std::max(at.r, r);
-                       return;
-                     }
-                   spread_.push_back({to, used, v, r});
-                 });
-      for (const auto& [to, used, v, r] : spread_) {
-        // The car is at some speed up to v: one cell per speed step, each
-        // sure of its step's lowest speed. The steps below the top one get
-        // theirs when the tick is done.
-        const int top = StartStep(v, start_step_);
-        AtStart& cell = next_start_.At(used, StartCell{to, top, Zone(tick_, z)}.index());
-        start_fastest_ = std::max(start_fastest_, v);
-        const double per_rpm = to.gear() > 0 ? 1 / (0.006 * to.gear()) : 0;
-        const double rpm = to.gear() > 0 ? std::min(r, Up(v * per_rpm)) : r;
-        cell.Merge(v, rpm, from.dist + v / 60 * kSlack,
-                   from.least_dist + top * start_step_ / 60 * (1 - 1e-9), z, rpm);
-        if (top > 0) cell.below.Merge({true, r, from.dist, from.least_dist, z});
-      }
-    });
+  template <class KeepState, class Stay>
+  void FromTheStart(const StartSource& source, Scratch& s, KeepState& keep, Stay&& stay) {
+    const AtStart& from = *source.cell;
+    const bool may_stay = from.least_z < 450;
+    const int z = from.least_z + static_cast<int>(5 * from.least_dist * (1 - 1e-9));
+    s.spread.clear();
+    Successors({StartCell::Of(source.index).kind, source.draws, from.v, from.r, 0, from.pump, 2}, s,
+               [&](Kind to, std::size_t used, double v, double r, double least) {
+                 keep(to, used, v, r, least, from.dist + v / 60 * kSlack, kNoOrigin);
+                 if (!may_stay) return;
+                 // Start cells keep no least revolutions.
+                 if (to.gear() == 0 && to.locked()) to = Kind::Free(0);
+                 for (Spread& at : s.spread)
+                   if (at.to == to && at.used == used) {
+                     at.v = std::max(at.v, v);
+                     at.r = std::max(at.r, r);
+                     return;
+                   }
+                 s.spread.push_back({to, used, v, r});
+               });
+    for (const auto& [to, used, v, r] : s.spread) {
+      // The car is at some speed up to v: one cell per speed step, each
+      // sure of its step's lowest speed. The steps below the top one get
+      // theirs when the tick is done.
+      const int top = StartStep(v, start_step_);
+      s.start_fastest = std::max(s.start_fastest, v);
+      const double per_rpm = to.gear() > 0 ? 1 / (0.006 * to.gear()) : 0;
+      const double rpm = to.gear() > 0 ? std::min(r, Up(v * per_rpm)) : r;
+      stay(used, MadeAtStart{static_cast<std::uint32_t>(used),
+                             StartCell{to, top, Zone(tick_, z)}.index(),
+                             v,
+                             rpm,
+                             from.dist + v / 60 * kSlack,
+                             from.least_dist + top * start_step_ / 60 * (1 - 1e-9),
+                             z,
+                             {top > 0, r, from.dist, from.least_dist, z}});
+    }
   }
 
   // Every step below a start cell that hands down, as if each car faster
@@ -921,16 +1093,10 @@ class Relaxation {
     }
   }
 
-  struct Spread {
-    Kind to;
-    std::size_t used;
-    double v, r;
-  };
-
   const double target_;
   const Pruning pruning_;
+  ThreadPool& pool_;
   Relaxed relaxed_;
-  Draws draws_;
   // After the start line, and while it is in view: after the tick before
   // and after this one.
   RoadCells now_, next_;
@@ -938,14 +1104,16 @@ class Relaxation {
   // The speed step of the start cells, and the fastest of them.
   double start_step_ = kCoarseStep, start_fastest_ = 0;
   std::int32_t tick_ = 1;
-  // The furthest after this tick, and the state the successors come of on
-  // the way kept.
+  // The furthest after this tick.
   double most_ = 0;
-  std::uint32_t parent_ = kNoOrigin;
-  // Room for the work of one state, kept from state to state.
-  Spans spans_;
-  Ends ends_;
-  std::vector<Spread> spread_;
+  // Each thread's room for its work, the first thread's also for the start.
+  std::vector<Scratch> scratch_;
+  // The road cells a tick starts from, in order, and what their runs of
+  // cells make, per run and row of draws used.
+  std::vector<Source> road_sources_;
+  std::vector<StartSource> start_sources_;
+  std::vector<std::vector<Made>> made_;
+  std::vector<std::vector<MadeAtStart>> start_made_;
   std::vector<std::pair<std::size_t, int>> handing_;
 };
 
@@ -953,9 +1121,10 @@ class Relaxation {
 // first, after the start line and while it is in view; it ends the work if
 // it returns true.
 template <class Check>
-Relaxed Work(double target, const std::function<bool()>& stop, Check&& check,
+Relaxed Work(double target, const std::function<bool()>& stop, Check&& check, int threads,
              const Pruning& pruning = {}) {
-  Relaxation relaxation(target, pruning);
+  ThreadPool pool(threads);
+  Relaxation relaxation(target, pruning, pool);
   auto checked = [&](std::int32_t tick) {
     return check(tick, relaxation.road(), relaxation.start(), relaxation.start_step());
   };
@@ -975,12 +1144,13 @@ Kind KindOf(const Kept& race) {
 
 }  // namespace
 
-Relaxed Relax(double target, const std::function<bool()>& stop) {
-  return Work(target, stop, [](std::int32_t, const auto&, const auto&, double) { return false; });
+Relaxed Relax(double target, const std::function<bool()>& stop, int threads) {
+  return Work(
+      target, stop, [](std::int32_t, const auto&, const auto&, double) { return false; }, threads);
 }
 
 Sketch SketchRace(double target, std::int32_t finish_by, double top_speed,
-                  const std::function<bool()>& stop) {
+                  const std::function<bool()>& stop, int threads) {
   std::vector<std::vector<WayState>> ways;
   Sketch sketch;
   std::optional<WayState> last;
@@ -995,7 +1165,7 @@ Sketch SketchRace(double target, std::int32_t finish_by, double top_speed,
     });
     return true;
   };
-  Work(target, stop, check, {finish_by, top_speed, &ways});
+  Work(target, stop, check, threads, {finish_by, top_speed, &ways});
   if (!last) return sketch;
   for (std::int32_t tick = finish_by;; --tick) {
     Waypoint& at = sketch.way.emplace_back();
@@ -1010,7 +1180,7 @@ Sketch SketchRace(double target, std::int32_t finish_by, double top_speed,
   return sketch;
 }
 
-std::vector<Outside> FirstOutside(const std::vector<std::vector<Kept>>& races) {
+std::vector<Outside> FirstOutside(const std::vector<std::vector<Kept>>& races, int threads) {
   std::vector<Outside> outside(races.size(), Outside{0, ""});
   // Whether the car after `tick` lies in a kept state.
   auto inside = [](const Kept& race, const auto& after, const auto& at_start, double step) {
@@ -1063,8 +1233,42 @@ std::vector<Outside> FirstOutside(const std::vector<std::vector<Kept>>& races) {
     }
     return !more;
   };
-  Work(1e9, {}, check);
+  Work(1e9, {}, check, threads);
   return outside;
+}
+
+std::vector<std::uint64_t> CellDigests(std::int32_t ticks, int threads) {
+  std::vector<std::uint64_t> digests;
+  auto check = [&](std::int32_t tick, auto& after, auto& at_start, double step) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    auto mix = [&h](auto value) {
+      std::uint64_t word = 0;
+      static_assert(sizeof value <= sizeof word);
+      std::memcpy(&word, &value, sizeof value);
+      h ^= word + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+      h *= 0xFF51AFD7ED558CCDull;
+    };
+    mix(step);
+    after.ForEach([&](std::size_t draws, int index, const Reach& cell) {
+      mix(draws);
+      mix(index);
+      for (const Corner& c : cell)
+        for (double value : {c.v, c.r, c.dist, c.least, static_cast<double>(c.from)}) mix(value);
+    });
+    at_start.ForEach([&](std::size_t draws, int index, const AtStart& cell) {
+      mix(draws);
+      mix(index);
+      for (double value : {cell.v, cell.r, cell.dist, cell.least_dist, cell.pump, cell.below.r,
+                           cell.below.dist, cell.below.least_dist})
+        mix(value);
+      mix(cell.least_z);
+      mix(cell.below.least_z);
+    });
+    digests.push_back(h);
+    return tick >= ticks;
+  };
+  Work(1e9, {}, check, threads);
+  return digests;
 }
 
 }  // namespace Unit1::fastest

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/fastest/thread_pool.h"
+
 namespace Unit1::fastest {
 
 // The fewest race ticks in which any race could cover `target` metres, from
@@ -29,8 +31,8 @@ struct Relaxed {
   std::int32_t BoundFor(double dist) const;
 };
 // `stop`, asked after each tick, can end the work early: the bound is then
-// smaller, and still one.
-Relaxed Relax(double target, const std::function<bool()>& stop = {});
+// smaller, and still one. The same on any number of `threads`.
+Relaxed Relax(double target, const std::function<bool()>& stop = {}, int threads = UsableCores());
 
 // A race tick of the relaxation's furthest race, in terms a real car can
 // follow: the draws of the random generator used so far, the gear, and in
@@ -53,7 +55,7 @@ struct Sketch {
   double furthest = -1;
 };
 Sketch SketchRace(double target, std::int32_t finish_by, double top_speed,
-                  const std::function<bool()>& stop = {});
+                  const std::function<bool()>& stop = {}, int threads = UsableCores());
 
 // A car after a race tick, in the terms of the relaxation.
 struct Kept {
@@ -67,6 +69,12 @@ struct Kept {
 // in no state the relaxation keeps, with the car; 0 if every car lies in one.
 // One relaxation, as long as the longest race, checks them all.
 using Outside = std::pair<std::int32_t, std::string>;
-std::vector<Outside> FirstOutside(const std::vector<std::vector<Kept>>& races);
+std::vector<Outside> FirstOutside(const std::vector<std::vector<Kept>>& races,
+                                  int threads = UsableCores());
+
+// For tests: a digest of the relaxation's cells after each race tick from the
+// first to `ticks`, every corner of every cell to the bit and in its order,
+// which later ticks' joins depend on. The same on any number of `threads`.
+std::vector<std::uint64_t> CellDigests(std::int32_t ticks, int threads = UsableCores());
 
 }  // namespace Unit1::fastest

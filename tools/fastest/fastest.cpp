@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <optional>
 #include <sstream>
 
@@ -99,6 +100,11 @@ std::string Summary(const Request& request, const Result& result, bool searched)
                         " ms, goes to a point 20 px from\nthe last, so no press is a double-click "
                         "and a real pointer plays the race.\n"
                   : std::string("Every click acts, also those a real pointer would double.\n"));
+  if (!result.cut.empty())
+    summary << "The time cut short " << result.cut
+            << ", so another machine may find a faster race:\n"
+            << "give it --seconds " << static_cast<int>(std::min(3600.0, std::ceil(result.needs)))
+            << ".\n";
   summary << (searched ? kStrategy : kRuleStrategy);
   return summary.str();
 }
@@ -118,31 +124,49 @@ void Search(const Request& request, Clock::time_point began, Result& result) {
   const Clock::time_point bound_until = After(began, options.seconds / 2);
   const Clock::time_point until = After(began, options.seconds);
   const auto bound_over = [&] { return Clock::now() > bound_until; };
-  const Relaxed relaxed = Relax(options.target, bound_over);
+  const Relaxed relaxed = Relax(options.target, bound_over, options.threads);
+  if (relaxed.furthest.back() < options.target) result.cut = "the lower bound";
   // Its top speed holds for the ticks it worked out, so only for all when it
   // reached the target.
   if (relaxed.furthest.back() >= options.target) options.top_speed = relaxed.top_speed;
   result.bound = relaxed.Bound();
   // The relaxation again, kept to the races that could still finish within
   // the bound, for its way there: one that a real car can nearly follow.
-  const Sketch sketch = options.top_speed > 0 ? SketchRace(options.target, result.bound,
-                                                           options.top_speed, bound_over)
-                                              : Sketch{};
+  const Sketch sketch =
+      options.top_speed > 0
+          ? SketchRace(options.target, result.bound, options.top_speed, bound_over, options.threads)
+          : Sketch{};
+  if (result.cut.empty() && sketch.way.empty() && bound_over()) result.cut = "the bound's way";
   // The bound's time comes out of the time given.
-  options.seconds = std::max(0.0, options.seconds - SecondsSince(began));
+  const double bound_seconds = SecondsSince(began);
+  options.seconds = std::max(0.0, options.seconds - bound_seconds);
   result.search = FindFastest(options);
   const Found& found = result.search;
+  if (result.cut.empty() && found.timed_out)
+    result.cut = found.end_cut ? "the re-planning of the end" : "the passes from the start";
+  // What the cut phase needs: the search's positions come at a rate the
+  // run has seen, and the race along the way takes a small part of the
+  // time after them. The bound's phases give no such measure of what is
+  // left: twice the time.
+  result.needs = 2 * request.search.seconds;
+  if (!result.cut.empty() && found.timed_out && found.positions > 0) {
+    const double searched = SecondsSince(began) - bound_seconds;
+    const double positions = static_cast<double>(options.budget + options.end_budget);
+    result.needs = std::max(
+        request.search.seconds + 1,
+        1.25 * (bound_seconds + searched * positions / static_cast<double>(found.positions)));
+  }
   result.plan = found.finished ? found.plan : baseline.plan;
   result.race_ticks = found.finished ? found.race_ticks : baseline.outcome.race_ticks;
   result.race_time = found.finished ? found.race_time : baseline.outcome.race_time;
   // A race along the bound's way, from the start of the race found, may beat
   // it: the search's beam spreads over every place in the random sequence,
   // the way knows where the boosts pay.
-  if (found.finished && found.race_ticks > result.bound)
-    if (const std::optional<Plan> plan =
-            Follow(found.plan, sketch.way, options.target, found.race_ticks,
-                   options.word_length > 0 ? std::max(options.word_length, kFollowClicks) : 0,
-                   kFollowWidth, [&] { return Clock::now() > until; })) {
+  if (found.finished && found.race_ticks > result.bound) {
+    if (const std::optional<Plan> plan = Follow(
+            found.plan, sketch.way, options.target, found.race_ticks,
+            options.word_length > 0 ? std::max(options.word_length, kFollowClicks) : 0,
+            kFollowWidth, [&] { return Clock::now() > until; }, options.threads)) {
       const Outcome outcome = Play(*plan, options.target);
       if (outcome.finished && outcome.race_ticks < found.race_ticks) {
         result.plan = *plan;
@@ -150,7 +174,10 @@ void Search(const Request& request, Clock::time_point began, Result& result) {
         result.race_time = outcome.race_time;
         result.followed = true;
       }
+    } else if (result.cut.empty() && Clock::now() > until) {
+      result.cut = "the race along the bound's way";
     }
+  }
   if (!found.finished && !rule_allowed) {
     std::ostringstream failure;
     failure << (found.exhaustive ? "no race" : "found no race") << " with at most "

@@ -40,7 +40,12 @@ struct Result {
   // the rule's race or the one along the bound's way is.
   Found search;
   bool followed = false;  // the race is the one along the bound's way
-  double seconds = 0;     // the whole run took, on the wall clock
+  // The phase the clock cut short, first ("the bound's way"), or empty: the
+  // work of every phase is fixed, so only a cut run may differ by machine.
+  std::string cut;
+  // The --seconds the run would need to get through the phase cut short.
+  double needs = 0;
+  double seconds = 0;  // the whole run took, on the wall clock
   // What the race is and how it drives, as the script's comments.
   std::string summary;
   std::string script;

@@ -22,8 +22,9 @@ namespace Unit1::fastest {
 // `word_length` gear clicks walked breadth first between ticks (the pumps
 // aimed on top, unless it is 0); nothing if no car in `width` kept per tick
 // gets there, or if `stop`, asked before each car's clicks, ends the work.
+// The same on any number of `threads`.
 std::optional<Plan> Follow(const Plan& fast, const std::vector<Waypoint>& way, double target,
                            std::int32_t limit, int word_length, std::size_t width,
-                           const std::function<bool()>& stop = {});
+                           const std::function<bool()>& stop = {}, int threads = UsableCores());
 
 }  // namespace Unit1::fastest

@@ -23,8 +23,8 @@ namespace fastest = Unit1::fastest;
 
 constexpr int kInputError = 2;
 constexpr const char* kUsage =
-    "usage: fastest [--seconds N] [--positions P] [--distance M] [--clicks K] [--double-click MS] "
-    "[--baseline]";
+    "usage: fastest [--seconds N] [--positions P] [--threads T] [--distance M] [--clicks K] "
+    "[--double-click MS] [--baseline]";
 // The search's budget by default, in millions of positions: on the machine
 // the tool is made on, it ends well within the default time even under load.
 constexpr double kDefaultMillions = 60;
@@ -47,6 +47,8 @@ int Help() {
                   "                1 to 100000 (default 60), and two thirds as many again\n"
                   "                re-planning the end of the best race: the same number\n"
                   "                gives the same race on every machine\n"
+                  "  --threads T   threads to work on, 1 to 256 (default: every core the\n"
+                  "                process may use); the race is the same for any number\n"
                   "  --distance M  metres to cover, 1 to 2000 (default 2000)\n"
                   "  --clicks K    gear clicks between two ticks that are walked breadth\n"
                   "                first, 0 to 32 (default 10; 12 at least along the\n"
@@ -108,8 +110,8 @@ std::optional<int> Parse(int argc, char** argv, fastest::Request& request) {
       request.baseline_only = true;
       continue;
     }
-    if ((arg == "--seconds" || arg == "--positions" || arg == "--distance" || arg == "--clicks" ||
-         arg == "--double-click") &&
+    if ((arg == "--seconds" || arg == "--positions" || arg == "--threads" || arg == "--distance" ||
+         arg == "--clicks" || arg == "--double-click") &&
         i + 1 == argc)
       return Usage(arg + " needs a number");
     if (arg == "--seconds") {
@@ -119,6 +121,12 @@ std::optional<int> Parse(int argc, char** argv, fastest::Request& request) {
       if (!ParseNumber(argv[++i], 1, 100000, millions))
         return Usage("--positions takes millions from 1 to 100000, not '" + std::string(argv[i]) +
                      "'");
+    } else if (arg == "--threads") {
+      double threads = 0;
+      if (!ParseNumber(argv[++i], 1, 256, threads) || threads != std::trunc(threads))
+        return Usage("--threads takes a whole number from 1 to 256, not '" + std::string(argv[i]) +
+                     "'");
+      options.threads = static_cast<int>(threads);
     } else if (arg == "--distance") {
       if (!ParseNumber(argv[++i], 1, Unit1::kRaceMetres, options.target))
         return Usage("--distance takes metres from 1 to 2000, not '" + std::string(argv[i]) + "'");

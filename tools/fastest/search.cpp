@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cassert>
 #include <chrono>
 #include <cstring>
 #include <limits>
@@ -86,12 +87,14 @@ class Layer {
   void Keep(const Node& node) {
     if ((nodes_.size() + 1) * 2 > slots_.size()) Grow(slots_.size() * 2);
     const CarKey key = KeyOf(node.race);
-    for (std::size_t at = Home(key);; at = (at + 1) & (slots_.size() - 1)) {
+    const std::uint64_t hash = CarKeyHash{}(key);
+    for (std::size_t at = Home(hash);; at = (at + 1) & (slots_.size() - 1)) {
       const std::uint32_t slot = slots_[at];
       if (slot == kEmpty) {
         slots_[at] = static_cast<std::uint32_t>(nodes_.size());
         nodes_.push_back(node);
         keys_.push_back(key);
+        hashes_.push_back(hash);
         return;
       }
       if (keys_[slot] == key) {
@@ -101,17 +104,21 @@ class Layer {
     }
   }
   const std::vector<Node>& Nodes() const { return nodes_; }
+  const std::vector<CarKey>& Keys() const { return keys_; }
+  const std::vector<std::uint64_t>& Hashes() const { return hashes_; }
   // Empty, keeping its room: the next tick's layer is about as large, and
   // fresh memory costs a page fault per page.
   void Clear() {
     nodes_.clear();
     keys_.clear();
+    hashes_.clear();
     std::fill(slots_.begin(), slots_.end(), kEmpty);
   }
   // Room for `count` states without moving any: a state is large.
   void Reserve(std::size_t count) {
     nodes_.reserve(count);
     keys_.reserve(count);
+    hashes_.reserve(count);
     if (count * 2 > slots_.size()) Grow(std::bit_ceil(count * 2));
   }
 
@@ -119,15 +126,14 @@ class Layer {
   static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
   // The hash's top bits: its low ones follow the keys' low mantissa bits,
   // which are often all zero.
-  std::size_t Home(const CarKey& key) const {
-    return static_cast<std::size_t>((std::uint64_t{CarKeyHash{}(key)} * 0x9E3779B97F4A7C15ull) >>
-                                    shift_);
+  std::size_t Home(std::uint64_t hash) const {
+    return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> shift_);
   }
   void Grow(std::size_t size) {
     slots_.assign(std::max<std::size_t>(1024, size), kEmpty);
     shift_ = 64 - std::countr_zero(slots_.size());
     for (std::size_t i = 0; i < keys_.size(); ++i)
-      for (std::size_t at = Home(keys_[i]);; at = (at + 1) & (slots_.size() - 1))
+      for (std::size_t at = Home(hashes_[i]);; at = (at + 1) & (slots_.size() - 1))
         if (slots_[at] == kEmpty) {
           slots_[at] = static_cast<std::uint32_t>(i);
           break;
@@ -135,9 +141,59 @@ class Layer {
   }
   std::vector<Node> nodes_;
   std::vector<CarKey> keys_;
+  std::vector<std::uint64_t> hashes_;
   std::vector<std::uint32_t> slots_;
   int shift_ = 64;
 };
+
+// One thread's share of the states after a tick, from every thread's layer:
+// those whose hash falls to it, one per future, kept in place. Which
+// thread found a state, and in what order, does not decide which is kept
+// (Better does), so the threads' shares make the same states as one thread
+// alone.
+class Share {
+ public:
+  void Clear(std::size_t count) {
+    nodes_.clear();
+    keys_.clear();
+    const std::size_t size = std::max<std::size_t>(1024, std::bit_ceil(count * 2 + 1));
+    if (slots_.size() != size) {
+      slots_.assign(size, kEmpty);
+      shift_ = 64 - std::countr_zero(size);
+    } else {
+      std::fill(slots_.begin(), slots_.end(), kEmpty);
+    }
+  }
+  void Keep(const Node& node, const CarKey& key, std::uint64_t hash) {
+    for (std::size_t at = static_cast<std::size_t>((hash * 0xC2B2AE3D27D4EB4Full) >> shift_);;
+         at = (at + 1) & (slots_.size() - 1)) {
+      const std::uint32_t slot = slots_[at];
+      if (slot == kEmpty) {
+        slots_[at] = static_cast<std::uint32_t>(nodes_.size());
+        nodes_.push_back(&node);
+        keys_.push_back(&key);
+        return;
+      }
+      if (*keys_[slot] == key) {
+        if (Better(node, *nodes_[slot])) nodes_[slot] = &node;
+        return;
+      }
+    }
+  }
+  const std::vector<const Node*>& Nodes() const { return nodes_; }
+
+ private:
+  static constexpr std::uint32_t kEmpty = ~std::uint32_t{0};
+  std::vector<const Node*> nodes_;
+  std::vector<const CarKey*> keys_;
+  std::vector<std::uint32_t> slots_;
+  int shift_ = 64;
+};
+
+// The thread whose share a state of this hash falls to.
+int ShareOf(std::uint64_t hash, int threads) {
+  return static_cast<int>(((hash >> 32) * static_cast<std::uint64_t>(threads)) >> 32);
+}
 
 // Race ticks still needed if the car kept its speed.
 double Estimate(const Race& race, double target) {
@@ -225,9 +281,10 @@ class Beam {
   const Plan& BestPlan() const { return best_plan_; }
 
  private:
-  // Every state one tick after the layer's, merged; valid until the next
-  // call. Null if the time ran out first: a wide tick takes seconds.
-  const Layer* Expand(const std::vector<Node>& layer, bool& words_cut);
+  // Every state one tick after the layer's, merged, into `next`; valid until
+  // the next call. False if the time ran out first: a wide tick takes
+  // seconds.
+  bool Expand(const std::vector<Node>& layer, bool& words_cut, std::vector<const Node*>& next);
   // The plan that leads to `node`, through the links of earlier ticks.
   Plan PlanTo(const Node& node, const std::vector<std::vector<Link>>& history) const;
   // Races no slower than this are of no use.
@@ -250,13 +307,15 @@ class Beam {
   double per_state_ = 0;
   // Each thread's states and moves, kept from tick to tick.
   std::vector<Layer> parts_;
+  std::vector<Share> shares_;
   std::vector<std::vector<std::pair<Race, Decision>>> moves_;
 };
 
-const Layer* Beam::Expand(const std::vector<Node>& layer, bool& words_cut) {
+bool Beam::Expand(const std::vector<Node>& layer, bool& words_cut, std::vector<const Node*>& next) {
   // A few states are quicker on one thread than handed around.
   const int threads = layer.size() < 64 ? 1 : pool_.Size();
   parts_.resize(std::max<std::size_t>(parts_.size(), threads));
+  shares_.resize(parts_.size());
   moves_.resize(parts_.size());
   std::atomic<bool> cut{false}, late{false};
   auto expand = [&](int t) {
@@ -285,15 +344,31 @@ const Layer* Beam::Expand(const std::vector<Node>& layer, bool& words_cut) {
   else
     pool_.Run(expand);
   if (cut) words_cut = true;
-  if (late) return nullptr;
-  std::size_t total = 0;
-  for (int t = 0; t < threads; ++t) total += parts_[t].Nodes().size();
-  Layer& merged = parts_[0];
-  merged.Reserve(total);
-  for (int t = 1; t < threads; ++t)
-    for (const Node& node : parts_[t].Nodes()) merged.Keep(node);
-  per_state_ = static_cast<double>(merged.Nodes().size()) / static_cast<double>(layer.size());
-  return &merged;
+  if (late) return false;
+  next.clear();
+  if (threads == 1) {
+    for (const Node& node : parts_[0].Nodes()) next.push_back(&node);
+  } else {
+    // States with one future found by several threads: each thread merges
+    // those of its share of the hashes.
+    std::size_t total = 0;
+    for (int t = 0; t < threads; ++t) total += parts_[t].Nodes().size();
+    pool_.Run([&](int share) {
+      Share& mine = shares_[share];
+      mine.Clear(total / threads + total / (4 * threads) + 64);
+      for (int t = 0; t < threads; ++t) {
+        const Layer& part = parts_[t];
+        const std::vector<std::uint64_t>& hashes = part.Hashes();
+        for (std::size_t i = 0; i < hashes.size(); ++i)
+          if (ShareOf(hashes[i], threads) == share)
+            mine.Keep(part.Nodes()[i], part.Keys()[i], hashes[i]);
+      }
+    });
+    for (int t = 0; t < threads; ++t)
+      next.insert(next.end(), shares_[t].Nodes().begin(), shares_[t].Nodes().end());
+  }
+  per_state_ = static_cast<double>(next.size()) / static_cast<double>(layer.size());
+  return true;
 }
 
 Plan Beam::PlanTo(const Node& node, const std::vector<std::vector<Link>>& history) const {
@@ -381,22 +456,18 @@ PassResult Beam::Run(int width, bool first) {
   PassResult result;
   std::vector<std::vector<Link>> history;
   std::vector<Node> layer{Node{{}, root_}};
+  std::vector<const Node*> next;
   for (;;) {
     // The first pass runs to its end whatever the budget, so that every
     // budget has a race to show; the time stops every pass, as the run must
     // end within it, and the best race of the ticks before stands.
     const bool over_budget = !first && OverBudget();
-    const Layer* merged =
-        over_budget || Clock::now() > deadline_ ? nullptr : Expand(layer, result.words_cut);
-    if (!merged) {
+    // The states are sorted and copied through pointers: a car is large.
+    if (over_budget || Clock::now() > deadline_ || !Expand(layer, result.words_cut, next)) {
       result.complete = false;
       result.timed_out = !over_budget;
       return result;
     }
-    // The states are sorted and copied through pointers: a car is large.
-    std::vector<const Node*> next;
-    next.reserve(merged->Nodes().size());
-    for (const Node& node : merged->Nodes()) next.push_back(&node);
     Finish(next, history);
     // Of a wide tick, choosing the states kept can take seconds too.
     if (Clock::now() > deadline_) {
@@ -422,12 +493,21 @@ PassResult Beam::Run(int width, bool first) {
       result.exhaustive = false;
       Select(next, static_cast<std::size_t>(width), options_.target);
     }
+    assert(next.size() <= static_cast<std::size_t>(width));
     // The order of the next layer's states decides ties in Keep.
     std::sort(next.begin(), next.end(),
               [](const Node* a, const Node* b) { return KeyLess(*a, *b); });
+    // One state per future, in one order: the ties above rest on it.
+    assert(std::adjacent_find(next.begin(), next.end(), [](const Node* a, const Node* b) {
+             return !KeyLess(*a, *b);
+           }) == next.end());
     std::vector<Link> links;
     links.reserve(next.size());
-    for (const Node* node : next) links.push_back(*node);
+    for (const Node* node : next) {
+      // Every link names a state of the layer before.
+      assert(node->parent >= 0 && static_cast<std::size_t>(node->parent) < layer.size());
+      links.push_back(*node);
+    }
     history.push_back(std::move(links));
     layer.clear();
     for (const Node* node : next) layer.push_back(*node);
@@ -517,6 +597,7 @@ void ReplanEnd(Beam& beam, const Options& options, int width, std::int64_t budge
     found.end_width = width;
     found.words_cut = found.words_cut || pass.words_cut;
     found.timed_out = pass.timed_out;
+    found.end_cut = pass.timed_out;
     if (!pass.complete) return;
     below = beam.BestTicks() < best ? std::numeric_limits<std::size_t>::max() : *root;
   }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tools/fastest/car.h"
+#include "tools/fastest/thread_pool.h"
 
 namespace Unit1::fastest {
 
@@ -30,7 +31,8 @@ struct Options {
   // Passes at most, 0 for no limit: a limit that does not hang on the
   // machine's speed, for tests.
   int max_passes = 0;
-  int threads = 2;
+  // The same race on any number; by default every core the process may use.
+  int threads = UsableCores();
   int word_length = 10;  // gear clicks between two ticks, at most
   int first_width = 8;   // states kept per tick in the first pass
   // A race of this many race ticks or more is of no use (a race that fast is
@@ -68,6 +70,8 @@ struct Found {
   // short by the budget, and how many states each kept per tick.
   int end_passes = 0;
   int end_width = 0;
+  // The time ran out while re-planning the end, not in the passes before.
+  bool end_cut = false;
 };
 
 // Whether the rest of the race is the same for both cars but for where they

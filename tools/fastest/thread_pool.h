@@ -11,6 +11,10 @@
 
 namespace Unit1::fastest {
 
+// The cores this process may run on (its affinity, which taskset sets), at
+// least 1.
+int UsableCores();
+
 class ThreadPool {
  public:
   // `threads` workers in all, the caller of Run being one of them.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -157,8 +158,8 @@ INSTANTIATE_TEST_SUITE_P(Exhaustive, KnownRaces,
 class Budgets : public ::testing::TestWithParam<std::int64_t> {};
 
 // A budget of positions decides the race, not the threads or the time: the
-// same budget gives the same plan on one thread and on two, and the search
-// stops once it is spent.
+// same budget gives the same script on one thread and on two, four or
+// eight, and the search stops once it is spent.
 TEST_P(Budgets, DecideTheRaceWhateverTheThreads) {
   fastest::Options options;
   options.target = 400;
@@ -167,17 +168,19 @@ TEST_P(Budgets, DecideTheRaceWhateverTheThreads) {
   options.budget = GetParam();
   options.threads = 1;
   const fastest::Found one = fastest::FindFastest(options);
-  options.threads = 2;
-  const fastest::Found two = fastest::FindFastest(options);
   ASSERT_TRUE(one.finished);
-  ASSERT_TRUE(two.finished);
   EXPECT_FALSE(one.timed_out);
-  EXPECT_EQ(one.race_ticks, two.race_ticks);
-  EXPECT_EQ(one.positions, two.positions);
-  EXPECT_EQ(one.passes, two.passes);
-  ASSERT_EQ(one.plan.decisions.size(), two.plan.decisions.size());
-  for (std::size_t i = 0; i < one.plan.decisions.size(); ++i)
-    EXPECT_EQ(one.plan.decisions[i], two.plan.decisions[i]) << "tick " << i;
+  const std::string script = fastest::Script(one.plan, 400, "", 0);
+  for (int threads : {2, 4, 8}) {
+    options.threads = threads;
+    const fastest::Found many = fastest::FindFastest(options);
+    ASSERT_TRUE(many.finished) << threads << " threads";
+    EXPECT_EQ(many.race_ticks, one.race_ticks) << threads << " threads";
+    EXPECT_EQ(many.positions, one.positions) << threads << " threads";
+    EXPECT_EQ(many.passes, one.passes) << threads << " threads";
+    EXPECT_EQ(fastest::Script(many.plan, 400, "", 0), script) << threads << " threads";
+  }
+  options.threads = 1;
   EXPECT_GE(one.positions, GetParam());
   // Its passes are those that fit in the budget whole; the next one stopped
   // at its first tick past the budget, short of its end.
@@ -192,6 +195,68 @@ TEST_P(Budgets, DecideTheRaceWhateverTheThreads) {
 
 // Budgets that end in the first pass and in the second.
 INSTANTIATE_TEST_SUITE_P(Positions, Budgets, ::testing::Values(500'000, 2'000'000));
+
+// The relaxation files each tick's cells by rows of draws used, a row to a
+// thread, so that every cell merges its corners in the order of one thread
+// alone: joined corners depend on it. Any number of threads gives the bound,
+// its top speed and its way of one, to the last bit.
+class Threads : public ::testing::TestWithParam<int> {};
+
+TEST_P(Threads, WorkOutTheBoundAndItsWayAsOneDoes) {
+  constexpr double kTarget = 10;
+  static const fastest::Relaxed one = fastest::Relax(kTarget, {}, 1);
+  static const fastest::Sketch way =
+      fastest::SketchRace(kTarget, one.Bound(), one.top_speed, {}, 1);
+  ASSERT_FALSE(way.way.empty());
+  const fastest::Relaxed many = fastest::Relax(kTarget, {}, GetParam());
+  EXPECT_EQ(many.furthest, one.furthest);
+  EXPECT_EQ(many.top_speed, one.top_speed);
+  const fastest::Sketch sketch =
+      fastest::SketchRace(kTarget, one.Bound(), one.top_speed, {}, GetParam());
+  EXPECT_EQ(sketch.furthest, way.furthest);
+  ASSERT_EQ(sketch.way.size(), way.way.size());
+  for (std::size_t i = 0; i < way.way.size(); ++i) {
+    EXPECT_EQ(sketch.way[i].tick, way.way[i].tick);
+    EXPECT_EQ(sketch.way[i].draws, way.way[i].draws) << "tick " << way.way[i].tick;
+    EXPECT_EQ(sketch.way[i].gear, way.way[i].gear) << "tick " << way.way[i].tick;
+    EXPECT_EQ(sketch.way[i].turning, way.way[i].turning) << "tick " << way.way[i].tick;
+  }
+}
+
+// Every cell of every tick, corners in their order, as one thread files
+// them: a cell that took its corners in another order would join others
+// later, which the bound and its way show only far down the road.
+TEST_P(Threads, FileTheRelaxationsCellsAsOneDoes) {
+  constexpr std::int32_t kTicks = 10;
+  static const std::vector<std::uint64_t> one = fastest::CellDigests(kTicks, 1);
+  const std::vector<std::uint64_t> many = fastest::CellDigests(kTicks, GetParam());
+  ASSERT_EQ(many.size(), one.size());
+  const auto differ = std::mismatch(one.begin(), one.end(), many.begin());
+  EXPECT_TRUE(differ.first == one.end())
+      << "the cells after race tick " << differ.first - one.begin() + 1 << " differ";
+}
+
+// A pass wide enough to share its ticks out to the threads: the countdown's
+// states, all at 0 m, meet from many states before, and the one kept of each
+// future must be the one a thread alone keeps, not the one found first.
+TEST_P(Threads, KeepTheSearchsStatesAsOneDoes) {
+  fastest::Options options;
+  options.target = 10;
+  options.word_length = 4;
+  options.first_width = 256;
+  options.max_passes = 1;
+  options.seconds = 3600;
+  options.threads = 1;
+  static const fastest::Found one = fastest::FindFastest(options);
+  ASSERT_TRUE(one.finished);
+  options.threads = GetParam();
+  const fastest::Found many = fastest::FindFastest(options);
+  EXPECT_EQ(many.positions, one.positions);
+  EXPECT_EQ(fastest::Script(many.plan, options.target, "", 0),
+            fastest::Script(one.plan, options.target, "", 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, Threads, ::testing::Values(2, 4, 8));
 
 // With a budget of its own, the search re-plans the best race from its
 // boosts: a narrow search's race to 400 m gets faster, keeps its start and
@@ -453,6 +518,43 @@ TEST(Search, CutByTheClockKeepsTheBestRaceSoFar) {
   EXPECT_TRUE(played.finished);
   EXPECT_EQ(played.race_ticks, found.race_ticks);
   EXPECT_EQ(played.race_time, found.race_time);
+}
+
+// A run the clock cuts names the phase it cut and the time that phase
+// needs: for the search, what its positions so far took, scaled to its
+// budget. The clock runs out in the search's first progress call, or
+// before the bound is through its first ticks.
+TEST(Run, CutByTheClockNamesThePhaseAndTheTimeItNeeds) {
+  fastest::Request request;
+  request.search.target = 1;
+  request.search.seconds = 2;
+  request.search.budget = 200'000;
+  request.search.end_budget = 100'000;
+  bool slept = false;
+  request.search.progress = [&slept](std::int64_t, std::int32_t, double left) {
+    if (!slept) std::this_thread::sleep_for(std::chrono::duration<double>(left + 0.01));
+    slept = true;
+  };
+  const fastest::Result searched = fastest::FastestRace(request);
+  ASSERT_TRUE(slept);
+  ASSERT_EQ(searched.failure, "");
+  EXPECT_EQ(searched.cut, "the passes from the start");
+  // It spent its time on a few positions: its budget takes many times that.
+  ASSERT_GT(searched.search.positions, 0);
+  const double share = static_cast<double>(searched.search.positions) /
+                       static_cast<double>(request.search.budget + request.search.end_budget);
+  EXPECT_GT(searched.needs, request.search.seconds / share / 2) << searched.search.positions;
+  // The program takes an hour at most.
+  const int needs = static_cast<int>(std::min(3600.0, std::ceil(searched.needs)));
+  const std::string give = "give it --seconds " + std::to_string(needs) + ".\n";
+  EXPECT_NE(searched.summary.find(give), std::string::npos) << searched.summary;
+
+  request.search.progress = {};
+  request.search.seconds = 1e-3;
+  const fastest::Result bounded = fastest::FastestRace(request);
+  ASSERT_EQ(bounded.failure, "");
+  EXPECT_EQ(bounded.cut, "the lower bound");
+  EXPECT_GT(bounded.needs, request.search.seconds);
 }
 
 // Race numbers of each race tick as racesim prints them.
@@ -831,10 +933,18 @@ TEST(Race, AClickOnAnUnavailableKeyChangesNothing) {
   EXPECT_TRUE(race.parts() == in_neutral.parts());
 }
 
+// The relaxation of the full race, worked out once: the checks that read it
+// run as one process, and shorter relaxations are held to its first ticks.
+const fastest::Relaxed& FullRace() {
+  static const fastest::Relaxed relaxed = fastest::Relax(2000);
+  return relaxed;
+}
+
 class Targets : public ::testing::TestWithParam<double> {};
 
 // The whole run: no race it finds is faster than its bound or slower than
-// the shift rule it knows, and its script replays in racesim to its clock.
+// the shift rule it knows, its bound is the full race's relaxation stopped
+// sooner, and its script replays in racesim to its clock.
 TEST_P(Targets, TheBoundIsNeverAboveARaceFound) {
   const double target = GetParam();
   fastest::Request request;
@@ -846,10 +956,7 @@ TEST_P(Targets, TheBoundIsNeverAboveARaceFound) {
   ASSERT_EQ(result.failure, "");
   const std::int32_t bound = result.bound;
   ASSERT_GT(bound, 0);
-  // The relaxation of a longer race, stopped a few ticks past this one's.
-  int ticks = 0;
-  const fastest::Relaxed longer = fastest::Relax(2000, [&] { return ++ticks == bound + 2; });
-  EXPECT_EQ(bound, longer.BoundFor(target)) << "the same relaxation, stopped sooner";
+  EXPECT_EQ(bound, FullRace().BoundFor(target)) << "the same relaxation, stopped sooner";
   ASSERT_TRUE(result.baseline.outcome.finished);
   EXPECT_LE(bound, result.baseline.outcome.race_ticks);
   EXPECT_LE(bound, result.race_ticks);
@@ -871,20 +978,68 @@ INSTANTIATE_TEST_SUITE_P(Distances, Targets, ::testing::Values(1.0, 10.0, 100.0,
 
 // Cut short, the relaxation still bounds: every race needs more ticks than
 // it worked out without reaching the target, and the ticks it did work out
-// are those of a run that went on.
+// are those of a run that went on. A few ticks show it; the start line is
+// still in view of the fastest cars then.
 TEST(Relaxation, CutShortGivesASmallerBoundThatStillHolds) {
   int ticks = 0;
-  const fastest::Relaxed cut = fastest::Relax(2000, [&ticks] { return ++ticks == 50; });
-  EXPECT_EQ(cut.furthest.size(), 52u) << "ticks 0 and 1, then fifty";
+  const fastest::Relaxed cut = fastest::Relax(2000, [&ticks] { return ++ticks == 6; });
+  EXPECT_EQ(cut.furthest.size(), 8u) << "ticks 0 and 1, then six";
   EXPECT_LT(cut.furthest.back(), 2000);
-  EXPECT_EQ(cut.Bound(), 52);
-  ticks = 0;
-  const fastest::Relaxed on = fastest::Relax(2000, [&ticks] { return ++ticks == 60; });
-  ASSERT_EQ(on.furthest.size(), 62u);
-  EXPECT_LE(cut.Bound(), on.Bound());
+  EXPECT_EQ(cut.Bound(), 8);
+  ASSERT_GT(FullRace().furthest.size(), cut.furthest.size());
+  EXPECT_LE(cut.Bound(), FullRace().Bound());
+  EXPECT_LE(cut.top_speed, FullRace().top_speed);
   for (std::size_t tick = 0; tick < cut.furthest.size(); ++tick)
-    EXPECT_EQ(cut.furthest[tick], on.furthest[tick]) << "tick " << tick;
+    EXPECT_EQ(cut.furthest[tick], FullRace().furthest[tick]) << "tick " << tick;
 }
+
+// Sixth gear with the throttle open never passes 8500 rpm without drawing
+// for its limit: letting it climb there on the throttle alone made the top
+// speed 505.7 km/h. Each rule's own tick is checked on the race to 400 m;
+// the recorded races below hold the full race's bound.
+TEST(Relaxation, GivesAwayNoClimbInSixthGearPastItsLimit) {
+  EXPECT_LT(FullRace().top_speed, 502);
+}
+
+// A locked car going to neutral turns at least as fast as its own speed
+// says, step by step of 10 km/h. With every car slower than the fastest in
+// one step below it, the boost after it took that step's speed with the
+// revolutions of the state's slowest car, and the furthest state after tick
+// 287 was 1998.4 m down the road.
+TEST(Relaxation, TakesLockedCarsToNeutralStepByStep) {
+  ASSERT_GT(FullRace().furthest.size(), 287u);
+  EXPECT_LT(FullRace().furthest[287], 1997.5);
+}
+
+class RecordedRaces : public ::testing::TestWithParam<const char*> {};
+
+// The fastest races on record, replayed as racesim plays them, take no fewer
+// race ticks than the bound: the closest check the bound has.
+TEST_P(RecordedRaces, TakeNoFewerTicksThanTheBound) {
+  std::ifstream file(std::string(DOCS_DIR) + "/" + GetParam());
+  ASSERT_TRUE(file) << GetParam();
+  const Unit1::ParsedScript parsed = Unit1::ParseScript(file, false);
+  ASSERT_FALSE(parsed.error.has_value());
+  int race_ticks = 0;
+  double fastest = 0;
+  bool finished = false;
+  std::ostringstream csv;
+  ASSERT_EQ(Unit1::RunScript(parsed.actions, "", csv,
+                             [&](const Unit1::HeadlessGame& play) {
+                               if (play.game().start.Race_On) ++race_ticks;
+                               finished = finished || (play.game().start.Race_On &&
+                                                       play.game().car.Dist >= 2000);
+                               fastest = std::max(fastest, play.game().car.Speed);
+                             }),
+            "");
+  ASSERT_TRUE(finished);
+  EXPECT_EQ(FullRace().BoundFor(2000), race_ticks)
+      << "no race is faster, and none is faster than the bound";
+  EXPECT_LE(fastest, FullRace().top_speed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Docs, RecordedRaces,
+                         ::testing::Values("fastest_race.script", "fastest_race_pointer.script"));
 
 // A rule of the relaxation that keeps its furthest state down, checked at a
 // tick where it acts: the furthest state after `tick` is short of `most`
