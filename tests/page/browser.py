@@ -16,10 +16,12 @@ import http.server
 import os
 import shutil
 import socket
+import struct
 import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -80,6 +82,12 @@ FAKE_CLOCK = r"""
 """
 
 
+# The ways a file may fail to arrive, as a server or a network fails it:
+# not there; cut short with its length told as that; cut short of the length
+# told; the connection reset in the middle of it.
+FAULTS = ("missing", "short", "short of its length", "reset")
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {
         **http.server.SimpleHTTPRequestHandler.extensions_map,
@@ -91,12 +99,44 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
+    def end_headers(self):
+        # Every load a fresh fetch: a file that failed or was served whole
+        # before is not taken from the browser's cache.
+        self.send_header("Cache-Control", "no-store")
+        super().end_headers()
+
+    def do_GET(self):
+        name = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path).lstrip("/")
+        fault = getattr(self.server, "faults", {}).get(name)
+        if fault is None:
+            return super().do_GET()
+        if fault == "missing":
+            return self.send_error(404)
+        with open(os.path.join(self.directory, name), "rb") as f:
+            body = f.read()
+        half = body[: len(body) // 2]
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(name))
+        self.send_header("Content-Length", str(len(half) if fault == "short" else len(body)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(half)
+        self.wfile.flush()
+        self.close_connection = True
+        if fault == "reset":
+            # Closed with a reset rather than an orderly end.
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.connection.close()
+
 
 @contextlib.contextmanager
-def site_server(folder):
-    """The site's folder served on a free port of 127.0.0.1; yields its URL."""
+def site_server(folder, faults=None):
+    """The site's folder served on a free port of 127.0.0.1; yields its URL.
+    `faults` maps a file's path in the site to one of FAULTS, for as long as
+    it holds it."""
     handler = functools.partial(QuietHandler, directory=folder)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server = _Server(("127.0.0.1", 0), handler)
+    server.faults = {} if faults is None else faults
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()
     try:
@@ -330,12 +370,12 @@ class Checks:
         raise SystemExit(1 if failed else 0)
 
 
-def run_steps(name, site, steps):
+def run_steps(name, site, steps, faults=None):
     """Runs each step(checks, page) in turn on one page of the site, in
     Chromium on the test's clock, then ends with the checks' verdict."""
     checks = Checks(name)
     started = time.time()
-    with site_server(site) as url, chromium() as driver:
+    with site_server(site, faults) as url, chromium() as driver:
         fake_clock(driver)
         page = Page(driver, url)
         for step in steps:

@@ -6,6 +6,7 @@ import { keepOffline, wireControls } from './app.mjs';
 import { VirtualClock } from './clock.mjs';
 import { Handset } from './handset.mjs';
 import { routePointer } from './input.mjs';
+import { RELOAD, filesNotWhole } from './loads.mjs';
 import { Replay, readAddress } from './replay.mjs';
 
 const $ = (id) => document.getElementById(id);
@@ -119,6 +120,19 @@ class RacePlay {
   }
 }
 
+// The text of one of the site's files, or null when it did not arrive (the
+// console says why).
+async function fetched(path) {
+  try {
+    const response = await fetch(path);
+    if (response.ok) return await response.text();
+    console.error(`${path}: ${response.status} ${response.statusText}`);
+  } catch (error) {
+    console.error(error);
+  }
+  return null;
+}
+
 function offerReplay(script) {
   const link = $('replay-link');
   link.href = `#replay=${encodeURIComponent(script)}`;
@@ -167,14 +181,8 @@ async function main() {
   window.addEventListener('hashchange', () => location.reload());
   if (await keepOffline()) return;
   wireControls(document);
-  let kestrel;
-  try {
-    kestrel = await loadKestrel();
-  } catch (error) {
-    status('The game could not be loaded.');
-    showMessage(String(error));
-    return;
-  }
+  // A module that fails to load or start is the page's first script's to tell.
+  const kestrel = await loadKestrel();
   const address = readAddress(window.location, kestrel.layout);
   for (const note of address.notes) showMessage(note);
 
@@ -187,19 +195,13 @@ async function main() {
       showMessage(address.replay.error);
       return;
     }
-    if (address.replay.fetch) {
-      const response = await fetch(address.replay.fetch);
-      text = response.ok ? await response.text() : '';
-      if (!response.ok) {
-        status('Nothing to replay.');
-        showMessage(`${address.replay.fetch}: ${response.status} ${response.statusText}`);
-        return;
-      }
-    }
-    const parsed = kestrel.parseScript(text, { name });
-    if (!parsed.ok) {
+    if (address.replay.fetch) text = await fetched(address.replay.fetch);
+    const parsed = text === null ? null : kestrel.parseScript(text, { name });
+    if (!parsed?.ok) {
       status('Nothing to replay.');
-      showMessage(parsed.error);
+      // The site's own script fails to parse only when cut short.
+      if (address.replay.fetch && parsed) console.error(parsed.error);
+      showMessage(address.replay.fetch ? `The fastest race did not arrive whole. ${RELOAD}` : parsed.error);
       return;
     }
     replay = new Replay(parsed);
@@ -212,6 +214,7 @@ async function main() {
     scale = placeHandset(address.scale, kestrel.layout);
   });
   await handset.placeText();
+  for (const sentence of await filesNotWhole(document)) showMessage(sentence);
 
   const play = new RacePlay(kestrel, handset, replay);
   // A replay takes no clicks, as racesim's window does not; its About
@@ -261,4 +264,4 @@ function wireAbout() {
   });
 }
 
-main();
+await main();
