@@ -14,6 +14,7 @@ import contextlib
 import functools
 import http.server
 import os
+import re
 import shutil
 import socket
 import struct
@@ -82,6 +83,22 @@ FAKE_CLOCK = r"""
 """
 
 
+# Every breach of the page's Content-Security-Policy, kept from before any of
+# its scripts run: what was refused and where.
+WATCH_POLICY = r"""
+window.kestrelViolations = [];
+document.addEventListener('securitypolicyviolation', (event) => {
+  kestrelViolations.push(`${event.effectiveDirective} refused ${event.blockedURI || 'inline'} at ${event.sourceFile}:${event.lineNumber}`);
+}, true);
+"""
+
+
+def page_policy(folder):
+    """The policy the site's page states in its <meta>."""
+    with open(os.path.join(folder, "index.html"), encoding="utf-8") as f:
+        return re.search(r'http-equiv="Content-Security-Policy" content="([^"]*)"', f.read()).group(1)
+
+
 # The ways a file may fail to arrive, as a server or a network fails it:
 # not there; cut short with its length told as that; cut short of the length
 # told; the connection reset in the middle of it.
@@ -103,6 +120,8 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         # Every load a fresh fetch: a file that failed or was served whole
         # before is not taken from the browser's cache.
         self.send_header("Cache-Control", "no-store")
+        for name, value in self.server.headers.items():
+            self.send_header(name, value)
         super().end_headers()
 
     def do_GET(self):
@@ -133,10 +152,12 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 def site_server(folder, faults=None):
     """The site's folder served on a free port of 127.0.0.1; yields its URL.
     `faults` maps a file's path in the site to one of FAULTS, for as long as
-    it holds it."""
+    it holds it. Every response carries the page's policy as a header too,
+    as a server of the site may send it."""
     handler = functools.partial(QuietHandler, directory=folder)
     server = _Server(("127.0.0.1", 0), handler)
     server.faults = {} if faults is None else faults
+    server.headers = {"Content-Security-Policy": page_policy(folder)}
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()
     try:
@@ -242,8 +263,16 @@ def chromium(width=1280, height=800):
 
 
 def fake_clock(driver):
-    """Every page loaded from now on runs on the test's clock."""
-    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FAKE_CLOCK})
+    """Every page loaded from now on runs on the test's clock, its breaches
+    of the policy kept."""
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": WATCH_POLICY + FAKE_CLOCK})
+    driver.kestrel_violations = []
+
+
+def keep_violations(driver):
+    """The breaches of the policy on the page shown, kept before it goes."""
+    found = driver.execute_script("const v = window.kestrelViolations ?? []; window.kestrelViolations = []; return v")
+    driver.kestrel_violations = getattr(driver, "kestrel_violations", []) + found
 
 
 def console_errors(driver):
@@ -284,6 +313,7 @@ class Page:
         # A new document each time, even for an address that differs only in
         # its hash: the site's folder by two names in turn.
         self.loads = getattr(self, "loads", 0) + 1
+        keep_violations(d)
         d.get(self.url + ("index.html" if self.loads % 2 else "") + address)
         wait_ready(d)
 
@@ -363,6 +393,9 @@ class Checks:
     def no_console_errors(self, driver, when):
         errors = console_errors(driver)
         self.check(not errors, f"console errors {when}: {errors[:3]}")
+        keep_violations(driver)
+        self.check(not driver.kestrel_violations, f"breaches of the page's policy {when}: {driver.kestrel_violations[:3]}")
+        driver.kestrel_violations = []
 
     def finish(self):
         failed = len(self.failures)
@@ -372,7 +405,8 @@ class Checks:
 
 def run_steps(name, site, steps, faults=None):
     """Runs each step(checks, page) in turn on one page of the site, in
-    Chromium on the test's clock, then ends with the checks' verdict."""
+    Chromium on the test's clock, then ends with the checks' verdict. A
+    step's end sees no breach of the page's policy."""
     checks = Checks(name)
     started = time.time()
     with site_server(site, faults) as url, chromium() as driver:
@@ -380,5 +414,8 @@ def run_steps(name, site, steps, faults=None):
         page = Page(driver, url)
         for step in steps:
             step(checks, page)
+            keep_violations(driver)
+            checks.equal(driver.kestrel_violations, [], f"breaches of the page's policy in {step.__name__}")
+            driver.kestrel_violations = []
     print(f"{name}: in {time.time() - started:.1f} s")
     checks.finish()
