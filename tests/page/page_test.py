@@ -106,6 +106,12 @@ def address_checks(checks, page, racesim):
     many = "".join(f"{n} key 5\n" for n in range(5000)) + "6000 end\n"
     page.open("#replay=" + urllib.parse.quote(many, safe=""))
     checks.equal(page.message(), "racesim: replay:4097: more than 4096 actions", "the page's message for too many actions")
+    # A message as long as its link is cut to a readable length, its line kept.
+    long_action = "10 key 5\n20 honk" + "x" * 60000 + "\n100 end\n"
+    page.open("#replay=" + urllib.parse.quote(long_action, safe=""))
+    shown = page.message() or ""
+    checks.check(len(shown) <= 200 and shown.startswith("racesim: replay:2: unknown action 'honkxxx") and shown.endswith("…"),
+                 f"the page's message for a long action: {len(shown)} characters, {shown[:60]!r}")
     late = "0 key 5\n600001 end\n"
     page.open("#replay=" + urllib.parse.quote(late, safe=""))
     checks.equal(page.message(), "racesim: replay:2: time 600001 is past 600000 ms", "the page's message for a late end")

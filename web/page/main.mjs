@@ -7,6 +7,7 @@ import { VirtualClock } from './clock.mjs';
 import { Handset } from './handset.mjs';
 import { routePointer } from './input.mjs';
 import { RELOAD, filesNotWhole } from './loads.mjs';
+import { clip, scriptMessage } from './message.mjs';
 import { Replay, readAddress } from './replay.mjs';
 
 const $ = (id) => document.getElementById(id);
@@ -141,10 +142,11 @@ function offerReplay(script) {
   $('after-race').hidden = false;
 }
 
-// A line more of what the page has to say, as text.
+// A line more of what the page has to say, as text of a readable length.
 function showMessage(text) {
   const message = $('message');
-  message.textContent = message.hidden ? text : `${message.textContent}\n${text}`;
+  const line = clip(text);
+  message.textContent = message.hidden ? line : `${message.textContent}\n${line}`;
   message.hidden = false;
 }
 
@@ -201,7 +203,7 @@ async function main() {
       status('Nothing to replay.');
       // The site's own script fails to parse only when cut short.
       if (address.replay.fetch && parsed) console.error(parsed.error);
-      showMessage(address.replay.fetch ? `The fastest race did not arrive whole. ${RELOAD}` : parsed.error);
+      showMessage(address.replay.fetch ? `The fastest race did not arrive whole. ${RELOAD}` : scriptMessage(name, parsed));
       return;
     }
     replay = new Replay(parsed);
