@@ -136,7 +136,7 @@ class Race:
 
 
 def mouse_checks(checks, page, racesim):
-    page.open()
+    page.open("?rows")
     pointer, race = Pointer(page), Race(page)
     page.run(100)
     lit_hidden = lambda key: page.js("return document.getElementById(arguments[0]).hidden", LIT[key])
@@ -299,11 +299,11 @@ def race_to_the_finish(checks, page, racesim, touch=False):
     """A whole race by the mouse in a desktop's window, or by taps on a phone."""
     pointer = Pointer(page)
     if touch:
-        page.open(width=360, height=640, mobile=True)
+        page.open("?rows", width=360, height=640, mobile=True)
         click = lambda x, y: pointer.fingers([("move", x, y), ("down",), ("up",)])
         how = "tapped"
     else:
-        page.open()
+        page.open("?rows")
         click = pointer.click
         how = "clicked"
     page.run(200)
@@ -349,7 +349,7 @@ def race_to_the_finish(checks, page, racesim, touch=False):
     checks.equal(races.csv_rows(native)[-1]["Label1"], d["finishTime"], "racesim's time for the race linked")
 
     # The link replays it in the page.
-    page.open(link)
+    page.open("?rows" + link)
     page.js("while (!kestrelPage.play.over) testClock.frame(testClock.now + 100)")
     checks.equal(page.display()["finishTime"], d["finishTime"], "the replayed race's time")
     replayed = page.js("return kestrelPage.kestrel.csvHeader + '\\n' + kestrelPage.kestrel.takeRows()")
@@ -359,7 +359,7 @@ def race_to_the_finish(checks, page, racesim, touch=False):
 
 
 def touch_checks(checks, page, racesim):
-    page.open(width=360, height=640, mobile=True)
+    page.open("?rows", width=360, height=640, mobile=True)
     pointer, race = Pointer(page), Race(page)
     left, top, width, height = page.handset_box()
     client = page.layout()["windows"]["Form1"]

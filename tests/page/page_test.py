@@ -122,6 +122,15 @@ def address_checks(checks, page, racesim):
     checks.check("'<script>'" in message, f"the query's unknown name: {message!r}")
     checks.equal(page.js("return document.querySelectorAll('#message *, script:not([src]), b#loud').length"), 0, "markup from the address")
     checks.check(page.js("return window.kestrelPage.play.replay === null"), "an unknown hash did not give a race to play")
+    # The game's rows are kept only when the address asks: a page left open
+    # would fill the module with them.
+    for address, kept in [("", False), ("?rows", True), ("?rows=1", False)]:
+        page.open(address)
+        Pointer(page).click(*page.key_centre(5))
+        page.run(5000)
+        rows = page.js("return kestrelPage.kestrel.takeRows()")
+        checks.equal(rows != "", kept, f"rows kept at {address or 'the plain address'}")
+    checks.equal(page.message(), "rows takes no value.", "the page's word for a rows with a value")
     page.open("?" + "x" * 300)
     checks.check("longer than 256" in (page.message() or ""), "a long query is not refused")
 

@@ -18,8 +18,9 @@ const status = (text) => {
 // The race on the page. A frame runs the game up to the present, within
 // the clock's bound, and shows what a display refresh of the window would.
 class RacePlay {
-  constructor(kestrel, handset, replay) {
+  constructor(kestrel, handset, replay, rows) {
     this.kestrel = kestrel;
+    this.rows = rows;
     this.handset = handset;
     this.replay = replay;
     this.clock = null;
@@ -36,8 +37,9 @@ class RacePlay {
 
   start(t) {
     // The program's start: FormCreate, every timer from millisecond 0. The
-    // rows are kept for the curious and the tests, within the module's bound.
-    this.kestrel.newGame({ recordRows: true });
+    // rows are kept only when the address asks: a page left open would
+    // otherwise fill the module's memory with rows nobody takes.
+    this.kestrel.newGame({ recordRows: this.rows });
     this.clock = new VirtualClock(t);
     this.tick(t);
   }
@@ -218,7 +220,7 @@ async function main() {
   await handset.placeText();
   for (const sentence of await filesNotWhole(document)) showMessage(sentence);
 
-  const play = new RacePlay(kestrel, handset, replay);
+  const play = new RacePlay(kestrel, handset, replay, address.rows);
   // A replay takes no clicks, as racesim's window does not; its About
   // button still opens the About window.
   for (const control of $('handset').children) control.inert = replay !== null && control.id !== 'Button1';
