@@ -244,6 +244,8 @@ async function main() {
 
   status(replay ? `Replaying ${address.replay.name === 'replay' ? 'a race' : 'the fastest race'}.` : 'Ready: key 5 starts the countdown.');
   play.start(performance.now());
+  // Without the style sheet the page's word for a slow start would show.
+  $('slow').remove();
   document.documentElement.dataset.ready = 'true';
 }
 
