@@ -94,9 +94,10 @@ document.addEventListener('securitypolicyviolation', (event) => {
 
 
 def page_policy(folder):
-    """The policy the site's page states in its <meta>."""
+    """The policy the site's page states in its <meta>, or None."""
     with open(os.path.join(folder, "index.html"), encoding="utf-8") as f:
-        return re.search(r'http-equiv="Content-Security-Policy" content="([^"]*)"', f.read()).group(1)
+        found = re.search(r'http-equiv="Content-Security-Policy" content="([^"]*)"', f.read())
+    return found and found.group(1)
 
 
 # The ways a file may fail to arrive, as a server or a network fails it:
@@ -157,7 +158,8 @@ def site_server(folder, faults=None):
     handler = functools.partial(QuietHandler, directory=folder)
     server = _Server(("127.0.0.1", 0), handler)
     server.faults = {} if faults is None else faults
-    server.headers = {"Content-Security-Policy": page_policy(folder)}
+    policy = page_policy(folder)
+    server.headers = {"Content-Security-Policy": policy} if policy else {}
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()
     try:

@@ -25,8 +25,14 @@ ABOUT_TEXTS = {
 }
 
 
+# The page's Content-Security-Policy: its own files only, nothing inline.
+POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; object-src 'none'; base-uri 'none'; form-action 'none'"
+
+
 def about_checks(checks, page, forum):
     page.open()
+    policy = page.js("const m = document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]'); return m && m.content")
+    checks.equal(policy, POLICY, "the page's policy")
     pointer = Pointer(page)
     shown = lambda: page.js("return !document.getElementById('Form2').hidden")
     checks.check(not shown(), "the About window shows at the start")
