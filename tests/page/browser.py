@@ -322,6 +322,10 @@ class Page:
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
 
+    def js_async(self, script, *args):
+        self.driver.set_script_timeout(60)
+        return self.driver.execute_async_script(script, *args)
+
     def frame(self, t):
         self.js("testClock.frame(arguments[0])", t)
 

@@ -163,6 +163,9 @@ def font_checks(checks, page):
     faces = page.js("return [...document.fonts].map((f) => [f.family.replace(/\"/g, ''), f.weight, f.status])")
     checks.equal(sorted(faces), [["Kestrel Heavy", "900", "loaded"], ["Kestrel Sans", "bold", "loaded"],
                                  ["Kestrel Sans", "normal", "loaded"]], "the page's fonts")
+    font, differ, first = page.js_async(CLOCK_WIDTHS)
+    checks.check("Kestrel Sans" in font, f"the clock's font: {font}")
+    checks.equal([differ, first], [0, []], "race clocks whose kept width is not the canvas's")
 
 
 # Each control's box inside its container's client area, its font and its
@@ -225,6 +228,26 @@ def control_checks(checks, page):
         if control["colour"]:
             checks.equal(shown["colour"], rgb(control["colour"]), f"{what}'s colour")
     checks.no_console_errors(page.driver, "with the controls placed")
+
+
+# Every race clock of the first five minutes, measured both ways in the
+# clock's own font: the widths kept from characters and pairs, and the
+# canvas's measure of each text.
+CLOCK_WIDTHS = """
+const done = arguments[arguments.length - 1];
+import('./page/widths.mjs').then(({ TextWidths }) => {
+  const context = document.createElement('canvas').getContext('2d');
+  context.font = getComputedStyle(document.querySelector('#Label1 > span')).font;
+  const widths = new TextWidths(context);
+  const differ = [];
+  for (let s = 0; s < 300; ++s)
+    for (let c = 0; c < 100; ++c) {
+      const text = `${s}:${c}`;
+      if (widths.of(text) !== context.measureText(text).width) differ.push(text);
+    }
+  done([context.font, differ.length, differ.slice(0, 5)]);
+});
+"""
 
 
 def layout_checks(checks, page):
