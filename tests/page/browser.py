@@ -121,8 +121,11 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         # Every load a fresh fetch: a file that failed or was served whole
         # before is not taken from the browser's cache.
         self.send_header("Cache-Control", "no-store")
-        for name, value in self.server.headers.items():
-            self.send_header(name, value)
+        # The page's policy as a header too, as a server of the site may
+        # send it.
+        policy = page_policy(self.directory)
+        if policy:
+            self.send_header("Content-Security-Policy", policy)
         super().end_headers()
 
     def do_GET(self):
@@ -153,13 +156,10 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 def site_server(folder, faults=None):
     """The site's folder served on a free port of 127.0.0.1; yields its URL.
     `faults` maps a file's path in the site to one of FAULTS, for as long as
-    it holds it. Every response carries the page's policy as a header too,
-    as a server of the site may send it."""
+    it holds it."""
     handler = functools.partial(QuietHandler, directory=folder)
     server = _Server(("127.0.0.1", 0), handler)
     server.faults = {} if faults is None else faults
-    policy = page_policy(folder)
-    server.headers = {"Content-Security-Policy": policy} if policy else {}
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()
     try:
