@@ -171,7 +171,7 @@ def controls_checks(checks, page):
 
 def about_checks(checks, page, racesim, fastest):
     # During a replay the keys take nothing, the About button opens the window.
-    page.open("#fastest")
+    page.open("?rows#fastest")
     page.run(3000)
     press(page, "#Image11")
     page.run(3300)
@@ -236,7 +236,7 @@ def offline_checks(checks, page, server, racesim, fastest):
     checks.equal(gone, "failed", "a file of no build with the server gone")
     page.driver.get_log("browser")  # that failure is the one expected
     race_to_the_finish(checks, page, racesim)
-    page.open("#fastest")
+    page.open("?rows#fastest")
     page.js("while (!kestrelPage.play.over) testClock.frame(testClock.now + 200)")
     checks.equal(page.display()["Label1"], FASTEST_TIME, "the fastest race offline")
     _, native, _ = races.racesim(racesim, fastest, "fastest_race.script")

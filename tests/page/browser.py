@@ -14,12 +14,15 @@ import contextlib
 import functools
 import http.server
 import os
+import re
 import shutil
 import socket
+import struct
 import sys
 import tempfile
 import threading
 import time
+import urllib.parse
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
@@ -80,6 +83,29 @@ FAKE_CLOCK = r"""
 """
 
 
+# Every breach of the page's Content-Security-Policy, kept from before any of
+# its scripts run: what was refused and where.
+WATCH_POLICY = r"""
+window.kestrelViolations = [];
+document.addEventListener('securitypolicyviolation', (event) => {
+  kestrelViolations.push(`${event.effectiveDirective} refused ${event.blockedURI || 'inline'} at ${event.sourceFile}:${event.lineNumber}`);
+}, true);
+"""
+
+
+def page_policy(folder):
+    """The policy the site's page states in its <meta>, or None."""
+    with open(os.path.join(folder, "index.html"), encoding="utf-8") as f:
+        found = re.search(r'http-equiv="Content-Security-Policy" content="([^"]*)"', f.read())
+    return found and found.group(1)
+
+
+# The ways a file may fail to arrive, as a server or a network fails it:
+# not there; cut short with its length told as that; cut short of the length
+# told; the connection reset in the middle of it.
+FAULTS = ("missing", "short", "short of its length", "reset")
+
+
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {
         **http.server.SimpleHTTPRequestHandler.extensions_map,
@@ -91,12 +117,49 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass
 
+    def end_headers(self):
+        # Every load a fresh fetch: a file that failed or was served whole
+        # before is not taken from the browser's cache.
+        self.send_header("Cache-Control", "no-store")
+        # The page's policy as a header too, as a server of the site may
+        # send it.
+        policy = page_policy(self.directory)
+        if policy:
+            self.send_header("Content-Security-Policy", policy)
+        super().end_headers()
+
+    def do_GET(self):
+        name = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path).lstrip("/")
+        fault = getattr(self.server, "faults", {}).get(name)
+        if fault is None:
+            return super().do_GET()
+        if fault == "missing":
+            return self.send_error(404)
+        with open(os.path.join(self.directory, name), "rb") as f:
+            body = f.read()
+        half = body[: len(body) // 2]
+        self.send_response(200)
+        self.send_header("Content-Type", self.guess_type(name))
+        self.send_header("Content-Length", str(len(half) if fault == "short" else len(body)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        self.wfile.write(half)
+        self.wfile.flush()
+        self.close_connection = True
+        if fault == "reset":
+            # Closed with a reset rather than an orderly end.
+            self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            self.connection.close()
+
 
 @contextlib.contextmanager
-def site_server(folder):
-    """The site's folder served on a free port of 127.0.0.1; yields its URL."""
+def site_server(folder, faults=None):
+    """The site's folder served on a free port of 127.0.0.1; yields its URL.
+    `faults` maps a file's path in the site to one of FAULTS, for as long as
+    it holds it."""
     handler = functools.partial(QuietHandler, directory=folder)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server = _Server(("127.0.0.1", 0), handler)
+    server.faults = {} if faults is None else faults
     thread = threading.Thread(target=server.serve_forever, daemon=True)
     thread.start()
     try:
@@ -202,8 +265,16 @@ def chromium(width=1280, height=800):
 
 
 def fake_clock(driver):
-    """Every page loaded from now on runs on the test's clock."""
-    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": FAKE_CLOCK})
+    """Every page loaded from now on runs on the test's clock, its breaches
+    of the policy kept."""
+    driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": WATCH_POLICY + FAKE_CLOCK})
+    driver.kestrel_violations = []
+
+
+def keep_violations(driver):
+    """The breaches of the policy on the page shown, kept before it goes."""
+    found = driver.execute_script("const v = window.kestrelViolations ?? []; window.kestrelViolations = []; return v")
+    driver.kestrel_violations = getattr(driver, "kestrel_violations", []) + found
 
 
 def console_errors(driver):
@@ -244,11 +315,16 @@ class Page:
         # A new document each time, even for an address that differs only in
         # its hash: the site's folder by two names in turn.
         self.loads = getattr(self, "loads", 0) + 1
+        keep_violations(d)
         d.get(self.url + ("index.html" if self.loads % 2 else "") + address)
         wait_ready(d)
 
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
+
+    def js_async(self, script, *args):
+        self.driver.set_script_timeout(60)
+        return self.driver.execute_async_script(script, *args)
 
     def frame(self, t):
         self.js("testClock.frame(arguments[0])", t)
@@ -323,6 +399,9 @@ class Checks:
     def no_console_errors(self, driver, when):
         errors = console_errors(driver)
         self.check(not errors, f"console errors {when}: {errors[:3]}")
+        keep_violations(driver)
+        self.check(not driver.kestrel_violations, f"breaches of the page's policy {when}: {driver.kestrel_violations[:3]}")
+        driver.kestrel_violations = []
 
     def finish(self):
         failed = len(self.failures)
@@ -330,15 +409,19 @@ class Checks:
         raise SystemExit(1 if failed else 0)
 
 
-def run_steps(name, site, steps):
+def run_steps(name, site, steps, faults=None):
     """Runs each step(checks, page) in turn on one page of the site, in
-    Chromium on the test's clock, then ends with the checks' verdict."""
+    Chromium on the test's clock, then ends with the checks' verdict. A
+    step's end sees no breach of the page's policy."""
     checks = Checks(name)
     started = time.time()
-    with site_server(site) as url, chromium() as driver:
+    with site_server(site, faults) as url, chromium() as driver:
         fake_clock(driver)
         page = Page(driver, url)
         for step in steps:
             step(checks, page)
+            keep_violations(driver)
+            checks.equal(driver.kestrel_violations, [], f"breaches of the page's policy in {step.__name__}")
+            driver.kestrel_violations = []
     print(f"{name}: in {time.time() - started:.1f} s")
     checks.finish()

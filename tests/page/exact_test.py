@@ -76,7 +76,7 @@ def main():
             status, native, error = natives[n].result()
             if not checks.check(status == 0, f"{name}: racesim failed: {error.strip()}"):
                 continue
-            page.open("#replay=" + urllib.parse.quote(text, safe=""))
+            page.open("?rows#replay=" + urllib.parse.quote(text, safe=""))
             if not checks.equal(page.message(), None, f"{name}: the page's message"):
                 continue
             played = page.js(PLAY, options.seed * 1000 + n, 100000)

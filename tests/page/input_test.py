@@ -18,7 +18,9 @@ the page's own rows.
 
 import argparse
 import os
+import shutil
 import sys
+import tempfile
 import time
 import urllib.parse
 
@@ -50,6 +52,22 @@ while (testClock.now < t) {
 }
 return testClock.now;
 """
+
+
+def saved_script(page):
+    """The file the page's link saves, as the browser downloads it: the page's
+    policy lets no script of it read its own file back."""
+    folder = tempfile.mkdtemp(prefix="kestrel-download-")
+    try:
+        page.driver.execute_cdp_cmd("Browser.setDownloadBehavior", {"behavior": "allow", "downloadPath": folder})
+        page.js("document.getElementById('script-link').click()")
+        path = os.path.join(folder, "race.script")
+        deadline = time.time() + 10
+        while not os.path.exists(path) and time.time() < deadline:
+            time.sleep(0.05)
+        return open(path, encoding="utf-8").read() if os.path.exists(path) else None
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 class Pointer:
@@ -118,7 +136,7 @@ class Race:
 
 
 def mouse_checks(checks, page, racesim):
-    page.open()
+    page.open("?rows")
     pointer, race = Pointer(page), Race(page)
     page.run(100)
     lit_hidden = lambda key: page.js("return document.getElementById(arguments[0]).hidden", LIT[key])
@@ -281,11 +299,11 @@ def race_to_the_finish(checks, page, racesim, touch=False):
     """A whole race by the mouse in a desktop's window, or by taps on a phone."""
     pointer = Pointer(page)
     if touch:
-        page.open(width=360, height=640, mobile=True)
+        page.open("?rows", width=360, height=640, mobile=True)
         click = lambda x, y: pointer.fingers([("move", x, y), ("down",), ("up",)])
         how = "tapped"
     else:
-        page.open()
+        page.open("?rows")
         click = pointer.click
         how = "clicked"
     page.run(200)
@@ -322,8 +340,8 @@ def race_to_the_finish(checks, page, racesim, touch=False):
         return
     link, blob, download = offered
     script = urllib.parse.unquote(link[len("#replay=") :]) if link.startswith("#replay=") else ""
-    saved = page.driver.execute_async_script("fetch(arguments[0]).then((r) => r.text()).then(arguments[1])", blob)
-    checks.equal(saved, script, "the script saved and the one linked")
+    checks.check(blob.startswith("blob:"), f"the saved script's link: {blob}")
+    checks.equal(saved_script(page), script, "the script saved and the one linked")
     checks.equal(download, "race.script", "the saved script's name")
     status, native, error = races.racesim(racesim, script, "finish.script")
     page_rows = page.js("return kestrelPage.kestrel.csvHeader + '\\n' + kestrelPage.kestrel.takeRows()")
@@ -331,7 +349,7 @@ def race_to_the_finish(checks, page, racesim, touch=False):
     checks.equal(races.csv_rows(native)[-1]["Label1"], d["finishTime"], "racesim's time for the race linked")
 
     # The link replays it in the page.
-    page.open(link)
+    page.open("?rows" + link)
     page.js("while (!kestrelPage.play.over) testClock.frame(testClock.now + 100)")
     checks.equal(page.display()["finishTime"], d["finishTime"], "the replayed race's time")
     replayed = page.js("return kestrelPage.kestrel.csvHeader + '\\n' + kestrelPage.kestrel.takeRows()")
@@ -341,7 +359,7 @@ def race_to_the_finish(checks, page, racesim, touch=False):
 
 
 def touch_checks(checks, page, racesim):
-    page.open(width=360, height=640, mobile=True)
+    page.open("?rows", width=360, height=640, mobile=True)
     pointer, race = Pointer(page), Race(page)
     left, top, width, height = page.handset_box()
     client = page.layout()["windows"]["Form1"]

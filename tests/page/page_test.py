@@ -25,8 +25,14 @@ ABOUT_TEXTS = {
 }
 
 
+# The page's Content-Security-Policy: its own files only, nothing inline.
+POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; object-src 'none'; base-uri 'none'; form-action 'none'"
+
+
 def about_checks(checks, page, forum):
     page.open()
+    policy = page.js("const m = document.querySelector('meta[http-equiv=\"Content-Security-Policy\"]'); return m && m.content")
+    checks.equal(policy, POLICY, "the page's policy")
     pointer = Pointer(page)
     shown = lambda: page.js("return !document.getElementById('Form2').hidden")
     checks.check(not shown(), "the About window shows at the start")
@@ -106,6 +112,12 @@ def address_checks(checks, page, racesim):
     many = "".join(f"{n} key 5\n" for n in range(5000)) + "6000 end\n"
     page.open("#replay=" + urllib.parse.quote(many, safe=""))
     checks.equal(page.message(), "racesim: replay:4097: more than 4096 actions", "the page's message for too many actions")
+    # A message as long as its link is cut to a readable length, its line kept.
+    long_action = "10 key 5\n20 honk" + "x" * 60000 + "\n100 end\n"
+    page.open("#replay=" + urllib.parse.quote(long_action, safe=""))
+    shown = page.message() or ""
+    checks.check(len(shown) <= 200 and shown.startswith("racesim: replay:2: unknown action 'honkxxx") and shown.endswith("…"),
+                 f"the page's message for a long action: {len(shown)} characters, {shown[:60]!r}")
     late = "0 key 5\n600001 end\n"
     page.open("#replay=" + urllib.parse.quote(late, safe=""))
     checks.equal(page.message(), "racesim: replay:2: time 600001 is past 600000 ms", "the page's message for a late end")
@@ -116,6 +128,15 @@ def address_checks(checks, page, racesim):
     checks.check("'<script>'" in message, f"the query's unknown name: {message!r}")
     checks.equal(page.js("return document.querySelectorAll('#message *, script:not([src]), b#loud').length"), 0, "markup from the address")
     checks.check(page.js("return window.kestrelPage.play.replay === null"), "an unknown hash did not give a race to play")
+    # The game's rows are kept only when the address asks: a page left open
+    # would fill the module with them.
+    for address, kept in [("", False), ("?rows", True), ("?rows=1", False)]:
+        page.open(address)
+        Pointer(page).click(*page.key_centre(5))
+        page.run(5000)
+        rows = page.js("return kestrelPage.kestrel.takeRows()")
+        checks.equal(rows != "", kept, f"rows kept at {address or 'the plain address'}")
+    checks.equal(page.message(), "rows takes no value.", "the page's word for a rows with a value")
     page.open("?" + "x" * 300)
     checks.check("longer than 256" in (page.message() or ""), "a long query is not refused")
 
@@ -142,6 +163,9 @@ def font_checks(checks, page):
     faces = page.js("return [...document.fonts].map((f) => [f.family.replace(/\"/g, ''), f.weight, f.status])")
     checks.equal(sorted(faces), [["Kestrel Heavy", "900", "loaded"], ["Kestrel Sans", "bold", "loaded"],
                                  ["Kestrel Sans", "normal", "loaded"]], "the page's fonts")
+    font, differ, first = page.js_async(CLOCK_WIDTHS)
+    checks.check("Kestrel Sans" in font, f"the clock's font: {font}")
+    checks.equal([differ, first], [0, []], "race clocks whose kept width is not the canvas's")
 
 
 # Each control's box inside its container's client area, its font and its
@@ -204,6 +228,26 @@ def control_checks(checks, page):
         if control["colour"]:
             checks.equal(shown["colour"], rgb(control["colour"]), f"{what}'s colour")
     checks.no_console_errors(page.driver, "with the controls placed")
+
+
+# Every race clock of the first five minutes, measured both ways in the
+# clock's own font: the widths kept from characters and pairs, and the
+# canvas's measure of each text.
+CLOCK_WIDTHS = """
+const done = arguments[arguments.length - 1];
+import('./page/widths.mjs').then(({ TextWidths }) => {
+  const context = document.createElement('canvas').getContext('2d');
+  context.font = getComputedStyle(document.querySelector('#Label1 > span')).font;
+  const widths = new TextWidths(context);
+  const differ = [];
+  for (let s = 0; s < 300; ++s)
+    for (let c = 0; c < 100; ++c) {
+      const text = `${s}:${c}`;
+      if (widths.of(text) !== context.measureText(text).width) differ.push(text);
+    }
+  done([context.font, differ.length, differ.slice(0, 5)]);
+});
+"""
 
 
 def layout_checks(checks, page):

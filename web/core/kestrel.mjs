@@ -203,8 +203,10 @@ export class Kestrel {
   }
 }
 
-// A script's name, as the module is given it, and whether it may snap.
+// A script's name, as the module is given it, and whether it may snap. A
+// lone surrogate becomes U+FFFD, as TextEncoder makes it: the module's own
+// string copy would join it with the next unit into another character.
 function scriptSettings(settings) {
   const { name = 'script', snaps = false } = options(settings, 'the script\'s settings');
-  return [text(name, 'the script\'s name').slice(0, 200), flag(snaps, 'snaps') ? 1 : 0];
+  return [text(name, 'the script\'s name').slice(0, 200).toWellFormed(), flag(snaps, 'snaps') ? 1 : 0];
 }

@@ -1,6 +1,8 @@
 // The handset as the window shows it: every control of ui/form1.cpp, written
 // from the game's display after each frame, only where something changed.
 
+import { TextWidths } from './widths.mjs';
+
 // Each face's ascent in ems, from its font's own tables: Liberation Sans
 // stands in for "MS Sans Serif" and Arial, Inter Black for "Arial Black"
 // (ui/fonts.h). A label's baseline lies below the top of its cell by the
@@ -38,6 +40,7 @@ export class Handset {
     this.edit = byId('Edit4');
     this.shown = {};
     this.measure = document.createElement('canvas').getContext('2d');
+    this.widths = new TextWidths(this.measure);
     const [, , barWidth, barHeight] = this.controls.ProgressBar1.rect;
     this.barRows = barHeight - 2 * BAR_FRAME;
     this.chunkWidth = barWidth - 2 * (BAR_FRAME + CHUNK_MARGIN);
@@ -71,6 +74,7 @@ export class Handset {
     }
     // Label1's cell is fixed and its text centred in it, in whole pixels.
     this.measure.font = getComputedStyle(this.texts.Label1).font;
+    this.widths = new TextWidths(this.measure);
     this.shown.Label1 = undefined;
   }
 
@@ -108,7 +112,7 @@ export class Handset {
     if (id === 'Label1') {
       // Centred in its cell as the window centres it, in whole pixels;
       // measured apart from the page's layout, which it would hold up.
-      const width = Math.round(this.measure.measureText(value).width);
+      const width = Math.round(this.widths.of(value));
       span.style.left = `${Math.trunc((this.controls.Label1.rect[2] - width) / 2)}px`;
     }
   }

@@ -6,6 +6,8 @@ import { keepOffline, wireControls } from './app.mjs';
 import { VirtualClock } from './clock.mjs';
 import { Handset } from './handset.mjs';
 import { routePointer } from './input.mjs';
+import { RELOAD, filesNotWhole } from './loads.mjs';
+import { clip, scriptMessage } from './message.mjs';
 import { Replay, readAddress } from './replay.mjs';
 
 const $ = (id) => document.getElementById(id);
@@ -16,8 +18,9 @@ const status = (text) => {
 // The race on the page. A frame runs the game up to the present, within
 // the clock's bound, and shows what a display refresh of the window would.
 class RacePlay {
-  constructor(kestrel, handset, replay) {
+  constructor(kestrel, handset, replay, rows) {
     this.kestrel = kestrel;
+    this.rows = rows;
     this.handset = handset;
     this.replay = replay;
     this.clock = null;
@@ -34,8 +37,9 @@ class RacePlay {
 
   start(t) {
     // The program's start: FormCreate, every timer from millisecond 0. The
-    // rows are kept for the curious and the tests, within the module's bound.
-    this.kestrel.newGame({ recordRows: true });
+    // rows are kept only when the address asks: a page left open would
+    // otherwise fill the module's memory with rows nobody takes.
+    this.kestrel.newGame({ recordRows: this.rows });
     this.clock = new VirtualClock(t);
     this.tick(t);
   }
@@ -119,6 +123,19 @@ class RacePlay {
   }
 }
 
+// The text of one of the site's files, or null when it did not arrive (the
+// console says why).
+async function fetched(path) {
+  try {
+    const response = await fetch(path);
+    if (response.ok) return await response.text();
+    console.error(`${path}: ${response.status} ${response.statusText}`);
+  } catch (error) {
+    console.error(error);
+  }
+  return null;
+}
+
 function offerReplay(script) {
   const link = $('replay-link');
   link.href = `#replay=${encodeURIComponent(script)}`;
@@ -127,10 +144,11 @@ function offerReplay(script) {
   $('after-race').hidden = false;
 }
 
-// A line more of what the page has to say, as text.
+// A line more of what the page has to say, as text of a readable length.
 function showMessage(text) {
   const message = $('message');
-  message.textContent = message.hidden ? text : `${message.textContent}\n${text}`;
+  const line = clip(text);
+  message.textContent = message.hidden ? line : `${message.textContent}\n${line}`;
   message.hidden = false;
 }
 
@@ -167,14 +185,8 @@ async function main() {
   window.addEventListener('hashchange', () => location.reload());
   if (await keepOffline()) return;
   wireControls(document);
-  let kestrel;
-  try {
-    kestrel = await loadKestrel();
-  } catch (error) {
-    status('The game could not be loaded.');
-    showMessage(String(error));
-    return;
-  }
+  // A module that fails to load or start is the page's first script's to tell.
+  const kestrel = await loadKestrel();
   const address = readAddress(window.location, kestrel.layout);
   for (const note of address.notes) showMessage(note);
 
@@ -187,19 +199,13 @@ async function main() {
       showMessage(address.replay.error);
       return;
     }
-    if (address.replay.fetch) {
-      const response = await fetch(address.replay.fetch);
-      text = response.ok ? await response.text() : '';
-      if (!response.ok) {
-        status('Nothing to replay.');
-        showMessage(`${address.replay.fetch}: ${response.status} ${response.statusText}`);
-        return;
-      }
-    }
-    const parsed = kestrel.parseScript(text, { name });
-    if (!parsed.ok) {
+    if (address.replay.fetch) text = await fetched(address.replay.fetch);
+    const parsed = text === null ? null : kestrel.parseScript(text, { name });
+    if (!parsed?.ok) {
       status('Nothing to replay.');
-      showMessage(parsed.error);
+      // The site's own script fails to parse only when cut short.
+      if (address.replay.fetch && parsed) console.error(parsed.error);
+      showMessage(address.replay.fetch ? `The fastest race did not arrive whole. ${RELOAD}` : scriptMessage(name, parsed));
       return;
     }
     replay = new Replay(parsed);
@@ -212,8 +218,9 @@ async function main() {
     scale = placeHandset(address.scale, kestrel.layout);
   });
   await handset.placeText();
+  for (const sentence of await filesNotWhole(document)) showMessage(sentence);
 
-  const play = new RacePlay(kestrel, handset, replay);
+  const play = new RacePlay(kestrel, handset, replay, address.rows);
   // A replay takes no clicks, as racesim's window does not; its About
   // button still opens the About window.
   for (const control of $('handset').children) control.inert = replay !== null && control.id !== 'Button1';
@@ -237,6 +244,8 @@ async function main() {
 
   status(replay ? `Replaying ${address.replay.name === 'replay' ? 'a race' : 'the fastest race'}.` : 'Ready: key 5 starts the countdown.');
   play.start(performance.now());
+  // Without the style sheet the page's word for a slow start would show.
+  $('slow').remove();
   document.documentElement.dataset.ready = 'true';
 }
 
@@ -261,4 +270,4 @@ function wireAbout() {
   });
 }
 
-main();
+await main();

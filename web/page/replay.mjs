@@ -10,12 +10,14 @@
 export const MAX_QUERY_CHARS = 256;
 const MAX_SCALE = 16;
 
-// What the address asks for: { scale, replay, notes }. `replay` is null, or
-// { name, text } for a script in the hash, or { name, fetch } for the
-// fastest race; `notes` are things said about the address, as text.
+// What the address asks for: { scale, rows, replay, notes }. `rows`: the
+// game's rows are kept for takeRows. `replay` is null, or { name, text } for
+// a script in the hash, or { name, fetch } for the fastest race; `notes` are
+// things said about the address, as text.
 export function readAddress(location, limits) {
   const notes = [];
   let scale = null;
+  let rows = false;
   const query = location.search.slice(1);
   if (query.length > MAX_QUERY_CHARS) {
     notes.push(`The address's query is longer than ${MAX_QUERY_CHARS} characters and was not read.`);
@@ -23,6 +25,8 @@ export function readAddress(location, limits) {
     for (const [name, value] of new URLSearchParams(query)) {
       if (name === 'scale' && /^[0-9]{1,2}$/.test(value) && +value >= 1 && +value <= MAX_SCALE) scale = +value;
       else if (name === 'scale') notes.push(`scale takes a whole number from 1 to ${MAX_SCALE}.`);
+      else if (name === 'rows' && value === '') rows = true;
+      else if (name === 'rows') notes.push('rows takes no value.');
       else notes.push(`The address's '${clip(name, 40)}' means nothing here.`);
     }
   }
@@ -48,7 +52,7 @@ export function readAddress(location, limits) {
   } else if (hash) {
     notes.push(`The address's '#${clip(hash, 40)}' means nothing here.`);
   }
-  return { scale, replay, notes };
+  return { scale, rows, replay, notes };
 }
 
 function clip(text, length) {
