@@ -1,7 +1,5 @@
 #include "game/shown_frames.h"
 
-#include <algorithm>
-
 namespace Unit1 {
 
 void ShownFrames::Painted(Painter painter, const RoadFrame& frame) {
@@ -25,34 +23,6 @@ std::optional<RoadFrame> ShownFrames::Refresh() {
   if (!turn) return std::nullopt;
   turn->shown = refreshes_++;
   return turn->frame;
-}
-
-bool ShownKeys::Set(int index, bool lit) {
-  if (lit) {
-    dark_pending_[index] = false;
-    if (!shown_[index]) unshown_[index] = true;
-  } else if (shown_[index] && unshown_[index]) {
-    dark_pending_[index] = true;
-    return true;
-  }
-  return shown_[index] = lit;
-}
-
-std::array<bool, kKeyCount> ShownKeys::Refresh() {
-  std::array<bool, kKeyCount> darken{};
-  for (int k = 0; k < kKeyCount; ++k) {
-    if (dark_pending_[k] && !unshown_[k]) {
-      dark_pending_[k] = false;
-      shown_[k] = false;
-      darken[k] = true;
-    }
-    unshown_[k] = false;
-  }
-  return darken;
-}
-
-bool ShownKeys::DarkPending() const {
-  return std::find(dark_pending_.begin(), dark_pending_.end(), true) != dark_pending_.end();
 }
 
 }  // namespace Unit1

@@ -14,8 +14,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "race/keys.h"
-
 #include "game/display.h"
 #include "road/scene.h"
 
@@ -47,27 +45,6 @@ class ShownFrames {
   std::array<Slot, kPainterCount> slots_{};
   std::int64_t paints_ = 0;
   std::int64_t refreshes_ = 0;
-};
-
-// Which keys a display shows lit. A key lit and let go of between two
-// refreshes would never show: it stays lit until a refresh has shown it, and
-// darkens at the next.
-class ShownKeys {
- public:
-  // The game has key `index` (0 to 5) lit or not now; returns whether the
-  // display shows it lit.
-  bool Set(int index, bool lit);
-  // A display refresh: returns the keys that darken at it, those shown lit
-  // at the last refresh and let go of since.
-  std::array<bool, kKeyCount> Refresh();
-  // Whether a later refresh has a key to darken.
-  bool DarkPending() const;
-  const std::array<bool, kKeyCount>& Shown() const { return shown_; }
-
- private:
-  std::array<bool, kKeyCount> shown_{};
-  std::array<bool, kKeyCount> unshown_{};  // lit since the last refresh
-  std::array<bool, kKeyCount> dark_pending_{};
 };
 
 }  // namespace Unit1

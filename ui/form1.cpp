@@ -225,6 +225,7 @@ GraphicImage& TForm1::HotArea(int key) {
 }
 
 void TForm1::Show(const Display& display, Painter painter) {
+  refresh_.AfterEvent(display, painter);
   ShowText(Label1, true, display.Label1);
   ShowText(Label2, true, display.Label2);
   ShowText(Label5, false, display.Label5);
@@ -237,7 +238,7 @@ void TForm1::Show(const Display& display, Painter painter) {
   ShowVisible(Image3, display.Image3_Visible);
   ShowVisible(Image4, display.Image4_Visible);
   for (int key = 1; key <= kKeyCount; ++key) {
-    ShowLit(key, display.lit[key - 1]);
+    ShowVisible(LitPicture(key), refresh_.LitShown()[key - 1]);
     // A hot area has no picture: its enabled state shows nowhere.
     HotArea(key).enabled = display.keys[key];
   }
@@ -249,11 +250,7 @@ void TForm1::Show(const Display& display, Painter painter) {
   // QProgressBar ignores a value outside its range; the bar shows the nearer end.
   ProgressBar1.setValue(
       std::clamp(display.ProgressBar1_Position, ProgressBar1.minimum(), ProgressBar1.maximum()));
-  if (display.road_paints != road_paints_seen_) {
-    road_paints_seen_ = display.road_paints;
-    shown_frames_.Painted(painter, display.road);
-    if (!frame_timer_.isActive()) frame_timer_.start();
-  }
+  if (refresh_.Pending() && !frame_timer_.isActive()) frame_timer_.start();
   if (!replay_)
     for (const TimerInfo& timer : kTimers)
       Timer(timer.timer).SetEnabled(display.TimerOn(timer.timer));
@@ -273,21 +270,17 @@ void TForm1::ShowVisible(GraphicControl& control, bool visible) {
   RepaintLater(&control == &Label6 ? static_cast<QWidget&>(Panel1) : *this, control.geometry);
 }
 
-void TForm1::ShowLit(int key, bool lit) {
-  ShowVisible(LitPicture(key), shown_keys_.Set(key - 1, lit));
-}
-
 void TForm1::RepaintLater(QWidget& container, const QRect& area) {
   (&container == &Panel1 ? pending_panel_ : pending_window_) += area;
   if (!frame_timer_.isActive()) frame_timer_.start();
 }
 
 void TForm1::Refresh() {
-  const std::array<bool, kKeyCount> darken = shown_keys_.Refresh();
+  const DisplayRefresh::Shown shown = refresh_.Refresh();
   for (int key = 1; key <= kKeyCount; ++key)
-    if (darken[key - 1]) ShowVisible(LitPicture(key), false);
-  if (std::optional<RoadFrame> frame = shown_frames_.Refresh()) {
-    road_on_screen_ = *frame;
+    if (shown.darkened[key - 1]) ShowVisible(LitPicture(key), false);
+  if (shown.frame) {
+    road_on_screen_ = *shown.frame;
     road_stale_ = true;
     // The dashboard panel always covers the canvas's upper rows; repainting
     // them would only repaint the panel for nothing.
@@ -297,7 +290,7 @@ void TForm1::Refresh() {
   if (!pending_panel_.isEmpty()) Panel1.update(pending_panel_);
   pending_window_ = {};
   pending_panel_ = {};
-  if (shown_keys_.DarkPending() && !frame_timer_.isActive()) frame_timer_.start();
+  if (refresh_.Pending() && !frame_timer_.isActive()) frame_timer_.start();
 }
 
 void TForm1::paintEvent(QPaintEvent* event) {

@@ -13,9 +13,9 @@
 
 #include <string_view>
 
+#include "game/display_refresh.h"
 #include "game/keypad.h"
 #include "game/running_game.h"
-#include "game/shown_frames.h"
 #include "ui/graphic_controls.h"
 #include "ui/precise_timer.h"
 
@@ -105,7 +105,6 @@ class TForm1 : public QWidget {
   void RunEvent(Painter painter, const Event& event);
   void ShowText(kestrel::GraphicLabel& label, bool on_panel, const Text& text);
   void ShowVisible(kestrel::GraphicControl& control, bool visible);
-  void ShowLit(int key, bool lit);
   // Repaints are gathered and shown at most once per display frame: the
   // road canvas alone changes up to two thousand times a second.
   void RepaintLater(QWidget& container, const QRect& area);
@@ -119,10 +118,9 @@ class TForm1 : public QWidget {
 
   const bool replay_ = false;
   RunningGame game_;
-  // The road canvas is painted only when a refresh shows a new frame, from
-  // the frame whose turn it is.
-  ShownFrames shown_frames_;
-  std::uint32_t road_paints_seen_ = 0;
+  // What each refresh shows. The road canvas is painted only when a refresh
+  // shows a new frame.
+  DisplayRefresh refresh_;
   RoadFrame road_on_screen_;
   RoadCanvas road_canvas_;
   bool road_stale_ = true;
@@ -132,7 +130,6 @@ class TForm1 : public QWidget {
   QRegion pending_panel_;
   QTimer frame_timer_;
   int road_frames_painted_ = 0;
-  ShownKeys shown_keys_;
 };
 
 // A left press and release at the centre of key 1 to 6, sent to the window as

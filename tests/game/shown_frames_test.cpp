@@ -1,6 +1,5 @@
-// What a display refreshing sixty times a second shows of the frames the game
-// paints: every painter gets its turn, so the finish line, painted only by
-// Timer3 at the same milliseconds as Timer4's frames without it, flickers.
+// Which of the frames the game paints a display refresh shows: every painter
+// gets its turn.
 
 #include "game/shown_frames.h"
 
@@ -9,9 +8,6 @@
 #include <map>
 #include <ostream>
 #include <vector>
-
-#include "game/headless.h"
-#include "tests/game/races.h"
 
 namespace Unit1 {
 
@@ -86,36 +82,6 @@ TEST(ShownFrames, APainterThatStopsLeavesTheOthersTheScreen) {
   EXPECT_EQ(shown.Refresh(), Frame(2));
   shown.Painted(Painter::Timer4, Frame(3));
   EXPECT_EQ(shown.Refresh(), Frame(3)) << "Timer3's frame came back after it stopped painting";
-}
-
-// The finish line lies on the canvas, whose last row is at depth 442, only
-// in a frame that Timer3 painted over the last 100 m.
-bool ShowsFinishLine(const RoadFrame& frame) {
-  return frame.last.Z1 >= -450 && frame.last.Z1 < 443;
-}
-
-TEST(ShownFrames, TheFinishLineFlickersAsTheCarApproachesIt) {
-  HeadlessGame play;
-  ShownFrames shown;
-  shown.Painted(Painter::FormCreate, play.game().display.road);
-  std::int64_t changes = play.display().road_paints;
-  int with = 0, without = 0, painted_with = 0;
-  play.after_timer_event = [&](TimerId timer) {
-    if (play.display().road_paints == changes) return;
-    changes = play.display().road_paints;
-    shown.Painted(PainterOf(timer), play.game().display.road);
-    painted_with += ShowsFinishLine(play.game().display.road);
-  };
-  const auto count = [&](const RoadFrame& frame) { ++(ShowsFinishLine(frame) ? with : without); };
-  for (std::int64_t ms = 1; ms <= kRaceEnd; ++ms) {
-    PlayMillisecond(play, kShifter, ms);
-    // A refresh every 1/60 s.
-    if (ms * 60 / 1000 != (ms - 1) * 60 / 1000)
-      if (auto frame = shown.Refresh(); frame && play.game().start.Finish_Near) count(*frame);
-  }
-  ASSERT_GT(painted_with, 0) << "the race never brought in the finish line";
-  EXPECT_GT(with, 10) << "the finish line never showed";
-  EXPECT_GT(without, 10) << "the finish line showed in every frame";
 }
 
 }  // namespace

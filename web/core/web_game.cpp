@@ -19,9 +19,9 @@ WebGame::WebGame(bool record_rows, std::size_t row_bytes)
   play_.after_timer_event = [this](TimerId timer) {
     if (timer == TimerId::Timer5) Row();
   };
-  play_.after_event = [this](Painter painter) { AfterEvent(painter); };
+  play_.after_event = [this](Painter painter) { refresh_.AfterEvent(display(), painter); };
   // As the window does on creation: FormCreate's display is shown.
-  AfterEvent(Painter::FormCreate);
+  refresh_.AfterEvent(display(), Painter::FormCreate);
 }
 
 void WebGame::Row() {
@@ -73,26 +73,6 @@ bool WebGame::HasWork() const {
   for (const TimerInfo& timer : kTimers)
     if (display().TimerOn(timer.timer) && TimerHasWork(game(), timer.timer, *trial_)) return true;
   return false;
-}
-
-void WebGame::AfterEvent(Painter painter) {
-  const Display& shown = display();
-  for (int k = 0; k < kKeyCount; ++k) shown_keys_.Set(k, shown.lit[k]);
-  if (shown.road_paints != road_paints_seen_) {
-    road_paints_seen_ = shown.road_paints;
-    shown_frames_.Painted(painter, shown.road);
-    frame_pending_ = true;
-  }
-}
-
-bool WebGame::RefreshPending() const {
-  return frame_pending_ || shown_keys_.DarkPending();
-}
-
-std::optional<RoadFrame> WebGame::Refresh() {
-  shown_keys_.Refresh();
-  frame_pending_ = false;
-  return shown_frames_.Refresh();
 }
 
 CheckedScript ReadScript(std::string_view name, const char* text, std::size_t bytes, bool snaps) {

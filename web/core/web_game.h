@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "game/display_refresh.h"
 #include "game/headless.h"
-#include "game/shown_frames.h"
 #include "road/canvas.h"
 #include "tools/replay/script.h"
 
@@ -58,12 +58,12 @@ class WebGame {
   bool HasWork() const;
   // Whether the next refresh has something to show: a road frame painted
   // since the last one, or a key to darken.
-  bool RefreshPending() const;
+  bool RefreshPending() const { return refresh_.Pending(); }
   // A display refresh: the road frame to show now, or none when the game
   // painted none since the last refresh.
-  std::optional<RoadFrame> Refresh();
+  std::optional<RoadFrame> Refresh() { return refresh_.Refresh().frame; }
   // Keys 1 to 6 as the window shows them lit.
-  const std::array<bool, kKeyCount>& LitShown() const { return shown_keys_.Shown(); }
+  const std::array<bool, kKeyCount>& LitShown() const { return refresh_.LitShown(); }
 
   // The rows recorded since the last call, each with its line end.
   std::string TakeRows();
@@ -75,7 +75,6 @@ class WebGame {
   std::int64_t RowsDropped() const { return rows_dropped_; }
 
  private:
-  void AfterEvent(Painter painter);
   void Row();
 
   HeadlessGame play_;
@@ -87,10 +86,7 @@ class WebGame {
   std::vector<TimedMouseEvent> taken_;  // for the hand script, while it fits
   bool taken_too_many_ = false;
 
-  ShownFrames shown_frames_;
-  std::uint32_t road_paints_seen_ = 0;
-  bool frame_pending_ = false;
-  ShownKeys shown_keys_;
+  DisplayRefresh refresh_;
 
   // Where a timer's next event is tried out; on the heap, as a Game is large.
   std::unique_ptr<Game> trial_ = std::make_unique<Game>();
