@@ -48,12 +48,19 @@ void HeadlessGame::RunThrough(std::int64_t ms) {
       if (!TimerDueAt(timer, m)) continue;
       if (rest_idle_timers && !running_.HasWork(timer)) {
         ++passed_over_[k];
+        if (timer == TimerId::Timer5 && after_rested_tick) after_rested_tick();
         continue;
       }
       Fire(timer);
     }
     fired_through_ = m;
   }
+}
+
+bool HeadlessGame::AnyTimerHasWork() const {
+  for (const TimerInfo& timer : kTimers)
+    if (display().TimerOn(timer.timer) && running_.HasWork(timer.timer)) return true;
+  return false;
 }
 
 bool HeadlessGame::TimerDueAt(TimerId timer, std::int64_t ms) const {

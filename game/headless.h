@@ -43,10 +43,17 @@ class HeadlessGame {
   // As a window does: a timer event whose handler would change nothing is
   // passed over. Off, every due event runs.
   bool rest_idle_timers = false;
+  // Whether a timer that is switched on would change the game at its next
+  // event. While none would, the game changes only with a mouse event.
+  bool AnyTimerHasWork() const;
   // Called after every timer event's handler, when set.
   std::function<void(TimerId)> after_timer_event;
   // Called after every event, mouse or timer, with whose frames it painted.
   std::function<void(Painter)> after_event;
+  // Called for every Timer5 event passed over at rest, with Now() at its
+  // millisecond: the game is as that millisecond's other events left it,
+  // which is as the race tick would have.
+  std::function<void()> after_rested_tick;
 
   // Sets the game up by other means than events, for tests and tools.
   template <typename Change>

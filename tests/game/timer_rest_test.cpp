@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -21,13 +22,31 @@ struct Rested {
   std::array<int, kTimerCount> run{};
 };
 
+// The game after a race tick, run or rested, and its millisecond.
+struct TickAt {
+  std::int64_t ms;
+  Game game;
+  bool operator==(const TickAt&) const = default;
+};
+
 // Plays the clicks both ways, comparing the whole games, what the handset
-// shows included, after every millisecond.
+// shows included, after every millisecond, and after every race tick, where
+// a rested one stands for the one that ran.
 Rested PlayBothWays(const std::vector<Click>& clicks) {
   HeadlessGame every;
   Rested resting;
+  std::vector<TickAt> ticks, rested_ticks;
+  every.after_timer_event = [&](TimerId timer) {
+    if (timer == TimerId::Timer5) ticks.push_back({every.Now(), every.game()});
+  };
   resting.play.rest_idle_timers = true;
-  resting.play.after_timer_event = [&](TimerId timer) { ++resting.run[static_cast<int>(timer)]; };
+  resting.play.after_timer_event = [&](TimerId timer) {
+    ++resting.run[static_cast<int>(timer)];
+    if (timer == TimerId::Timer5) rested_ticks.push_back({resting.play.Now(), resting.play.game()});
+  };
+  resting.play.after_rested_tick = [&] {
+    rested_ticks.push_back({resting.play.Now(), resting.play.game()});
+  };
   for (std::int64_t ms = 1; ms <= kRaceEnd; ++ms) {
     PlayMillisecond(every, clicks, ms);
     PlayMillisecond(resting.play, clicks, ms);
@@ -36,6 +55,12 @@ Rested PlayBothWays(const std::vector<Click>& clicks) {
       break;
     }
   }
+  EXPECT_EQ(ticks.size(), rested_ticks.size());
+  for (std::size_t i = 0; i < std::min(ticks.size(), rested_ticks.size()); ++i)
+    if (!(ticks[i] == rested_ticks[i])) {
+      ADD_FAILURE() << "race tick " << i << " at " << ticks[i].ms << " ms is not as it ran";
+      break;
+    }
   return resting;
 }
 
@@ -57,13 +82,31 @@ TEST(TimerRest, BlownEngineComesOutAsIfEveryEventHadRun) {
   EXPECT_TRUE(resting.play.game().car.Engine_Blown);
 }
 
+TEST(TimerRest, RaceTicksRestedBeforeALateStartAreAsIfTheyHadRun) {
+  // Once the race is on, every race tick has work, until every one stops.
+  const Rested resting = PlayBothWays({{1000, 5}, {1500, 2}, {3000, 3}});
+  EXPECT_EQ(resting.play.EventsPassedOver(TimerId::Timer5), 1000 / 60);
+}
+
 TEST(TimerHasWork, NoneBeforeTheStartAndTheRoadMovesOnceTheCarDoes) {
   HeadlessGame play;
   for (const TimerInfo& info : kTimers)
     EXPECT_FALSE(TimerHasWork(play.game(), info.timer)) << info.name;
+  EXPECT_FALSE(play.AnyTimerHasWork());
   play.ClickKey(5);
   EXPECT_TRUE(TimerHasWork(play.game(), TimerId::Timer5)) << "the countdown";
   EXPECT_FALSE(TimerHasWork(play.game(), TimerId::Timer4)) << "the car stands";
+  EXPECT_TRUE(play.AnyTimerHasWork());
+}
+
+TEST(TimerHasWork, NoneOnceTheEngineHasBlown) {
+  HeadlessGame play;
+  for (std::int64_t ms = 1; ms <= kRaceEnd && !play.game().car.Engine_Blown; ++ms)
+    PlayMillisecond(play, kRevver, ms);
+  ASSERT_TRUE(play.game().car.Engine_Blown);
+  // The race tick's handler would still move the race, but every timer is
+  // stopped.
+  EXPECT_FALSE(play.AnyTimerHasWork());
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ WebGame::WebGame(bool record_rows, std::size_t row_bytes)
   play_.after_timer_event = [this](TimerId timer) {
     if (timer == TimerId::Timer5) Row();
   };
+  play_.after_rested_tick = [this] { Row(); };
   play_.after_event = [this](Painter painter) { refresh_.AfterEvent(display(), painter); };
   // As the window does on creation: FormCreate's display is shown.
   refresh_.AfterEvent(display(), Painter::FormCreate);
@@ -42,7 +43,6 @@ std::string WebGame::TakeRows() {
 }
 
 void WebGame::Mouse(std::int64_t ms, const MouseEvent& event) {
-  if (ms > through_ + 1) RunThrough(ms - 1);
   play_.AdvanceTo(ms);
   play_.Mouse(event);
   // One line for each event, and the end's, within a script's bounds.
@@ -58,21 +58,7 @@ std::optional<std::string> WebGame::HandScript(std::int64_t end) const {
 }
 
 void WebGame::RunThrough(std::int64_t ms) {
-  // A millisecond at a time: a Timer5 event that rests has no handler run,
-  // and its row is the game as that millisecond's other events leave it,
-  // Timer5 being the last of them.
-  for (std::int64_t m = through_ + 1; m <= ms; ++m) {
-    const std::int64_t rested = play_.EventsPassedOver(TimerId::Timer5);
-    play_.RunThrough(m);
-    if (play_.EventsPassedOver(TimerId::Timer5) != rested) Row();
-    through_ = m;
-  }
-}
-
-bool WebGame::HasWork() const {
-  for (const TimerInfo& timer : kTimers)
-    if (display().TimerOn(timer.timer) && TimerHasWork(game(), timer.timer, *trial_)) return true;
-  return false;
+  play_.RunThrough(ms);
 }
 
 CheckedScript ReadScript(std::string_view name, const char* text, std::size_t bytes, bool snaps) {

@@ -10,7 +10,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,7 +54,7 @@ class WebGame {
 
   // Whether a timer that is switched on would change the game at its next
   // event. While none would, the game changes only with a mouse event.
-  bool HasWork() const;
+  bool HasWork() const { return play_.AnyTimerHasWork(); }
   // Whether the next refresh has something to show: a road frame painted
   // since the last one, or a key to darken.
   bool RefreshPending() const { return refresh_.Pending(); }
@@ -78,7 +77,6 @@ class WebGame {
   void Row();
 
   HeadlessGame play_;
-  std::int64_t through_ = 0;  // every timer event up to here has run or rested
   const bool record_rows_;
   const std::size_t row_bytes_;
   std::string rows_;
@@ -87,9 +85,6 @@ class WebGame {
   bool taken_too_many_ = false;
 
   DisplayRefresh refresh_;
-
-  // Where a timer's next event is tried out; on the heap, as a Game is large.
-  std::unique_ptr<Game> trial_ = std::make_unique<Game>();
 };
 
 // A script read with racesim's own parser and held to the bounds above.
