@@ -194,6 +194,7 @@ void Game::Mouse(const MouseEvent& event) {
       &Game::Image17Click,  // Image17MouseDown, Image17MouseUp
   };
   for (const KeyCall& call : keypad.Route(event, display.keys.available)) {
+    assert(IsKey(call.key) && "key 1 to 6");
     switch (call.handler) {
       case KeyHandler::Press:
         display.lit[call.key - 1] = true;

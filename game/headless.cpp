@@ -1,5 +1,7 @@
 #include "game/headless.h"
 
+#include <cassert>
+
 #include "game/timers.h"
 #include "road/scene.h"
 
@@ -36,11 +38,13 @@ void HeadlessGame::Fire(TimerId timer) {
 }
 
 void HeadlessGame::AdvanceTo(std::int64_t ms) {
+  assert(ms >= now_ && "time never goes back");
   if (ms > fired_through_ + 1) RunThrough(ms - 1);
   if (ms > now_) now_ = ms;
 }
 
 void HeadlessGame::RunThrough(std::int64_t ms) {
+  assert(ms >= fired_through_ && "time never goes back");
   for (std::int64_t m = fired_through_ + 1; m <= ms; ++m) {
     now_ = m;
     for (int k = 0; k < kTimerCount; ++k) {

@@ -28,9 +28,12 @@ class HeadlessGame {
 
   std::int64_t Now() const { return now_; }
   // Fires every timer event up to `ms` - 1 and makes `ms` the current
-  // millisecond, whose timer events have not fired yet. Time never goes back.
+  // millisecond, whose timer events have not fired yet. Time never goes
+  // back: `ms` is Now() or later.
   void AdvanceTo(std::int64_t ms);
-  // Fires every timer event up to and including `ms`.
+  // Fires every timer event up to and including `ms`. Time never goes
+  // back: `ms` is not before the last millisecond whose events have all
+  // fired, Now() or the one before.
   void RunThrough(std::int64_t ms);
   // Whether the timer has an event at millisecond `ms`: switched on, and a
   // whole number of intervals after its last start.

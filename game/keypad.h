@@ -4,6 +4,7 @@
 // their stacking and their availability alone.
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -72,6 +73,7 @@ struct Point {
 };
 // The middle of key 1 to 6's hot area, where a player clicks it.
 constexpr Point KeyCentre(int key) {
+  assert(IsKey(key) && "key 1 to 6");
   const ControlRect& r = kHotAreaRect[key - 1];
   return {r.left + r.width / 2, r.top + r.height / 2};
 }

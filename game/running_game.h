@@ -8,6 +8,7 @@
 
 #include "game/game.h"
 #include "game/keypad.h"
+#include "game/sanity.h"
 #include "game/timers.h"
 
 namespace Unit1 {
@@ -30,10 +31,12 @@ class RunningGame {
   void Run(const MouseEvent& event) {
     game_.Mouse(event);
     settled_ = false;
+    AssertSane(game_);
   }
   void Run(TimerId timer) {
     RunTimer(game_, timer);
     settled_ = false;
+    AssertSane(game_);
   }
   // Sets the game up by other means than events, for tests and tools; the
   // timers are asked again afterwards, as after an event.

@@ -9,6 +9,11 @@ namespace Unit1 {
 
 inline constexpr int kKeyCount = 6;
 
+// Whether `key` is one of keys 1 to 6.
+constexpr bool IsKey(int key) {
+  return key >= 1 && key <= kKeyCount;
+}
+
 // As the handset window is created: only the start key.
 inline constexpr std::array<bool, kKeyCount> kAvailableAtCreation = {false, false, false,
                                                                      false, true,  false};

@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cassert>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -211,6 +212,7 @@ kestrel::PreciseTimer& TForm1::Timer(TimerId timer) {
 }
 
 GraphicImage& TForm1::LitPicture(int key) {
+  assert(IsKey(key) && "key 1 to 6");
   static constexpr GraphicImage TForm1::*kLit[kKeyCount] = {&TForm1::Image6,  &TForm1::Image7,
                                                             &TForm1::Image8,  &TForm1::Image12,
                                                             &TForm1::Image14, &TForm1::Image16};
@@ -218,6 +220,7 @@ GraphicImage& TForm1::LitPicture(int key) {
 }
 
 GraphicImage& TForm1::HotArea(int key) {
+  assert(IsKey(key) && "key 1 to 6");
   static constexpr GraphicImage TForm1::*kHot[kKeyCount] = {&TForm1::Image9,  &TForm1::Image10,
                                                             &TForm1::Image11, &TForm1::Image13,
                                                             &TForm1::Image15, &TForm1::Image17};

@@ -1,5 +1,6 @@
 #include "web/core/web_game.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <span>
@@ -43,7 +44,7 @@ std::string WebGame::TakeRows() {
 }
 
 void WebGame::Mouse(std::int64_t ms, const MouseEvent& event) {
-  play_.AdvanceTo(ms);
+  play_.AdvanceTo(std::max(ms, Now()));
   play_.Mouse(event);
   // One line for each event, and the end's, within a script's bounds.
   if (taken_too_many_ || taken_.size() + 2 > kMaxScriptActions || Now() > kMaxScriptMs)
@@ -58,7 +59,8 @@ std::optional<std::string> WebGame::HandScript(std::int64_t end) const {
 }
 
 void WebGame::RunThrough(std::int64_t ms) {
-  play_.RunThrough(ms);
+  // Every millisecond before the present has had its timer events.
+  if (ms >= Now()) play_.RunThrough(ms);
 }
 
 CheckedScript ReadScript(std::string_view name, const char* text, std::size_t bytes, bool snaps) {
