@@ -76,6 +76,14 @@ struct InsaneCase {
   const char* message;
 };
 
+// The change, and the display's phase moved along with it.
+std::function<void(Game&)> InPhase(RacePhase phase, std::function<void(Game&)> change) {
+  return [phase, change](Game& g) {
+    change(g);
+    g.display.phase = phase;
+  };
+}
+
 void PrintTo(const InsaneCase& c, std::ostream* out) {
   *out << c.name;
 }
@@ -120,15 +128,26 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Game& g) { g.display.keys.SetAvailable(5, true); }, "key 5 once only"},
         InsaneCase{"ThrottleKeyGoneBeforeTheFinish", true,
                    [](Game& g) { g.display.keys.SetAvailable(2, false); }, "key 2 until"},
-        InsaneCase{"ThrottleKeyAfterTheFinish", true, [](Game& g) { g.car.Dist = kRaceMetres; },
+        InsaneCase{"ThrottleKeyAfterTheFinish", true,
+                   InPhase(RacePhase::Finished, [](Game& g) { g.car.Dist = kRaceMetres; }),
                    "key 2 gone at the finish"},
-        InsaneCase{"TimersAfterABlownEngine", true, [](Game& g) { g.car.Engine_Blown = true; },
+        InsaneCase{"TimersAfterABlownEngine", true,
+                   InPhase(RacePhase::Blown, [](Game& g) { g.car.Engine_Blown = true; }),
                    "no timer after a blown engine"},
+        InsaneCase{"FinishedShortOfTheFinish", true,
+                   [](Game& g) { g.display.phase = RacePhase::Finished; }, "finished: on, at"},
+        InsaneCase{"RacingWithABlownEngine", true, [](Game& g) { g.car.Engine_Blown = true; },
+                   "racing: on, short of the finish, the engine whole"},
+        InsaneCase{"RacingBeforeTheStart", false,
+                   [](Game& g) { g.display.phase = RacePhase::Racing; }, "racing: on"},
         InsaneCase{"ThrottleKeyBeforeTheStart", false,
                    [](Game& g) { g.display.keys.SetAvailable(2, true); },
                    "before the start: key 5 only"},
-        InsaneCase{"StartKeyWhileCounting", false, [](Game& g) { g.start.Counting = true; },
+        InsaneCase{"StartKeyWhileCounting", false,
+                   InPhase(RacePhase::Counting, [](Game& g) { g.start.Counting = true; }),
                    "counting: key 2 only"},
+        InsaneCase{"ArmedButNotStarted", false, [](Game& g) { g.start.Counting = true; },
+                   "not started: nothing armed"},
         InsaneCase{"InGearBeforeTheStart", false,
                    [](Game& g) {
                      g.car.Gear = 1;
