@@ -1,5 +1,6 @@
 #include "game/headless.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "game/timers.h"
@@ -46,6 +47,7 @@ void HeadlessGame::AdvanceTo(std::int64_t ms) {
 void HeadlessGame::RunThrough(std::int64_t ms) {
   assert(ms >= fired_through_ && "time never goes back");
   for (std::int64_t m = fired_through_ + 1; m <= ms; ++m) {
+    if (rest_idle_timers && !AnyTimerHasWork()) return RestThrough(ms);
     now_ = m;
     for (int k = 0; k < kTimerCount; ++k) {
       const auto timer = static_cast<TimerId>(k);
@@ -59,6 +61,39 @@ void HeadlessGame::RunThrough(std::int64_t ms) {
     }
     fired_through_ = m;
   }
+}
+
+void HeadlessGame::RestThrough(std::int64_t ms) {
+  const std::int64_t from = fired_through_;
+  for (int k = 0; k < kTimerCount; ++k) {
+    const auto timer = static_cast<TimerId>(k);
+    std::int64_t due = EventsDue(timer, from, ms);
+    if (timer == TimerId::Timer5 && after_rested_tick) {
+      const std::int64_t interval = Info(timer).interval_ms;
+      // The first race tick after `from`, then one every interval.
+      const std::int64_t started = TimerStartedAt(timer);
+      std::int64_t tick = started + (std::max(from, started) - started) / interval * interval;
+      for (tick += interval; due > 0; tick += interval) {
+        now_ = tick;
+        ++passed_over_[k];
+        --due;
+        if (!after_rested_tick()) break;
+      }
+      rested_ticks_uncalled_ += due;
+    }
+    passed_over_[k] += due;
+  }
+  now_ = ms;
+  fired_through_ = ms;
+}
+
+std::int64_t HeadlessGame::EventsDue(TimerId timer, std::int64_t from, std::int64_t to) const {
+  if (!display().TimerOn(timer)) return 0;
+  const std::int64_t started = TimerStartedAt(timer);
+  const std::int64_t interval = Info(timer).interval_ms;
+  // Events fall at started + interval, started + 2 interval, ...
+  const auto since = [&](std::int64_t ms) { return ms <= started ? 0 : (ms - started) / interval; };
+  return since(to) - since(from);
 }
 
 bool HeadlessGame::AnyTimerHasWork() const {

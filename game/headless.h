@@ -55,8 +55,11 @@ class HeadlessGame {
   std::function<void(Painter)> after_event;
   // Called for every Timer5 event passed over at rest, with Now() at its
   // millisecond: the game is as that millisecond's other events left it,
-  // which is as the race tick would have.
-  std::function<void()> after_rested_tick;
+  // which is as the race tick would have. Returns whether to go on: once it
+  // returns false, the rest of that span at rest passes uncalled.
+  std::function<bool()> after_rested_tick;
+  // Timer5 events passed over at rest without a call of after_rested_tick.
+  std::int64_t RestedTicksUncalled() const { return rested_ticks_uncalled_; }
 
   // Sets the game up by other means than events, for tests and tools.
   template <typename Change>
@@ -80,12 +83,19 @@ class HeadlessGame {
  private:
   // Starts the period of every timer switched on since `before`.
   void NoteStarts(const std::array<bool, kTimerCount>& before);
+  // While no timer has work nothing can change but by a mouse event, so
+  // every event up to `ms` is passed over at once, counted by arithmetic:
+  // the work does not grow with the span.
+  void RestThrough(std::int64_t ms);
+  // The timer's events due after `from` up to and including `to`.
+  std::int64_t EventsDue(TimerId timer, std::int64_t from, std::int64_t to) const;
 
   RunningGame running_;
   std::int64_t now_ = 0;
   std::int64_t fired_through_ = 0;  // timer events of every millisecond up to here are done
   std::array<std::int64_t, kTimerCount> timer_started_at_{};
   std::array<std::int64_t, kTimerCount> passed_over_{};
+  std::int64_t rested_ticks_uncalled_ = 0;
 };
 
 }  // namespace Unit1

@@ -46,6 +46,7 @@ Rested PlayBothWays(const std::vector<Click>& clicks) {
   };
   resting.play.after_rested_tick = [&] {
     rested_ticks.push_back({resting.play.Now(), resting.play.game()});
+    return true;
   };
   for (std::int64_t ms = 1; ms <= kRaceEnd; ++ms) {
     PlayMillisecond(every, clicks, ms);
@@ -86,6 +87,89 @@ TEST(TimerRest, RaceTicksRestedBeforeALateStartAreAsIfTheyHadRun) {
   // Once the race is on, every race tick has work, until every one stops.
   const Rested resting = PlayBothWays({{1000, 5}, {1500, 2}, {3000, 3}});
   EXPECT_EQ(resting.play.EventsPassedOver(TimerId::Timer5), 1000 / 60);
+}
+
+TEST(TimerRest, ASpanAtRestPassesInOneStepWithEveryEventCounted) {
+  // From the start, every timer running since millisecond 0; and from a
+  // blown engine, every timer off. Spans in one call and in many, at odd
+  // places against the timers' intervals.
+  for (const bool blown : {false, true}) {
+    for (const std::int64_t step : {std::int64_t{1}, std::int64_t{7}, std::int64_t{100'003}}) {
+      HeadlessGame play;
+      play.rest_idle_timers = true;
+      if (blown)
+        for (std::int64_t ms = 1; !play.game().car.Engine_Blown; ++ms)
+          PlayMillisecond(play, kRevver, ms);
+      ASSERT_FALSE(play.AnyTimerHasWork());
+      const Game before = play.game();
+      std::array<std::int64_t, kTimerCount> passed_before{};
+      for (int k = 0; k < kTimerCount; ++k)
+        passed_before[k] = play.EventsPassedOver(static_cast<TimerId>(k));
+      std::vector<std::int64_t> ticks;
+      play.after_rested_tick = [&] {
+        ticks.push_back(play.Now());
+        return true;
+      };
+      const std::int64_t from = play.Now(), to = from + 100'003;
+      for (std::int64_t ms = std::min(from + step, to);; ms = std::min(ms + step, to)) {
+        play.RunThrough(ms);
+        if (ms == to) break;
+      }
+      std::vector<std::int64_t> expected_ticks;
+      for (std::int64_t ms = from + 1; ms <= to; ++ms)
+        if (!blown && ms % 60 == 0) expected_ticks.push_back(ms);
+      EXPECT_EQ(ticks, expected_ticks) << "step " << step << (blown ? ", blown" : "");
+      for (const TimerInfo& timer : kTimers) {
+        const std::int64_t due = blown ? 0 : to / timer.interval_ms - from / timer.interval_ms;
+        EXPECT_EQ(play.EventsPassedOver(timer.timer) - passed_before[static_cast<int>(timer.timer)],
+                  due)
+            << timer.name << ", step " << step << (blown ? ", blown" : "");
+      }
+      EXPECT_EQ(play.Now(), to);
+      EXPECT_TRUE(play.game() == before);
+    }
+  }
+}
+
+TEST(TimerRest, ARaceAfterADayAtRestIsTheRaceRightAway) {
+  // A day is a whole number of every timer's intervals: the same race, a
+  // day later, tick for tick, the day passed in a step of its own.
+  constexpr std::int64_t kDay = 24LL * 60 * 60 * 1000;
+  HeadlessGame now, later;
+  now.rest_idle_timers = later.rest_idle_timers = true;
+  std::vector<Click> clicks_later = kShifter;
+  for (Click& click : clicks_later) click.ms += kDay;
+  std::vector<Game> ticks_now, ticks_later;
+  now.after_timer_event = [&](TimerId timer) {
+    if (timer == TimerId::Timer5) ticks_now.push_back(now.game());
+  };
+  later.after_timer_event = [&](TimerId timer) {
+    if (timer == TimerId::Timer5) ticks_later.push_back(later.game());
+  };
+  later.RunThrough(kDay);
+  for (const TimerInfo& timer : kTimers)
+    EXPECT_EQ(later.EventsPassedOver(timer.timer), kDay / timer.interval_ms) << timer.name;
+  for (std::int64_t ms = 1; ms <= kRaceEnd; ++ms) {
+    PlayMillisecond(now, kShifter, ms);
+    PlayMillisecond(later, clicks_later, kDay + ms);
+  }
+  EXPECT_EQ(later.game().car.Dist, 2000);
+  EXPECT_EQ(ticks_later.size(), ticks_now.size());
+  EXPECT_TRUE(ticks_later == ticks_now);
+}
+
+TEST(TimerRest, RaceTicksAtRestAreCalledUntilTheHookHasHadEnough) {
+  HeadlessGame play;
+  play.rest_idle_timers = true;
+  int calls = 0;
+  play.after_rested_tick = [&] { return ++calls < 10; };
+  play.RunThrough(600'000);
+  EXPECT_EQ(calls, 10);
+  EXPECT_EQ(play.EventsPassedOver(TimerId::Timer5), 10'000);
+  EXPECT_EQ(play.RestedTicksUncalled(), 10'000 - 10);
+  // A later span calls it again.
+  play.RunThrough(600'060);
+  EXPECT_EQ(calls, 11);
 }
 
 TEST(TimerHasWork, NoneBeforeTheStartAndTheRoadMovesOnceTheCarDoes) {

@@ -143,5 +143,89 @@ for (const [what, call] of good) {
   check(thrown === null, `${what}: taken, not ${thrown}`);
 }
 
+// A span at rest passes in one step however long: to the last millisecond,
+// with the rows that fit kept and every later one counted.
+kestrel.newGame({ recordRows: true });
+kestrel.advance(2 ** 53);
+const kept = kestrel.takeRows().split('\n').filter(Boolean).length;
+check(kestrel.now() === 2 ** 53, `the clock reached 2^53: ${kestrel.now()}`);
+check(kept + kestrel.display().rowsDropped === Math.floor(2 ** 53 / 60),
+  `every race tick to 2^53 kept or counted: ${kept} + ${kestrel.display().rowsDropped}`);
+kestrel.newGame();
+kestrel.mouse(24 * 3600 * 1000, 'press', 'left', x5, y5);
+kestrel.mouse(24 * 3600 * 1000, 'release', 'left', x5, y5);
+check(kestrel.display().phase === 'counting', `key 5 clicked after a day at rest: ${kestrel.display().phase}`);
+
+// Memory: every buffer the module keeps or returns is bounded and held at
+// its size, so no order of documented calls runs it out of its fixed
+// memory. The order that once did, then thousands at random; the game then
+// still replays as it did at first.
+const lines = [];
+for (let i = 0; i < 4095; ++i) lines.push(`${i * 146} key ${1 + (i % 6)}`);
+const longest = `${lines.join('\n')}\n600000 end\n`;
+const first = kestrel.replay(longest);
+check(first.ok, 'the longest script replays');
+function survives(what, calls) {
+  try {
+    calls();
+    return true;
+  } catch (error) {
+    check(false, `${what}: ${String(error).slice(0, 200)}`);
+    return false;
+  }
+}
+survives('the order that ran out of memory', () => {
+  kestrel.newGame({ recordRows: true });
+  kestrel.advance(7.2e6);
+  kestrel.takeRows();
+  kestrel.advance(14.4e6);
+  kestrel.replay(longest);
+  kestrel.takeRows();
+  kestrel.advance(21.6e6);
+  kestrel.replay(longest);
+});
+let seed = 12345;
+function random(n) {
+  seed = (seed * 1103515245 + 12345) % 2147483648;
+  return Math.floor((seed / 2147483648) * n);
+}
+// The longest script's replay takes a second: the orders replay a shorter
+// one of the same shape.
+const shorter = `${lines.slice(0, 400).join('\n')}\n60000 end\n`;
+const scripts = [shorter, script, `# ${'x'.repeat(65000)}\n10 end\n`, '10 key 9\n', `0 key 5\n600001 end\n`];
+const orders = 500;
+let ran = 0;
+for (let order = 0; order < orders; ++order) {
+  const ok = survives(`order ${order}`, () => {
+    for (let i = 0; i < 8; ++i) {
+      switch (random(7)) {
+        case 0: kestrel.newGame({ recordRows: random(2) === 0 }); break;
+        case 1: {
+          // A page advances a running game by at most 250 ms a frame; at
+          // rest, any span passes in one step.
+          const spans = kestrel.hasWork() ? [1, 60, 250] : [1, 60, 5000, 7.2e6, 2 ** 40];
+          kestrel.advance(kestrel.now() + spans[random(spans.length)]);
+          break;
+        }
+        case 2: kestrel.takeRows(); break;
+        case 3: kestrel.replay(scripts[random(scripts.length)]); break;
+        case 4: kestrel.parseScript(scripts[random(scripts.length)]); break;
+        case 5: {
+          const [x, y] = kestrel.layout.keyCentres[random(6)];
+          kestrel.mouse(kestrel.now() + random(100), 'press', 'left', x, y);
+          kestrel.mouse(kestrel.now() + random(100), 'release', 'left', x, y);
+          break;
+        }
+        default: if (kestrel.refresh()) kestrel.roadPixels(); kestrel.display(); break;
+      }
+    }
+  });
+  if (!ok) break;
+  ++ran;
+}
+check(ran === orders, `${ran} of ${orders} random orders of calls ran`);
+const last = kestrel.replay(longest);
+check(last.ok && last.csv === first.csv, 'the longest script replays as it did at first');
+
 console.log(`calls_test: ${passed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);

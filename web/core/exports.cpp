@@ -31,6 +31,8 @@ constexpr int kPixelBytes = RoadCanvas::kSize * RoadCanvas::kSize * 4;
 struct State {
   State() { NewGame(false); }
   void NewGame(bool record_rows) {
+    // The old game's buffers go first: the new one's take their place.
+    game.reset();
     game = std::make_unique<WebGame>(record_rows);
     // The road view is blank until the first refresh, as the window's canvas.
     Unit1::web::ToRgba(RoadCanvas(), shown_rgba);
@@ -125,7 +127,8 @@ const char* kestrel_display_json() {
 }
 
 const char* kestrel_take_rows() {
-  return Keep(The().rows, The().game->TakeRows());
+  The().game->TakeRows(The().rows);
+  return The().rows.c_str();
 }
 
 const char* kestrel_csv_header() {
@@ -159,7 +162,8 @@ const char* kestrel_parse_script(const char* name, int bytes, int snaps) {
 const char* kestrel_replay_script(const char* name, int bytes, int snaps) {
   const Unit1::web::CheckedScript script = ScriptIn(name, bytes, snaps);
   if (!script.error.empty()) return Keep(The().replay, Unit1::web::ScriptJson(script));
-  return Keep(The().replay, Unit1::web::ReplayRows(script.actions));
+  Unit1::web::ReplayRows(script.actions, The().replay);
+  return The().replay.c_str();
 }
 
 }  // extern "C"

@@ -16,31 +16,35 @@ namespace Unit1::web {
 
 WebGame::WebGame(bool record_rows, std::size_t row_bytes)
     : record_rows_(record_rows), row_bytes_(row_bytes) {
+  if (record_rows_) rows_.reserve(row_bytes_);
   play_.rest_idle_timers = true;
   play_.after_timer_event = [this](TimerId timer) {
     if (timer == TimerId::Timer5) Row();
   };
-  play_.after_rested_tick = [this] { Row(); };
+  if (record_rows_) play_.after_rested_tick = [this] { return Row(); };
   play_.after_event = [this](Painter painter) { refresh_.AfterEvent(display(), painter); };
   // As the window does on creation: FormCreate's display is shown.
   refresh_.AfterEvent(display(), Painter::FormCreate);
 }
 
-void WebGame::Row() {
-  if (!record_rows_) return;
+bool WebGame::Row() {
+  if (!record_rows_) return false;
   std::string row = CsvRow(play_);
   if (rows_.size() + row.size() + 1 > row_bytes_) {
+    // At rest the rows to come are this one with a later millisecond: none
+    // fits either, and the clock counts them without writing them.
     ++rows_dropped_;
-    return;
+    return false;
   }
   rows_ += row;
   rows_ += '\n';
+  return true;
 }
 
-std::string WebGame::TakeRows() {
-  std::string taken;
+void WebGame::TakeRows(std::string& taken) {
+  taken.clear();
   taken.swap(rows_);
-  return taken;
+  if (record_rows_) rows_.reserve(row_bytes_);
 }
 
 void WebGame::Mouse(std::int64_t ms, const MouseEvent& event) {
@@ -250,9 +254,9 @@ std::string ScriptJson(const CheckedScript& script) {
       .Close();
 }
 
-std::string ReplayRows(const std::vector<ScriptAction>& actions) {
-  // The bound on a script's time bounds its rows.
-  WebGame play(true, SIZE_MAX);
+void ReplayRows(const std::vector<ScriptAction>& actions, std::string& out) {
+  // The bound on a script's time bounds its rows, far within this.
+  WebGame play(true, kMaxReplayBytes);
   for (std::size_t i = 0; i < actions.size(); ++i) {
     const ScriptAction& action = actions[i];
     if (action.kind == ScriptAction::Kind::Key)
@@ -262,7 +266,18 @@ std::string ReplayRows(const std::vector<ScriptAction>& actions) {
     const bool last_of_ms = i + 1 == actions.size() || actions[i + 1].ms != action.ms;
     if (last_of_ms) play.RunThrough(action.ms);
   }
-  return CsvHeader() + '\n' + play.TakeRows();
+  if (play.RowsDropped() != 0) {
+    out = JsonObject()
+              .Flag("ok", false)
+              .Text("error",
+                    "racesim: the replay's rows pass " + std::to_string(kMaxReplayBytes) + " bytes")
+              .Close();
+    return;
+  }
+  out.clear();
+  out += CsvHeader();
+  out += '\n';
+  out += play.Rows();
 }
 
 std::string DisplayJson(const WebGame& game) {

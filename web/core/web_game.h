@@ -28,9 +28,17 @@ inline constexpr std::size_t kMaxScriptBytes = 64 * 1024;
 inline constexpr std::size_t kMaxScriptActions = 4096;
 inline constexpr std::int64_t kMaxScriptMs = 10 * 60 * 1000;
 
-// Rows recorded and not yet taken are kept up to this size; later ones are
-// counted and dropped, so that a page that never takes them stays bounded.
+// The module's memory is fixed (32 MiB), so every buffer it keeps or hands
+// out has a bound, and each is held at its full size from the start rather
+// than grown, so that no mix of calls can fragment the heap past its room:
+// rows recorded and not yet taken, and the rows last taken, 4 MiB each;
+// a replay's rows, 4 MiB (a script of ten minutes writes at most 10,001
+// rows, under 2 MiB); a script's JSON, about 1 MiB for 4096 actions; the
+// script buffer and the two road pictures, 192 KiB; the stack, 5 MiB.
+// Rows past the bound of the recording are counted and dropped, so that a
+// page that never takes them stays bounded.
 inline constexpr std::size_t kMaxStoredRowBytes = 4 * 1024 * 1024;
+inline constexpr std::size_t kMaxReplayBytes = 4 * 1024 * 1024;
 
 class WebGame {
  public:
@@ -64,17 +72,22 @@ class WebGame {
   // Keys 1 to 6 as the window shows them lit.
   const std::array<bool, kKeyCount>& LitShown() const { return refresh_.LitShown(); }
 
-  // The rows recorded since the last call, each with its line end.
-  std::string TakeRows();
+  // The rows recorded since the last call, each with its line end, into
+  // `taken`, whose buffer the recording goes on in: taking rows allocates
+  // nothing once both buffers have their size.
+  void TakeRows(std::string& taken);
+  // The rows recorded and not yet taken.
+  std::string_view Rows() const { return rows_; }
 
   // The race played so far as a script that replays it: every mouse event
   // at the millisecond the game took it, up to `end`. None once the events
   // have outgrown what a script may hold, or for an `end` past its bound.
   std::optional<std::string> HandScript(std::int64_t end) const;
-  std::int64_t RowsDropped() const { return rows_dropped_; }
+  std::int64_t RowsDropped() const { return rows_dropped_ + play_.RestedTicksUncalled(); }
 
  private:
-  void Row();
+  // Records the row of the game as it is now; whether it was kept.
+  bool Row();
 
   HeadlessGame play_;
   const bool record_rows_;
@@ -105,7 +118,8 @@ std::string ScriptJson(const CheckedScript& script);
 
 // Plays the script's actions as racesim does, on a WebGame: the CSV header
 // and the rows, as racesim prints them. Snapshots are passed over.
-std::string ReplayRows(const std::vector<ScriptAction>& actions);
+// Into `out`, or the error's JSON if the rows would pass kMaxReplayBytes.
+void ReplayRows(const std::vector<ScriptAction>& actions, std::string& out);
 
 // What the handset shows, as a JSON object for the page.
 std::string DisplayJson(const WebGame& game);
