@@ -14,6 +14,8 @@ const BESIDE_WIDTH = 160;
 const BESIDE_GAP = 16;
 const BELOW_GAP = 0;
 const MAX_TEXT_WIDTH = 504;
+// CSS pixels of text per unit of the handset's scale, beyond the least.
+const TEXT_PER_SCALE = 9;
 
 // The largest crisp scale up to `fit` (CSS pixels per handset pixel): a
 // whole number of device pixels per handset pixel; where that leaves more
@@ -35,7 +37,8 @@ function essentialHeight(info, width) {
   info.dataset.room = 'tight';
   const style = getComputedStyle(info);
   let height = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
-  for (const part of [$('news'), $('controls')]) {
+  for (const part of [$('news'), $('turn'), $('controls')]) {
+    if (part.hidden) continue;
     const box = getComputedStyle(part);
     height += part.offsetHeight + parseFloat(box.marginTop) + parseFloat(box.marginBottom);
   }
@@ -80,6 +83,11 @@ function turnUpright(scale, screen) {
   return fingers && screen.width > screen.height && shortest * scale < FINGER;
 }
 
+// The height the text has, beside or below a handset `h` tall.
+function roomFor(way, screen, h) {
+  return way.layout === 'below' ? screen.height - h - BELOW_GAP : screen.height;
+}
+
 // Places the handset and the text; returns the handset's scale: the
 // address's (`forced`, CSS pixels per handset pixel), or the largest crisp
 // one that fits.
@@ -102,7 +110,13 @@ export function placePage(forced, { clientWidth, clientHeight }) {
   const w = client.width * scale;
   const h = client.height * scale;
   const snap = (css) => Math.floor(css * ratio) / ratio;
-  const full = fullHeight(info, textWidth);
+  // The text grows with a large handset, where it fits so.
+  info.style.setProperty('--text-size', `${Math.min(Math.max(Math.round(TEXT_PER_SCALE * scale), 14), 22)}px`);
+  let full = fullHeight(info, textWidth);
+  if (full > roomFor(way, screen, h)) {
+    info.style.removeProperty('--text-size');
+    full = fullHeight(info, textWidth);
+  }
   let stage;
   let text;
   if (way.layout === 'below') {
