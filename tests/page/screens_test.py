@@ -91,11 +91,11 @@ class Input:
         self.touch = touch
         self.n = 0
 
-    def press(self, control):
+    def press(self, selector):
         x, y = self.page.js(
-            "const r = document.getElementById(arguments[0]).getBoundingClientRect();"
+            "const r = document.querySelector(arguments[0]).getBoundingClientRect();"
             "return [r.left + r.width / 2, r.top + r.height / 2]",
-            control,
+            selector,
         )
         # Never the last press's point: no double-click.
         self.n += 1
@@ -164,18 +164,25 @@ def screen_checks(checks, page, screen):
     rects = {c["name"]: c["rect"] for c in layout["controls"] if c["container"] == "Form1"}
     scale, keys, p = placement_checks(checks, page, what, expected_scale, expected_layout, expected_turn, client, rects)
 
+    # The About window whole in view, opened and closed by the player.
+    press = Input(page, touch).press
+    press("#Button1")
+    about = page.js("const r = document.getElementById('Form2').getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom, !document.getElementById('Form2').hidden]")
+    checks.check(about[4] and about[0] >= 0 and about[1] >= 0 and about[2] <= width and about[3] <= height, f"the About window not whole in view at {what}: {about}")
+    press('#Form2 [data-control="Button1"]')
+    checks.check(page.js("return document.getElementById('Form2').hidden"), f"OK did not close the About window at {what}")
+
     # A race by the player's own input there: key 5, first gear, the
     # throttle open until the engine blows.
-    press = Input(page, touch).press
     page.run(100)
     page.set_time(100)
-    press("Image15")
+    press("#Image15")
     page.run(2700)
     page.set_time(2700)
-    press("Image11")
+    press("#Image11")
     page.run(2800)
     page.set_time(2800)
-    press("Image10")
+    press("#Image10")
     page.js(RUN_UNTIL_OVER, 60000)
     page.run(page.now() + 1100)
     d = page.display()

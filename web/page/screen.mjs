@@ -62,10 +62,20 @@ function arrangements(forced, ratio, screen, client, info) {
     textWidth: belowWidth,
     fit: Math.min(width / client.width, (height - essentialHeight(info, belowWidth) - BELOW_GAP) / client.height),
   };
-  const besideFit = Math.min((width - BESIDE_WIDTH - 2 * BESIDE_GAP) / client.width, height / client.height);
+  // The About window stands out left of the handset: room for it there,
+  // and as much right of the text, the two centred together.
+  const aboutOut = Math.max(-parseFloat(getComputedStyle($('Form2')).left) || 0, 0);
+  const besideFit = Math.min(
+    (width - BESIDE_WIDTH - 3 * BESIDE_GAP) / (client.width + 2 * aboutOut),
+    height / client.height,
+  );
   const beside = { layout: 'beside', fit: besideFit };
   for (const way of [below, beside]) way.scale = forced ?? crispScale(Math.max(way.fit, 0.01), ratio);
-  beside.textWidth = Math.min(Math.max(width - client.width * beside.scale - 2 * BESIDE_GAP, BESIDE_WIDTH), MAX_TEXT_WIDTH);
+  beside.margin = Math.max(BESIDE_GAP, aboutOut * beside.scale);
+  beside.textWidth = Math.min(
+    Math.max(width - client.width * beside.scale - 2 * beside.margin - BESIDE_GAP, BESIDE_WIDTH),
+    MAX_TEXT_WIDTH,
+  );
   if (below.scale !== beside.scale) return below.scale > beside.scale ? below : beside;
   // On a tie, the one where everything said fits; then beside where the
   // screen is wide.
@@ -132,7 +142,7 @@ export function placePage(forced, { clientWidth, clientHeight }) {
       height: Math.max(screen.height - textTop - Math.max(spare / 2, 0), essentialHeight(info, textWidth)),
     };
   } else {
-    const left = snap(Math.max((screen.width - w - BESIDE_GAP - textWidth) / 2, 0));
+    const left = snap(Math.max((screen.width - w - BESIDE_GAP - textWidth) / 2, way.margin));
     stage = { left, top: snap(Math.max((screen.height - h) / 2, 0)) };
     text = { left: left + w + BESIDE_GAP, top: 0, height: Math.max(screen.height, essentialHeight(info, textWidth)) };
   }
