@@ -120,8 +120,10 @@ export function placePage(forced, { clientWidth, clientHeight }) {
   const w = client.width * scale;
   const h = client.height * scale;
   const snap = (css) => Math.floor(css * ratio) / ratio;
-  // The text grows with a large handset, where it fits so.
-  info.style.setProperty('--text-size', `${Math.min(Math.max(Math.round(TEXT_PER_SCALE * scale), 14), 22)}px`);
+  // The text grows with a large handset, where it fits so, in lines of 20 em
+  // at least.
+  const size = Math.min(TEXT_PER_SCALE * scale, textWidth / 20);
+  info.style.setProperty('--text-size', `${Math.min(Math.max(Math.round(size), 14), 22)}px`);
   let full = fullHeight(info, textWidth);
   if (full > roomFor(way, screen, h)) {
     info.style.removeProperty('--text-size');
