@@ -248,4 +248,6 @@ function wireAbout() {
   });
 }
 
-await main();
+// Started by the page's first script from this, the file's last line: a file
+// cut short at a line's end may still parse, and then has no start to call.
+export const start = main;
