@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the web version and takes screenshots of its page in headless
-# Chromium, on a 360 x 640 phone and in a 1280 x 800 window, at the start, in
-# a race and at the finish, into the folder given (by default
-# build-web/screenshots); the phone's in the race is docs/web_phone.png.
+# Chromium, on every screen its tests hold it to (phones upright and
+# sideways, a tablet, desktops, a very small screen), at the start, in a race
+# and at the finish, into the folder given (by default
+# build-web/screenshots); a 360 x 640 phone's in the race is docs/web_phone.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build-web/screenshots}

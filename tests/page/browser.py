@@ -305,19 +305,25 @@ class Page:
         self.driver = driver
         self.url = url
 
-    def open(self, address="", width=1280, height=800, mobile=False):
+    def open(self, address="", width=1280, height=720, mobile=False, ratio=1):
+        """A desktop's window by default, where the handset shows at scale 1."""
+        self.screen(width, height, mobile, ratio)
         d = self.driver
-        d.execute_cdp_cmd(
-            "Emulation.setDeviceMetricsOverride",
-            {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile},
-        )
-        d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": mobile, "maxTouchPoints": 5})
         # A new document each time, even for an address that differs only in
         # its hash: the site's folder by two names in turn.
         self.loads = getattr(self, "loads", 0) + 1
         keep_violations(d)
         d.get(self.url + ("index.html" if self.loads % 2 else "") + address)
         wait_ready(d)
+
+    def screen(self, width, height, mobile=False, ratio=1):
+        """The viewport in CSS pixels, its device pixel ratio, and touch for a phone."""
+        d = self.driver
+        d.execute_cdp_cmd(
+            "Emulation.setDeviceMetricsOverride",
+            {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": mobile},
+        )
+        d.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": mobile, "maxTouchPoints": 5})
 
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)

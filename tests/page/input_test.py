@@ -400,7 +400,9 @@ def touch_checks(checks, page, racesim):
     checks.equal(race.new_lines(), [f"2800 press {x} {y}", f"2800 release {x} {y}"], "a second finger")
     checks.equal(gear(), "4", "the gear after a tap with a second finger on key 1")
 
-    # A finger moving over the handset scrolls nothing, though the page can scroll.
+    # A finger moving over the handset scrolls nothing, though the page can
+    # scroll: made taller than the screen, which it never is of itself.
+    page.js("const tall = document.createElement('div'); tall.style.height = '2000px'; document.body.append(tall)")
     scrollable = page.js("return document.documentElement.scrollHeight > innerHeight")
     checks.check(scrollable, "the page at 360 x 640 cannot scroll, so the check below says nothing")
     page.set_time(2900)

@@ -252,7 +252,8 @@ import('./page/widths.mjs').then(({ TextWidths }) => {
 
 def layout_checks(checks, page):
     for width, height, address, scale in [
-        (1280, 800, "", 1),
+        (1280, 720, "", 1),
+        (1280, 800, "", 1.5),
         (1920, 1080, "", 2),
         (1920, 1080, "?scale=1", 1),
         (1000, 1600, "", 3),
@@ -264,7 +265,12 @@ def layout_checks(checks, page):
         client = page.layout()["windows"]["Form1"]
         checks.equal((w, h), (client["clientWidth"] * scale, client["clientHeight"] * scale), f"the handset's size at {what}")
         checks.check(left == int(left) and top == int(top), f"the handset off the pixel grid at {what}: {left}, {top}")
-        checks.check(abs(left - (width - w) / 2) <= 1, f"the handset not centred at {what}: {left}")
+        # Centred, or with what is said beside it.
+        if page.js("return document.documentElement.dataset.layout") == "beside":
+            right = page.js("return document.getElementById('info').getBoundingClientRect().right")
+            checks.check(abs(left - (width - right)) <= 1, f"the handset and the text not centred at {what}: {left}, {right}")
+        else:
+            checks.check(abs(left - (width - w) / 2) <= 1, f"the handset not centred at {what}: {left}")
         checks.check(0 <= top and top + h <= height, f"the handset not whole at {what}: {top}")
         # A click lands on the same pixel at every scale.
         page.run(16)
@@ -272,7 +278,7 @@ def layout_checks(checks, page):
         page.driver.execute(
             "actions",
             {"actions": [{"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"}, "actions": [
-                {"type": "pointerMove", "duration": 0, "x": int(left + x * scale + scale // 2), "y": int(top + y * scale), "origin": "viewport"},
+                {"type": "pointerMove", "duration": 0, "x": int(left + x * scale + scale / 2), "y": int(top + y * scale), "origin": "viewport"},
                 {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]}]},
         )
         lines = page.script().splitlines()[1:-1]

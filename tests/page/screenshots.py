@@ -1,8 +1,9 @@
 """Screenshots of the page in headless Chromium, to look at beside the
-window's (scripts/screenshot.sh): on a 360 x 640 touch phone and in a
-1280 x 800 window, at the start, in a race and at the finish. The race is
-the fastest race's clicks, sent at their milliseconds as the page's pointer
-sends them, on the page's clock run by this script.
+window's (scripts/screenshot.sh): on every screen the page is held to
+(phones upright and sideways, a tablet, desktops, a very small screen), at
+the start, in a race and at the finish, named WIDTHxHEIGHT_RATIO_MOMENT.png.
+The race is the fastest race's clicks, sent at their milliseconds as the
+page's pointer sends them, on the page's clock run by this script.
 
     screenshots.py --site DIR --race docs/fastest_race.script --out DIR [--phone-race FILE]
 """
@@ -33,6 +34,27 @@ while (testClock.now < until) {
 }
 """
 
+# Width and height in CSS pixels, device pixel ratio, touch.
+SCREENS = [
+    (360, 640, 1, True),
+    (360, 640, 2, True),
+    (360, 640, 3, True),
+    (640, 360, 2, True),
+    (640, 360, 3, True),
+    (320, 568, 2, True),
+    (768, 1024, 2, True),
+    (1280, 800, 1, False),
+    (1920, 1080, 1, False),
+    (412, 915, 2.625, True),
+    (390, 844, 3, True),
+    (1366, 768, 1, False),
+    (2560, 1440, 1, False),
+    (280, 480, 2, True),
+    (240, 400, 1, True),
+]
+# The README's picture of the page: a phone in a race.
+PHONE = (360, 640, 1, True)
+
 
 def main():
     parser = argparse.ArgumentParser()
@@ -46,18 +68,19 @@ def main():
     with browser.site_server(options.site) as url, browser.chromium() as driver:
         browser.fake_clock(driver)
         page = browser.Page(driver, url)
-        for name, width, height, mobile in [("phone", 360, 640, True), ("desktop", 1280, 800, False)]:
-            page.open("", width, height, mobile)
+        for width, height, ratio, mobile in SCREENS:
+            page.open("", width, height, mobile, ratio)
             for moment, until in [("start", 0), ("race", 9000), ("finish", 21000)]:
                 page.js(PLAY_UNTIL, text, until)
-                path = os.path.join(options.out, f"{name}_{moment}.png")
+                path = os.path.join(options.out, f"{width}x{height}_{ratio}_{moment}.png")
                 driver.save_screenshot(path)
                 print(path)
             errors = browser.console_errors(driver)
             if errors:
                 sys.exit(f"screenshots: errors in the console: {errors}")
     if options.phone_race:
-        shutil.copyfile(os.path.join(options.out, "phone_race.png"), options.phone_race)
+        width, height, ratio, _ = PHONE
+        shutil.copyfile(os.path.join(options.out, f"{width}x{height}_{ratio}_race.png"), options.phone_race)
         print(options.phone_race)
 
 

@@ -9,6 +9,7 @@ import { routePointer } from './input.mjs';
 import { RELOAD, filesNotWhole } from './loads.mjs';
 import { clip, scriptMessage } from './message.mjs';
 import { Replay, readAddress } from './replay.mjs';
+import { placePage } from './screen.mjs';
 
 const $ = (id) => document.getElementById(id);
 const status = (text) => {
@@ -152,34 +153,6 @@ function showMessage(text) {
   message.hidden = false;
 }
 
-// The largest whole number of device pixels per handset pixel that fits the
-// viewport (at least one), or the address's scale in CSS pixels.
-function placeHandset(forced, { clientWidth, clientHeight }) {
-  const stage = $('stage');
-  const info = $('info');
-  const ratio = window.devicePixelRatio || 1;
-  const width = document.documentElement.clientWidth;
-  const height = window.innerHeight;
-  const scale =
-    forced ??
-    Math.max(1, Math.floor(Math.min((width * ratio) / clientWidth, (height * ratio) / clientHeight))) / ratio;
-  const w = clientWidth * scale;
-  const h = clientHeight * scale;
-  const snap = (css) => Math.floor(css * ratio) / ratio;
-  // The handset and what is said below it centred together where they fit;
-  // else the handset near the top, what is said below it.
-  const below = info.offsetHeight;
-  const top = h + below <= height ? (height - h - below) / 2 : Math.min(Math.max((height - h) / 2, 0), 8);
-  Object.assign(stage.style, {
-    width: `${w}px`,
-    height: `${h}px`,
-    marginLeft: `${snap(Math.max((width - w) / 2, 0))}px`,
-    marginTop: `${snap(top)}px`,
-  });
-  $('scaler').style.transform = `scale(${scale})`;
-  return scale;
-}
-
 async function main() {
   // Hash changes are new starts: one race per load.
   window.addEventListener('hashchange', () => location.reload());
@@ -213,12 +186,17 @@ async function main() {
 
   const handset = new Handset(document, kestrel.layout);
   $('handset').hidden = false;
-  let scale = placeHandset(address.scale, kestrel.layout);
-  window.addEventListener('resize', () => {
-    scale = placeHandset(address.scale, kestrel.layout);
-  });
+  let scale = placePage(address.scale, kestrel.layout);
+  // Again whenever the screen turns or the window changes, and once the
+  // fonts are in, which the text's height depends on.
+  const place = () => {
+    scale = placePage(address.scale, kestrel.layout);
+  };
+  window.addEventListener('resize', place);
+  screen.orientation?.addEventListener('change', place);
   await handset.placeText();
   for (const sentence of await filesNotWhole(document)) showMessage(sentence);
+  place();
 
   const play = new RacePlay(kestrel, handset, replay, address.rows);
   // A replay takes no clicks, as racesim's window does not; its About
@@ -270,4 +248,6 @@ function wireAbout() {
   });
 }
 
-await main();
+// Started by the page's first script from this, the file's last line: a file
+// cut short at a line's end may still parse, and then has no start to call.
+export const start = main;

@@ -1,0 +1,225 @@
+"""The page on every screen, in one Chromium whose viewport, device pixel
+ratio and touch the DevTools protocol sets: phones held upright and
+sideways, a tablet, desktops, a very small screen. At each, as a player
+meets it:
+
+* the handset whole, in view and on the device pixels' grid, at the scale
+  the screen allows: crisp (a whole number, or a half, of device pixels per
+  handset pixel) and as large as fits, one device pixel more per handset
+  pixel would not; the keys' hot areas that size;
+* nothing scrolls, and the page's news and controls are in view, nothing
+  over them; on a phone held sideways, the note to turn it upright;
+* a race played there by taps or clicks to a blown engine (first gear,
+  throttle open), then its result and the replay links in view;
+* a phone turned and turned back without a reload: placed again each time.
+
+    screens_test.py --site DIR
+"""
+
+import argparse
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import browser  # noqa: E402
+
+# Viewport (CSS px), device pixel ratio, touch, and what the page must make
+# of it: the handset's scale, what is said below it or beside it, and
+# whether it asks for the phone upright.
+SCREENS = [
+    (360, 640, 2, True, 1, "below", False),
+    (360, 640, 3, True, 1, "below", False),
+    (640, 360, 2, True, 0.5, "beside", True),
+    (640, 360, 3, True, 2 / 3, "beside", True),
+    (320, 568, 2, True, 1, "below", False),
+    (768, 1024, 2, True, 2, "beside", False),
+    (1280, 800, 1, False, 1.5, "beside", False),
+    (1920, 1080, 1, False, 2, "beside", False),
+    (412, 915, 2.625, True, 4 / 2.625, "below", False),
+    (390, 844, 3, True, 4 / 3, "below", False),
+    (1366, 768, 1, False, 1.5, "beside", False),
+    (2560, 1440, 1, False, 2.5, "beside", False),
+    (280, 480, 2, True, 0.75, "below", False),
+    # Not one device pixel per handset pixel fits: the handset as large as fits.
+    (240, 400, 1, True, None, "below", False),
+]
+# The least width the page gives what it says beside the handset, and the
+# gaps on either side of it.
+BESIDE_TEXT = 160 + 2 * 16
+
+# Where the page is and what is in view, in CSS pixels.
+PLACED = r"""
+const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+const inView = (e) => {
+  const [l, t, r, b] = box(e);
+  const over = document.elementFromPoint((l + r) / 2, (t + b) / 2);
+  return l >= 0 && t >= 0 && r <= innerWidth && b <= innerHeight && r > l && b > t && (over === e || e.contains(over));
+};
+const shown = (selector) => [...document.querySelectorAll(selector)].filter((e) => !e.hidden && e.offsetParent !== null);
+const hot = [...document.querySelectorAll('#handset .hot')];
+return {
+  handset: box(document.getElementById('handset')),
+  news: box(document.getElementById('news') ?? document.getElementById('status')),
+  controls: box(document.getElementById('controls')),
+  layout: document.documentElement.dataset.layout,
+  turn: shown('#turn').length > 0,
+  scroll: [document.scrollingElement.scrollWidth, document.scrollingElement.scrollHeight, innerWidth, innerHeight],
+  ratio: devicePixelRatio,
+  hot: Object.fromEntries(hot.map((e) => { const [l, t, r, b] = box(e); return [e.id, [r - l, b - t]]; })),
+  notInView: shown('#status, #turn, #controls button, #after-race a').filter((e) => !inView(e)).map((e) => e.id || e.textContent),
+};
+"""
+
+# Frames until the race is over, or `t`.
+RUN_UNTIL_OVER = r"""
+const t = arguments[0];
+while (testClock.now < t && !kestrelPage.kestrel.display().raceOver) testClock.frame(testClock.now + 16);
+return testClock.now;
+"""
+
+
+def name_of(width, height, ratio, touch):
+    return f"{width} x {height} ({ratio}{', touch' if touch else ''})"
+
+
+class Input:
+    """Taps or clicks at a control's middle, through the browser's input."""
+
+    def __init__(self, page, touch):
+        self.page = page
+        self.touch = touch
+        self.n = 0
+
+    def press(self, selector):
+        x, y = self.page.js(
+            "const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+            "return [r.left + r.width / 2, r.top + r.height / 2]",
+            selector,
+        )
+        # Never the last press's point: no double-click.
+        self.n += 1
+        at = {"type": "pointerMove", "duration": 0, "x": int(x) + self.n % 2, "y": int(y), "origin": "viewport"}
+        kind = "touch" if self.touch else "mouse"
+        lifted = self.page.js("return testClock.lifted")
+        self.page.driver.execute(
+            "actions",
+            {"actions": [{"type": "pointer", "id": kind, "parameters": {"pointerType": kind}, "actions": [
+                at, {"type": "pointerDown", "button": 0}, {"type": "pointerUp", "button": 0}]}]},
+        )
+        deadline = time.time() + 5
+        while self.touch and self.page.js("return testClock.lifted") <= lifted and time.time() < deadline:
+            time.sleep(0.01)
+
+
+def placement_checks(checks, page, what, expected_scale, expected_layout, expected_turn, client, rects):
+    p = page.js(PLACED)
+    left, top, right, bottom = p["handset"]
+    sw, sh, width, height = p["scroll"]
+    ratio = p["ratio"]
+    w, h = right - left, bottom - top
+    scale = w / client["clientWidth"]
+    checks.check(abs(h - client["clientHeight"] * scale) < 0.01, f"the handset's shape at {what}: {w} x {h}")
+    checks.check(left >= 0 and top >= 0 and right <= width and bottom <= height, f"the handset not whole in view at {what}: {p['handset']}")
+    # Layout works in 64ths of a CSS pixel; painting snaps them to the grid.
+    on_grid = lambda css: abs(css * ratio - round(css * ratio)) <= ratio / 64
+    checks.check(on_grid(left) and on_grid(top), f"the handset off the device pixels' grid at {what}: {left}, {top}")
+    checks.check(sw <= width and sh <= height, f"the page scrolls at {what}: {sw} x {sh} in {width} x {height}")
+    checks.equal(p["layout"], expected_layout, f"where the text goes at {what}")
+    checks.equal(p["turn"], expected_turn, f"the note to turn the phone at {what}")
+    checks.equal(p["notInView"], [], f"what is not in view at {what}")
+    device = scale * ratio
+    if expected_scale is not None:
+        checks.check(abs(scale - expected_scale) < 1e-3, f"the handset's scale at {what}: expected {expected_scale:.4f}, got {scale:.4f}")
+        checks.check(abs(2 * device - round(2 * device)) < 1e-3, f"the handset not crisp at {what}: {device} device pixels per pixel")
+        grown = (int(device + 1e-6) + 1) / ratio
+    else:
+        checks.check(device < 1, f"a scale of {device} device pixels per pixel where none would fit at {what}")
+        grown = scale + 2 / client["clientHeight"]
+    # No larger handset fits: one device pixel more per handset pixel would
+    # push it, or the news and controls below it, off the screen.
+    more_h = (grown - scale) * client["clientHeight"]
+    more_w = (grown - scale) * client["clientWidth"]
+    if p["layout"] == "below":
+        room_h = height - h - (p["controls"][3] - p["news"][1])
+        room_w = width - w
+    else:
+        room_h = height - h
+        room_w = width - w - BESIDE_TEXT
+    checks.check(more_h > room_h or more_w > room_w, f"a larger handset would fit at {what}: {more_w:.1f} x {more_h:.1f} more in {room_w:.1f} x {room_h:.1f}")
+    sizes = sorted(p["hot"].values())
+    for name, (hw, hh) in p["hot"].items():
+        _, _, rw, rh = rects[name]
+        checks.check(abs(hw - rw * scale) < 0.01 and abs(hh - rh * scale) < 0.01, f"key {name}'s hot area at {what}: {hw} x {hh}")
+    keys = f"{min(s[0] for s in sizes):.0f}-{max(s[0] for s in sizes):.0f} x {min(s[1] for s in sizes):.0f}-{max(s[1] for s in sizes):.0f}"
+    return scale, keys, p
+
+
+def screen_checks(checks, page, screen):
+    width, height, ratio, touch, expected_scale, expected_layout, expected_turn = screen
+    what = name_of(width, height, ratio, touch)
+    page.open("", width, height, mobile=touch, ratio=ratio)
+    layout = page.layout()
+    client = layout["windows"]["Form1"]
+    rects = {c["name"]: c["rect"] for c in layout["controls"] if c["container"] == "Form1"}
+    scale, keys, p = placement_checks(checks, page, what, expected_scale, expected_layout, expected_turn, client, rects)
+
+    # The About window whole in view, opened and closed by the player.
+    press = Input(page, touch).press
+    press("#Button1")
+    about = page.js("const r = document.getElementById('Form2').getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom, !document.getElementById('Form2').hidden]")
+    checks.check(about[4] and about[0] >= 0 and about[1] >= 0 and about[2] <= width and about[3] <= height, f"the About window not whole in view at {what}: {about}")
+    press('#Form2 [data-control="Button1"]')
+    checks.check(page.js("return document.getElementById('Form2').hidden"), f"OK did not close the About window at {what}")
+
+    # A race by the player's own input there: key 5, first gear, the
+    # throttle open until the engine blows.
+    page.run(100)
+    page.set_time(100)
+    press("#Image15")
+    page.run(2700)
+    page.set_time(2700)
+    press("#Image11")
+    page.run(2800)
+    page.set_time(2800)
+    press("#Image10")
+    page.js(RUN_UNTIL_OVER, 60000)
+    page.run(page.now() + 1100)
+    d = page.display()
+    checks.equal([d["phase"], page.js("return document.getElementById('status').textContent")],
+                 ["blown", "The engine blew."], f"the race played at {what}")
+    checks.check(page.js("return !document.getElementById('after-race').hidden"), f"no replay offered at {what}")
+    after = page.js(PLACED)
+    checks.equal(after["notInView"], [], f"what is not in view after the race at {what}")
+    checks.equal(after["handset"], p["handset"], f"the handset moved in the race at {what}")
+    sw, sh, w, h = after["scroll"]
+    checks.check(sw <= w and sh <= h, f"the page scrolls after the race at {what}: {sw} x {sh}")
+    checks.no_console_errors(page.driver, f"at {what}")
+    print(f"page_screens: {what}: scale {scale:.3f} ({scale * ratio:.2f} device px), keys {keys} CSS px, text {p['layout']}"
+          f"{', turn upright' if p['turn'] else ''}; blown at {d['Label1']}", flush=True)
+
+
+def turn_checks(checks, page):
+    """A phone turned sideways and back, with no reload: placed again each time."""
+    client = page.layout()["windows"]["Form1"]
+    rects = {c["name"]: c["rect"] for c in page.layout()["controls"] if c["container"] == "Form1"}
+    page.open("", 360, 640, mobile=True, ratio=3)
+    page.js("window.turned = 0; addEventListener('resize', () => ++turned)")
+    for n, (width, height, scale, layout, turn) in enumerate([(640, 360, 2 / 3, "beside", True), (360, 640, 1, "below", False)]):
+        page.screen(width, height, mobile=True, ratio=3)
+        deadline = time.time() + 5
+        while page.js("return turned") <= n and time.time() < deadline:
+            time.sleep(0.01)
+        placement_checks(checks, page, f"{width} x {height} (3, touch) turned", scale, layout, turn, client, rects)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", required=True)
+    options = parser.parse_args()
+    steps = [lambda checks, page, screen=screen: screen_checks(checks, page, screen) for screen in SCREENS]
+    browser.run_steps("page_screens", options.site, [*steps, turn_checks])
+
+
+if __name__ == "__main__":
+    main()
