@@ -1,11 +1,14 @@
 """The web page's costs beside the desktop window's, in one run: the site's
 size, load to the first road frame, and CPU and frame time while racing in
 headless Chromium, next to timer_probe's figures for the same race under
-Xvfb. Not a test: it prints figures and asserts nothing. Run through
+Xvfb; racing against a bare animation-frame loop in the same browser,
+round after round; and where the renderer's time goes, from Chromium's own
+trace. Not a test: it prints figures and asserts nothing. Run through
 bench/web_bench.sh.
 """
 
 import argparse
+import contextlib
 import os
 import pathlib
 import re
@@ -20,6 +23,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tests" / "page"))
 
 import browser  # noqa: E402
+import devtools  # noqa: E402
 
 # timer_probe idles 5 s before its race, and ends with a 5-s bare timer.
 PROBE_IDLE_S = 5
@@ -56,6 +60,20 @@ PROBE_PAGE = r"""
   window.benchPage = { frames, get road() { return road; } };
 })();
 """
+
+
+# The browser's own floor: an animation-frame loop that does nothing.
+BARE_LOOP = "data:text/html,<script>const f = () => requestAnimationFrame(f); f();</script>"
+# A canvas of the road's size alone, other pixels every frame: what any page
+# that shows a new road frame at each refresh costs at least.
+ROAD_LOOP = "data:text/html," + urllib.parse.quote(
+    "<canvas id=c width=128 height=128></canvas><script>"
+    "const g = c.getContext('2d', { alpha: false }); const image = new ImageData(128, 128); let n = 0;"
+    "const f = () => { image.data.fill(++n & 255); g.putImageData(image, 0, 0); requestAnimationFrame(f); };"
+    "f();</script>")
+# The trace's spell while racing: from the throttle opening on.
+TRACE_FROM_MS = RACE_START_MS + 3000
+TRACE_S = 4
 
 
 class Failure(Exception):
@@ -95,7 +113,14 @@ def arguments():
                    help="seconds of race, on the page and in the window (default 15, at most 590)")
     p.add_argument("--loads", type=positive(int), default=5,
                    help="page loads timed to the first road frame (default 5)")
+    p.add_argument("--rounds", type=positive(int), default=3,
+                   help="rounds of the bare loop, the road's canvas and the page racing, in turn (default 3)")
+    p.add_argument("--no-trace", dest="trace", action="store_false",
+                   help="leave out the trace of where the renderer's time goes")
     p.add_argument("--site", default="build-web/site", help="the built site (default build-web/site)")
+    p.add_argument("--before", metavar="SITE",
+                   help="another build of the site (say, of the main branch) raced in the same rounds, "
+                        "and traced, for a column of its own")
     p.add_argument("--probe", default="build/bench/timer_probe",
                    help="the built timer_probe (default build/bench/timer_probe)")
     args = p.parse_args()
@@ -168,8 +193,8 @@ def kind_of_process(pid):
 
 
 def tree_cpu(root):
-    """CPU seconds (user and system) of every live process below `root`, in
-    all and by Chromium's kind of process."""
+    """CPU seconds (user and system) so far of every live process below
+    `root`, by pid, with Chromium's kind of process."""
     stats = {}
     for entry in os.listdir("/proc"):
         if entry.isdigit() and (s := stat_of(int(entry))) is not None:
@@ -177,14 +202,25 @@ def tree_cpu(root):
     children = {}
     for pid, (parent, _) in stats.items():
         children.setdefault(parent, []).append(pid)
-    cpu, todo = {"all": 0.0}, list(children.get(root, []))
+    cpu, todo = {}, list(children.get(root, []))
     while todo:
         pid = todo.pop()
-        kind = kind_of_process(pid)
-        cpu["all"] += stats[pid][1]
-        cpu[kind] = cpu.get(kind, 0.0) + stats[pid][1]
+        cpu[pid] = (kind_of_process(pid), stats[pid][1])
         todo.extend(children.get(pid, []))
     return cpu
+
+
+def cpu_spent(before, after, wall):
+    """% of one core from `before` to `after`, in all and by kind of process.
+    Process by process: a renderer that ends after a navigation takes its
+    CPU with it, which the sum of the tree's totals would count against
+    the next page."""
+    share = {"all": 0.0}
+    for pid, (kind, seconds) in after.items():
+        spent = 100 * (seconds - before.get(pid, (kind, 0.0))[1]) / wall
+        share["all"] += spent
+        share[kind] = share.get(kind, 0.0) + spent
+    return share
 
 
 # --- the page --------------------------------------------------------------
@@ -242,7 +278,7 @@ def measure_span(driver, root, start_ms, end_ms, done):
     starts = [t for t, _ in frames]
     work = sorted(d for _, d in frames)
     wall = wall1 - wall0
-    share = {k: 100 * (v - cpu0.get(k, 0.0)) / wall for k, v in cpu1.items()}
+    share = cpu_spent(cpu0, cpu1, wall)
     return {
         "wall": wall,
         "cpu": share["all"],
@@ -259,7 +295,7 @@ def cpu_over(root, seconds):
     time.sleep(1)
     cpu0, wall0 = tree_cpu(root), time.monotonic()
     time.sleep(seconds)
-    return 100 * (tree_cpu(root)["all"] - cpu0["all"]) / (time.monotonic() - wall0)
+    return cpu_spent(cpu0, tree_cpu(root), time.monotonic() - wall0)["all"]
 
 
 def measure_rest(driver, root, seconds):
@@ -270,12 +306,15 @@ def measure_rest(driver, root, seconds):
     wall1, cpu1, page1 = time.monotonic(), tree_cpu(root), page_now(driver)[1]
     frames = driver.execute_script(
         "return benchPage.frames.filter(([t]) => t >= arguments[0] && t <= arguments[1]).length", page0, page1)
-    return {"cpu": 100 * (cpu1["all"] - cpu0["all"]) / (wall1 - wall0), "fps": frames / (page1 - page0) * 1000}
+    return {"cpu": cpu_spent(cpu0, cpu1, wall1 - wall0)["all"], "fps": frames / (page1 - page0) * 1000}
 
 
-def web_figures(args, site):
+def web_figures(args, site, before):
     figures = {}
-    with browser.site_server(str(site)) as base, browser.chromium() as driver:
+    with contextlib.ExitStack() as stack:
+        base = stack.enter_context(browser.site_server(str(site)))
+        other = stack.enter_context(browser.site_server(str(before))) if before else None
+        driver = stack.enter_context(browser.chromium())
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PROBE_PAGE})
         root = driver.service.process.pid
         figures["first"] = first_frames(driver, base, args.loads)
@@ -284,27 +323,69 @@ def web_figures(args, site):
         load(driver, base + "index.html")
         figures["idle"] = measure_rest(driver, root, 4)
 
-        progress("a blank page, and a bare animation-frame loop")
+        progress("a blank page")
         driver.get("data:text/html,")
         figures["blank"] = cpu_over(root, 4)
-        driver.get("data:text/html,<script>const f = () => requestAnimationFrame(f); f();</script>")
-        figures["bare"] = cpu_over(root, 4)
 
-        progress(f"page racing, {args.race} s")
+        # Each round the floor and the page (and the other build) one after
+        # the other, so that the machine's other work weighs on all alike.
         script = probe_race_script(args.race * 1000)
-        load(driver, base + "#replay=" + urllib.parse.quote(script, safe=""))
-        figures["race"] = measure_span(driver, root, RACE_START_MS, RACE_START_MS + args.race * 1000,
-                                       "return kestrelPage.play.over")
+        sites = {"race": base, "before": other} if other else {"race": base}
+        rounds = []
+        for n in range(args.rounds):
+            progress(f"round {n + 1} of {args.rounds}: a bare animation-frame loop, the road's canvas")
+            driver.get(BARE_LOOP)
+            spell = {"bare": cpu_over(root, 4)}
+            driver.get(ROAD_LOOP)
+            spell["road"] = cpu_over(root, 4)
+            for key, url in sites.items():
+                progress(f"round {n + 1} of {args.rounds}: {'the other build' if key == 'before' else 'page'} "
+                         f"racing, {args.race} s")
+                load(driver, url + "#replay=" + urllib.parse.quote(script, safe=""))
+                spell[key] = measure_span(driver, root, RACE_START_MS, RACE_START_MS + args.race * 1000,
+                                          "return kestrelPage.play.over")
+            rounds.append(spell)
+        figures["rounds"] = rounds
+        for key in sites:
+            # The round of the median CPU racing stands for them all.
+            figures[key] = sorted((r[key] for r in rounds), key=lambda r: r["cpu"])[len(rounds) // 2]
+        figures["bare"] = statistics.median(r["bare"] for r in rounds)
+        figures["road"] = statistics.median(r["road"] for r in rounds)
 
         progress("page replaying the fastest race")
         load(driver, base + "index.html#fastest")
         end = driver.execute_script("return kestrelPage.play.replay.end")
         figures["fastest"] = measure_span(driver, root, 0, end, "return kestrelPage.play.over")
         figures["fastest_s"] = end / 1000
+
+        if args.trace:
+            progress("the trace of a bare loop and of the page racing")
+            figures["trace"] = trace_figures(driver, sites)
         errors = browser.console_errors(driver)
         if errors:
             raise Failure(f"console errors: {errors[0]['message']}")
     return figures
+
+
+def trace_figures(driver, sites):
+    """Chromium's trace of the bare loop and of each site's page racing,
+    TRACE_S seconds each, summed by thread and kind of work
+    (devtools.summary). Apart from the CPU figures: tracing costs CPU of
+    its own."""
+    connection = devtools.connect(driver)
+    try:
+        driver.get(BARE_LOOP)
+        time.sleep(1)
+        traces = {"bare": devtools.summary(devtools.trace(connection, lambda: time.sleep(TRACE_S)))}
+        script = probe_race_script(TRACE_FROM_MS - RACE_START_MS + (TRACE_S + 1) * 1000)
+        for key, url in sites.items():
+            load(driver, url + "#replay=" + urllib.parse.quote(script, safe=""))
+            while (now := page_now(driver))[0] < TRACE_FROM_MS:
+                time.sleep(max(0.005, (TRACE_FROM_MS - now[0]) / 1000 - 0.05))
+            traces[key] = devtools.summary(devtools.trace(connection, lambda: time.sleep(TRACE_S)))
+    finally:
+        connection.close()
+    return traces
 
 
 # --- the window ------------------------------------------------------------
@@ -399,7 +480,19 @@ def report(args, sizes, web, desk):
     print(f"    page: renderer {r['share'].get('renderer', 0):.2f}, GPU process {r['share'].get('gpu', 0):.2f}, "
           f"browser and the rest {r['share'].get('other', 0):.2f}; "
           f"the page's own frame work {r['busy']:.2f}")
-    print(f"    a bare animation-frame loop in the same Chromium: {web['bare']:.2f}")
+    print(f"    a bare animation-frame loop in the same Chromium: {web['bare']:.2f}; "
+          f"the road's canvas alone, other pixels every frame: {web['road']:.2f}")
+    for key, label in [("race", "page"), ("before", "the other build")]:
+        ratios = [r[key]["cpu"] / r["bare"] for r in web["rounds"] if key in r and r["bare"] > 0]
+        if ratios:
+            print(f"    {label} racing / bare loop, round by round: {', '.join(f'{x:.2f}' for x in ratios)}; "
+                  f"median {statistics.median(ratios):.2f}")
+    if "before" in web:
+        b = web["before"]
+        print(f"    the other build ({args.before}) racing: {b['cpu']:.2f}; renderer "
+              f"{b['share'].get('renderer', 0):.2f}, GPU process {b['share'].get('gpu', 0):.2f}, "
+              f"browser and the rest {b['share'].get('other', 0):.2f}; its own frame work {b['busy']:.2f}")
+    print(f"    (racing CPU figures: the round of the median of {len(web['rounds'])}; the loops' the median)")
     row("frames a second, racing", web["race"]["fps"], desk["racing"]["fps"], ratio=False)
     w = web["race"]["work"]
     for label, share, k in [("p50", 0.5, 0), ("p99", 0.99, 1), ("max", 1.0, 2)]:
@@ -415,6 +508,30 @@ def report(args, sizes, web, desk):
           f"p99 {percentile(g, 0.99):.2f} ms, max {percentile(g, 1.0):.2f} ms")
     print("CPU: the page, every process of the headless Chromium (utime + stime); the window, "
           "timer_probe's own process")
+    if "trace" in web:
+        report_trace(web["trace"])
+
+
+def report_trace(trace):
+    columns = [("bare", "bare loop"), ("race", "page racing"), ("before", "other build")]
+    columns = [(key, head) for key, head in columns if key in trace]
+    race = trace["race"]
+    print()
+    print(f"where the time goes, from Chromium's trace ({TRACE_S} s each; ms of thread time a second)")
+    print(f"  {'':44}" + "".join(f"{head:>13}" for _, head in columns))
+
+    def row(label, table, name):
+        print(f"  {label:44}" + "".join(f"{trace[key][table].get(name, 0.0):13.2f}" for key, _ in columns))
+
+    row(devtools.THREADS[0][0], "threads", devtools.THREADS[0][0])
+    for kind in [k for k, _ in devtools.KINDS] + ["the rest"]:
+        row(f"  {kind}", "kinds", kind)
+    for label, _, _ in devtools.THREADS[1:]:
+        row(label, "threads", label)
+    row("every traced thread", "threads", "all")
+    print("  the page's main thread, its events' own time:")
+    for name, _ in race["names"].most_common(10):
+        row(f"  {name[:42]}", "names", name)
 
 
 def main():
@@ -438,7 +555,12 @@ def main():
     sizes = site_sizes(site)
     # One after the other: with both at once, each would take the other's CPU.
     desk = probe_figures(args, deadline)
-    web = web_figures(args, site)
+    before = None
+    if args.before:
+        before = ROOT / args.before
+        if not (before / "index.html").is_file():
+            raise Failure(f"no site at {args.before}")
+    web = web_figures(args, site, before)
     signal.alarm(0)
     progress("")
     report(args, sizes, web, desk)

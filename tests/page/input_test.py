@@ -171,6 +171,9 @@ def mouse_checks(checks, page, racesim):
     pointer.mouse(("move", x, y), ("down", "left"))
     page.frame(336)
     checks.check(lit_hidden(1), "key 1 lit before the race")
+    # A press that changes nothing shown is still an event of the game,
+    # after which the window writes the distance box over what was typed.
+    checks.equal(edit.get_attribute("value"), "0", "the distance box after a press that changes nothing")
     # At the millisecond a frame has run through, the game has run its
     # timers: the release comes after them, as at the next in a script.
     pointer.mouse(("up", "left"))

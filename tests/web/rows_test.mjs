@@ -270,6 +270,50 @@ function checkRefreshes(fullRace) {
   if (others === 0) failures.push('refresh: the finish approach shows only the latest frames');
 }
 
+// What the page redraws by: the road's serial moves exactly when a refresh
+// shows other pixels, and the display's exactly when anything it holds but
+// the clock and the count of road paints differs from the last look. Over
+// a whole race refreshed as a page does, with unchanged and changed steps
+// of both, and a new game, whose blank road is other pixels again.
+function checkSerials(fullRace) {
+  const parsed = kestrel.parseScript(fullRace, { snaps: true });
+  const seen = () => {
+    const { now, roadPaints, ...shown } = kestrel.display();
+    return JSON.stringify(shown);
+  };
+  kestrel.newGame();
+  let pixels = new Uint8Array(kestrel.roadPixels());
+  let road = kestrel.roadSerial();
+  let shown = seen();
+  let display = kestrel.displaySerial();
+  const steps = { road: [0, 0], display: [0, 0] };
+  const step = (what, changed, moved, ms) => {
+    ++steps[what][changed ? 1 : 0];
+    if (changed !== moved) failures.push(`serials: at ${ms} ms the ${what} ${changed ? 'changed' : 'did not change'} and its serial ${moved ? 'moved' : 'stayed'}`);
+  };
+  let next = 0;
+  for (let ms = 0; ms <= 34000 && failures.length < 10; ms += 16) {
+    for (; next < parsed.actions.length && parsed.actions[next].ms <= ms; ++next)
+      for (const event of parsed.actions[next].events)
+        kestrel.mouse(parsed.actions[next].ms, event.kind, event.button, event.x, event.y);
+    kestrel.advance(ms);
+    kestrel.refresh();
+    const nowPixels = kestrel.roadPixels();
+    const nowRoad = kestrel.roadSerial();
+    step('road', nowPixels.some((value, i) => value !== pixels[i]), nowRoad !== road, ms);
+    [pixels, road] = [new Uint8Array(nowPixels), nowRoad];
+    const nowShown = seen();
+    const nowDisplay = kestrel.displaySerial();
+    step('display', nowShown !== shown, nowDisplay !== display, ms);
+    [shown, display] = [nowShown, nowDisplay];
+    if (kestrel.displaySerial() !== display) failures.push(`serials: at ${ms} ms a second look moved the display's serial`);
+  }
+  for (const [what, [alike, changed]] of Object.entries(steps))
+    if (alike < 10 || changed < 10) failures.push(`serials: the ${what} changed at ${changed} steps of ${alike + changed}`);
+  kestrel.newGame();
+  if (kestrel.roadSerial() === road) failures.push('serials: a new game\'s blank road keeps the last serial');
+}
+
 const started = Date.now();
 for (const file of options.scripts) await checkRace(path.basename(file), readFileSync(file, 'utf8'));
 const randoms = randomScripts(options.seed, options.random);
@@ -279,6 +323,7 @@ for (let n = 0; n < bad.length; ++n) await checkBad(`wrong_${n + 1}.script`, bad
 checkBounds();
 const fullRace = options.scripts.find((file) => path.basename(file) === 'full_race.script');
 if (fullRace) checkRefreshes(readFileSync(fullRace, 'utf8'));
+if (fullRace) checkSerials(readFileSync(fullRace, 'utf8'));
 // Random races that no longer reach the finish, blow the engine or take
 // snapshots would leave those unchecked.
 if (options.random >= 50 && (counts.finished === 0 || counts.blown === 0 || counts.snapshots === 0))

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,13 +37,22 @@ struct State {
     game = std::make_unique<WebGame>(record_rows);
     // The road view is blank until the first refresh, as the window's canvas.
     Unit1::web::ToRgba(RoadCanvas(), shown_rgba);
+    ++road_serial;
   }
 
   std::unique_ptr<WebGame> game;
   std::uint8_t shown_rgba[kPixelBytes]{};
   std::uint8_t latest_rgba[kPixelBytes]{};
+  std::uint8_t next_rgba[kPixelBytes]{};
   char script_text[Unit1::web::kMaxScriptBytes]{};
   std::string display, rows, script, replay, hand_script;
+  // Bumped whenever the shown road's pixels change, and whenever what the
+  // display shows differs from what the last look saw: a page draws again
+  // only what did change, and the game paints many frames alike (the car
+  // standing, the countdown).
+  double road_serial = 0;
+  double display_serial = 0;
+  std::string display_seen;
 };
 
 State& The() {
@@ -107,8 +117,17 @@ int kestrel_refresh() {
   if (!frame) return 0;
   RoadCanvas canvas;
   Unit1::PaintRoad(*frame, canvas);
-  Unit1::web::ToRgba(canvas, The().shown_rgba);
+  State& state = The();
+  Unit1::web::ToRgba(canvas, state.next_rgba);
+  if (std::memcmp(state.next_rgba, state.shown_rgba, kPixelBytes) != 0) {
+    std::memcpy(state.shown_rgba, state.next_rgba, kPixelBytes);
+    ++state.road_serial;
+  }
   return 1;
+}
+
+double kestrel_road_serial() {
+  return The().road_serial;
 }
 
 const std::uint8_t* kestrel_road_pixels() {
@@ -124,6 +143,16 @@ const std::uint8_t* kestrel_latest_road_pixels() {
 
 const char* kestrel_display_json() {
   return Keep(The().display, Unit1::web::DisplayJson(*The().game));
+}
+
+double kestrel_display_serial() {
+  State& state = The();
+  std::string json = Unit1::web::ShownJson(*state.game);
+  if (json != state.display_seen) {
+    state.display_seen = std::move(json);
+    ++state.display_serial;
+  }
+  return state.display_serial;
 }
 
 const char* kestrel_take_rows() {

@@ -92,9 +92,11 @@ export class Kestrel {
       hasWork: fn('kestrel_has_work', 'number', []),
       refreshPending: fn('kestrel_refresh_pending', 'number', []),
       refresh: fn('kestrel_refresh', 'number', []),
+      roadSerial: fn('kestrel_road_serial', 'number', []),
       roadPixels: fn('kestrel_road_pixels', 'number', []),
       latestRoadPixels: fn('kestrel_latest_road_pixels', 'number', []),
       display: fn('kestrel_display_json', 'string', []),
+      displaySerial: fn('kestrel_display_serial', 'number', []),
       takeRows: fn('kestrel_take_rows', 'string', []),
       csvHeader: fn('kestrel_csv_header', 'string', []),
       layout: fn('kestrel_layout_json', 'string', []),
@@ -143,6 +145,12 @@ export class Kestrel {
     return this.c.refresh() !== 0;
   }
 
+  // A number that changes exactly when the road pixels do: a refresh may
+  // paint a frame like the one shown.
+  roadSerial() {
+    return this.c.roadSerial();
+  }
+
   // Views into the module's memory, which never moves: the shown frame
   // changes at a refresh that returns true, the latest at each call.
   roadPixels() {
@@ -164,6 +172,13 @@ export class Kestrel {
 
   display() {
     return JSON.parse(this.c.display());
+  }
+
+  // A number that changes when display() differs from what the last call
+  // saw, in anything but its clock and its count of road paints: a page
+  // need read and show the display only then.
+  displaySerial() {
+    return this.c.displaySerial();
   }
 
   takeRows() {

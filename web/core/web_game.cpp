@@ -280,11 +280,15 @@ void ReplayRows(const std::vector<ScriptAction>& actions, std::string& out) {
   out += play.Rows();
 }
 
-std::string DisplayJson(const WebGame& game) {
+namespace {
+
+// `counts`: with the clock and the count of road paints, which move on while
+// nothing shown changes.
+std::string DisplayObject(const WebGame& game, bool counts) {
   const Display& shown = game.display();
-  return JsonObject()
-      .Number("now", game.Now())
-      .Text("Label1", shown.Label1.View())
+  JsonObject json;
+  if (counts) json.Number("now", game.Now());
+  json.Text("Label1", shown.Label1.View())
       .Text("Label2", shown.Label2.View())
       .Text("Label5", shown.Label5.View())
       .Text("Label6", shown.Label6.View())
@@ -300,14 +304,24 @@ std::string DisplayJson(const WebGame& game) {
       .Flags("keys", shown.keys.available)
       .Flags("timers", shown.timers)
       .Number("Image18_Top", shown.Image18_Top)
-      .Number("ProgressBar1_Position", shown.ProgressBar1_Position)
-      .Number("roadPaints", shown.road_paints)
-      .Text("phase", RacePhaseName(shown.phase))
+      .Number("ProgressBar1_Position", shown.ProgressBar1_Position);
+  if (counts) json.Number("roadPaints", shown.road_paints);
+  return json.Text("phase", RacePhaseName(shown.phase))
       .Flag("raceOn", shown.RaceOn())
       .Flag("raceOver", shown.RaceOver())
       .Text("finishTime", shown.finish_time.View())
       .Number("rowsDropped", game.RowsDropped())
       .Close();
+}
+
+}  // namespace
+
+std::string DisplayJson(const WebGame& game) {
+  return DisplayObject(game, true);
+}
+
+std::string ShownJson(const WebGame& game) {
+  return DisplayObject(game, false);
 }
 
 std::string LayoutJson() {

@@ -123,6 +123,9 @@ void ReplayRows(const std::vector<ScriptAction>& actions, std::string& out);
 
 // What the handset shows, as a JSON object for the page.
 std::string DisplayJson(const WebGame& game);
+// The same but for the clock and the count of road paints, which move on
+// while nothing shown changes: alike exactly when two displays look alike.
+std::string ShownJson(const WebGame& game);
 
 // The fixed geometry and bounds the page needs, as a JSON object.
 std::string LayoutJson();

@@ -31,7 +31,11 @@ class RacePlay {
     // after its finish or its blown engine.
     this.raceEnd = null;
     this.script = null;
-    this.previous = '';
+    // The module's serials of the road and the display last shown, and the
+    // display as last read.
+    this.roadShown = null;
+    this.displayShown = null;
+    this.shown = null;
     this.raceOn = false;
     this.scheduled = false;
   }
@@ -76,16 +80,26 @@ class RacePlay {
     if (this.replay) ms = this.replay.feed(this.kestrel, ms);
     this.kestrel.advance(ms);
     this.clock.ranThrough(ms);
-    if (this.kestrel.refreshPending() && this.kestrel.refresh()) this.handset.showRoad(this.kestrel.roadPixels());
-    const d = this.kestrel.display();
-    // The window writes the distance box after every event of the game.
-    const { now, ...shown } = d;
-    const signature = JSON.stringify(shown);
-    this.handset.show(d, this.written || signature !== this.previous);
-    this.previous = signature;
+    if (this.kestrel.refreshPending() && this.kestrel.refresh()) this.showRoad();
+    // Frames alike are neither read nor written again: the browser then
+    // paints nothing new. The window writes the distance box after every
+    // event of the game.
+    const serial = this.kestrel.displaySerial();
+    if (this.written || serial !== this.displayShown) {
+      this.shown = this.kestrel.display();
+      this.handset.show(this.shown, this.written || serial !== this.displayShown);
+      this.displayShown = serial;
+    }
     this.written = false;
     if (this.replay && ms >= this.replay.end) this.finishReplay();
-    if (!this.replay) this.watchRace(d, ms);
+    if (!this.replay) this.watchRace(this.shown, ms);
+  }
+
+  showRoad() {
+    const serial = this.kestrel.roadSerial();
+    if (serial === this.roadShown) return;
+    this.roadShown = serial;
+    this.handset.showRoad(this.kestrel.roadPixels());
   }
 
   // A mouse event from the page at page time `t`.
@@ -118,7 +132,7 @@ class RacePlay {
     this.over = true;
     // The last frame painted shows; the replay ends there, as racesim's
     // window closes.
-    if (this.kestrel.refreshPending() && this.kestrel.refresh()) this.handset.showRoad(this.kestrel.roadPixels());
+    if (this.kestrel.refreshPending() && this.kestrel.refresh()) this.showRoad();
     this.handset.show(this.kestrel.display(), true);
     status('The replay is over.');
   }
