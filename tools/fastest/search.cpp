@@ -612,11 +612,15 @@ Found FindFastest(const Options& options) {
   ThreadPool pool(options.threads);
   Beam beam(options, deadline, pool);
   Found found;
+  const Clock::time_point began = Clock::now();
   Passes(beam, options, std::max(1, options.first_width), options.budget, found);
+  const Clock::time_point passed = Clock::now();
+  found.passes_seconds = std::chrono::duration<double>(passed - began).count();
   if (options.budget > 0 && options.end_budget > 0 && beam.BestTicks() > 0 && !found.exhaustive &&
       !found.timed_out)
     ReplanEnd(beam, options, found.width * kEndWidening, options.budget + options.end_budget,
               found);
+  found.end_seconds = std::chrono::duration<double>(Clock::now() - passed).count();
   found.positions = beam.Positions();
   if (beam.BestTicks() > 0) {
     found.finished = true;
