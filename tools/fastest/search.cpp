@@ -491,22 +491,16 @@ void Beam::Finish(const std::vector<const Node*>& next,
 void Beam::Prune(std::vector<const Node*>& next) {
   const std::int32_t limit = Limit();
   const double metres_per_tick = options_.top_speed / 60 * (1 + 1e-9);
+  auto drop = [&](const Race& race) {
+    if (Reached(race, options_.target)) return true;
+    if (limit == 0 || !race.start.Race_On) return false;
+    if (race.race_ticks + 1 >= limit) return true;
+    return options_.top_speed > 0 &&
+           race.car.Dist + (limit - 1 - race.race_ticks) * metres_per_tick < options_.target;
+  };
   kept_.resize(next.size());
   pool_.ForEach(next.size(), 1024, [&](std::size_t begin, std::size_t end, int) {
-    for (std::size_t i = begin; i < end; ++i) {
-      const Race& race = next[i]->race;
-      bool drop = false;
-      if (Reached(race, options_.target))
-        drop = true;
-      else if (limit == 0 || !race.start.Race_On)
-        drop = false;
-      else if (race.race_ticks + 1 >= limit)
-        drop = true;
-      else
-        drop = options_.top_speed > 0 &&
-               race.car.Dist + (limit - 1 - race.race_ticks) * metres_per_tick < options_.target;
-      kept_[i] = !drop;
-    }
+    for (std::size_t i = begin; i < end; ++i) kept_[i] = !drop(next[i]->race);
   });
   std::size_t kept = 0;
   for (std::size_t i = 0; i < next.size(); ++i)
