@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 
 #include "tools/fastest/race.h"
@@ -94,28 +95,33 @@ BENCHMARK(BM_Pumps)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 // Seconds `work` takes on 1, 2, 4 and 8 threads, and the speed-up of each
-// over one, as counters: one run compares them on one machine's load.
+// over one, as counters: one run compares them on one machine's load. `work`
+// may name phases of its own, seconds each, timed and sped up alike.
 template <class Work>
 void OnEveryCount(benchmark::State& run, Work&& work) {
   for (auto _ : run) {
-    double one = 0;
+    std::map<std::string, double> one;
     for (int threads : {1, 2, 4, 8}) {
+      std::map<std::string, double> phases;
       const auto began = std::chrono::steady_clock::now();
-      work(threads);
-      const double seconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-      if (threads == 1) one = seconds;
+      work(threads, phases);
+      phases[""] = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+      if (threads == 1) one = phases;
       const std::string name = std::to_string(threads);
-      run.counters["s_" + name] = seconds;
-      run.counters["speedup_" + name] = one / seconds;
+      for (const auto& [phase, seconds] : phases) {
+        const std::string prefix = phase.empty() ? "" : phase + "_";
+        run.counters[prefix + "s_" + name] = seconds;
+        run.counters[prefix + "speedup_" + name] = one[phase] / seconds;
+      }
     }
   }
 }
 
-// The default run to its proof: the bound, its way, the search and the race
-// along the way, as `fastest` does it.
+// The default run to its proof: the bound, its way, the search's passes and
+// re-planning, and the race along the way, as `fastest` does it, with the
+// time of each.
 void BM_Proof(benchmark::State& run) {
-  OnEveryCount(run, [&run](int threads) {
+  OnEveryCount(run, [&run](int threads, std::map<std::string, double>& phases) {
     fastest::Request request;
     request.search.seconds = 3600;
     request.search.budget = 60'000'000;
@@ -123,13 +129,18 @@ void BM_Proof(benchmark::State& run) {
     request.search.threads = threads;
     const fastest::Result result = fastest::FastestRace(request);
     if (result.race_ticks != result.bound) run.SkipWithError("no proof");
+    phases["bound"] = result.bound_seconds;
+    phases["way"] = result.way_seconds;
+    phases["passes"] = result.search.passes_seconds;
+    phases["end"] = result.search.end_seconds;
+    phases["follow"] = result.follow_seconds;
   });
 }
 BENCHMARK(BM_Proof)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // The relaxation alone, at the full distance.
 void BM_Relaxation(benchmark::State& run) {
-  OnEveryCount(run, [](int threads) {
+  OnEveryCount(run, [](int threads, std::map<std::string, double>&) {
     benchmark::DoNotOptimize(fastest::Relax(2000, {}, threads).top_speed);
   });
 }

@@ -608,8 +608,11 @@ class Cells {
     std::swap(live_, sorted_);
     for (const auto& [draws, cell] : live_) visit(std::size_t{draws}, cell, Get(draws, cell));
   }
-  void Clear() {
-    for (const auto& [draws, cell] : live_) Get(draws, cell) = Cell{};
+  // Forgets the live cells, every one of which was emptied where it was
+  // last read: on the threads, which clearing them here would leave idle.
+  void Forget() {
+    assert(std::all_of(live_.begin(), live_.end(),
+                       [&](const auto& entry) { return !Get(entry.first, entry.second).live; }));
     live_.clear();
   }
 
@@ -697,6 +700,8 @@ struct Scratch {
   std::size_t most_used = 0;
   // The cells it first used, in order, when it files rows.
   std::vector<std::pair<std::uint32_t, int>> live, start_live;
+  // The start cells of its rows that hand down to the steps below.
+  std::vector<std::pair<std::size_t, int>> handing;
 };
 
 // A road cell a tick starts from, and the first of its corners' places on
@@ -704,7 +709,7 @@ struct Scratch {
 struct Source {
   std::size_t draws;
   int index;
-  const Reach* cell;
+  Reach* cell;  // emptied once read
   std::uint32_t first_way;
 };
 
@@ -719,7 +724,7 @@ struct Made {
 struct StartSource {
   std::size_t draws;
   int index;
-  const AtStart* cell;
+  AtStart* cell;  // emptied once read
 };
 
 // A start cell's successor still in view of the line, before it is filed:
@@ -756,12 +761,11 @@ class Relaxation {
     start_step_ = StartStepAfter(tick, start_fastest_);
     start_fastest_ = 0;
     FromEveryCell();
-    HandDownTheStartSteps();
     relaxed_.furthest.push_back(most_);
     std::swap(now_, next_);
     std::swap(start_, next_start_);
-    next_.Clear();
-    next_start_.Clear();
+    next_.Forget();
+    next_start_.Forget();
     return most_;
   }
 
@@ -913,14 +917,14 @@ class Relaxation {
     road_sources_.clear();
     start_sources_.clear();
     std::vector<WayState>* ways = pruning_.ways ? &(*pruning_.ways)[tick_ - 1] : nullptr;
-    now_.ForEach([&](std::size_t k, int index, const Reach& cell) {
+    now_.ForEach([&](std::size_t k, int index, Reach& cell) {
       road_sources_.push_back(
           {k, index, &cell, ways ? static_cast<std::uint32_t>(ways->size()) : 0});
       if (ways)
         for (const Corner& from : cell)
           ways->push_back({from.from, static_cast<std::uint32_t>(k), Kind::Of(index)});
     });
-    start_.ForEach([&](std::size_t k, int index, const AtStart& cell) {
+    start_.ForEach([&](std::size_t k, int index, AtStart& cell) {
       start_sources_.push_back({k, index, &cell});
     });
     const int parts = pool_.Size();
@@ -953,17 +957,22 @@ class Relaxation {
         if (chunk < road_chunks) {
           const std::size_t first = road_sources_.size() * chunk / road_chunks;
           const std::size_t last = road_sources_.size() * (chunk + 1) / road_chunks;
-          for (std::size_t i = first; i < last; ++i) FromTheRoad(road_sources_[i], ways, s, keep);
+          for (std::size_t i = first; i < last; ++i) {
+            FromTheRoad(road_sources_[i], ways, s, keep);
+            *road_sources_[i].cell = {};
+          }
         } else {
           const std::size_t at = chunk - road_chunks, of = chunks - road_chunks;
           const std::size_t first = start_sources_.size() * at / of;
           const std::size_t last = start_sources_.size() * (at + 1) / of;
-          for (std::size_t i = first; i < last; ++i)
+          for (std::size_t i = first; i < last; ++i) {
             FromTheStart(start_sources_[i], s, keep,
                          [&](std::size_t used, const MadeAtStart& made) {
                            start[used % parts].push_back(made);
                            s.most_used = std::max(s.most_used, used);
                          });
+            *start_sources_[i].cell = {};
+          }
         }
       }
     });
@@ -980,15 +989,20 @@ class Relaxation {
     next_start_.RowOf(most_used);
     pool_.Run([&](int part) {
       Scratch& s = scratch_[part];
+      s.handing.clear();
       for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
         for (const Made& made : made_[chunk * parts + part])
           next_.At(made.used, made.index, s.live).Merge(made.corner);
         for (const MadeAtStart& made : start_made_[chunk * parts + part]) {
           AtStart& cell = next_start_.At(made.used, made.index, s.start_live);
           cell.Merge(made.v, made.r, made.dist, made.least_dist, made.z, made.r);
-          if (made.below.live) cell.below.Merge(made.below);
+          if (!made.below.live) continue;
+          if (!cell.below.live) s.handing.push_back({made.used, made.index});
+          cell.below.Merge(made.below);
         }
       }
+      // Its rows are whole now, and the steps below hand down within a row.
+      HandDownTheStartSteps(s);
     });
     for (Scratch& s : scratch_) {
       next_.Adopt(s.live);
@@ -1059,25 +1073,21 @@ class Relaxation {
     }
   }
 
-  // Every step below a start cell that hands down, as if each car faster
-  // than the step had been spread over it.
-  void HandDownTheStartSteps() {
-    handing_.clear();
-    next_start_.ForEach([&](std::size_t used, int index, const AtStart& cell) {
-      if (cell.below.live) handing_.push_back({used, index});
-    });
-    std::sort(handing_.begin(), handing_.end(), std::greater<>());
-    for (std::size_t i = 0; i < handing_.size();) {
-      const auto [used, index] = handing_[i];
+  // Every step below a start cell of the thread's rows that hands down, as
+  // if each car faster than the step had been spread over it.
+  void HandDownTheStartSteps(Scratch& s) {
+    std::vector<std::pair<std::size_t, int>>& handing = s.handing;
+    std::sort(handing.begin(), handing.end(), std::greater<>());
+    for (std::size_t i = 0; i < handing.size();) {
+      const auto [used, index] = handing[i];
       const StartCell top = StartCell::Of(index);
       const int gear = top.kind.gear();
       const double per_rpm = gear > 0 ? 1 / (0.006 * gear) : 0;
       // The cells of the steps below are those of the lowest step onwards.
       const int first = StartCell{top.kind, 0, top.zone}.index();
-      auto& row = next_start_.RowOf(used);
       HandDown carry;
       for (int step = top.step; step >= 0; --step) {
-        AtStart& cell = next_start_.At(row, used, first + step);
+        AtStart& cell = next_start_.At(used, first + step, s.start_live);
         if (carry.live) {
           const double low = step * start_step_;
           const double high = (step + 1) * start_step_;
@@ -1089,7 +1099,7 @@ class Relaxation {
         cell.below = {};
       }
       // The cells handed down to are done with.
-      while (i < handing_.size() && handing_[i].first == used && handing_[i].second >= first) ++i;
+      while (i < handing.size() && handing[i].first == used && handing[i].second >= first) ++i;
     }
   }
 
@@ -1114,7 +1124,6 @@ class Relaxation {
   std::vector<StartSource> start_sources_;
   std::vector<std::vector<Made>> made_;
   std::vector<std::vector<MadeAtStart>> start_made_;
-  std::vector<std::pair<std::size_t, int>> handing_;
 };
 
 // The relaxation, with `check` shown the cells after each race tick from the

@@ -130,6 +130,7 @@ void Search(const Request& request, Clock::time_point began, Result& result) {
   // reached the target.
   if (relaxed.furthest.back() >= options.target) options.top_speed = relaxed.top_speed;
   result.bound = relaxed.Bound();
+  result.bound_seconds = SecondsSince(began);
   // The relaxation again, kept to the races that could still finish within
   // the bound, for its way there: one that a real car can nearly follow.
   const Sketch sketch =
@@ -139,6 +140,7 @@ void Search(const Request& request, Clock::time_point began, Result& result) {
   if (result.cut.empty() && sketch.way.empty() && bound_over()) result.cut = "the bound's way";
   // The bound's time comes out of the time given.
   const double bound_seconds = SecondsSince(began);
+  result.way_seconds = bound_seconds - result.bound_seconds;
   options.seconds = std::max(0.0, options.seconds - bound_seconds);
   result.search = FindFastest(options);
   const Found& found = result.search;
@@ -163,10 +165,13 @@ void Search(const Request& request, Clock::time_point began, Result& result) {
   // it: the search's beam spreads over every place in the random sequence,
   // the way knows where the boosts pay.
   if (found.finished && found.race_ticks > result.bound) {
-    if (const std::optional<Plan> plan = Follow(
-            found.plan, sketch.way, options.target, found.race_ticks,
-            options.word_length > 0 ? std::max(options.word_length, kFollowClicks) : 0,
-            kFollowWidth, [&] { return Clock::now() > until; }, options.threads)) {
+    const Clock::time_point following = Clock::now();
+    const std::optional<Plan> plan = Follow(
+        found.plan, sketch.way, options.target, found.race_ticks,
+        options.word_length > 0 ? std::max(options.word_length, kFollowClicks) : 0, kFollowWidth,
+        [&] { return Clock::now() > until; }, options.threads);
+    result.follow_seconds = SecondsSince(following);
+    if (plan) {
       const Outcome outcome = Play(*plan, options.target);
       if (outcome.finished && outcome.race_ticks < found.race_ticks) {
         result.plan = *plan;

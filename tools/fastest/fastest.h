@@ -46,6 +46,9 @@ struct Result {
   // The --seconds the run would need to get through the phase cut short.
   double needs = 0;
   double seconds = 0;  // the whole run took, on the wall clock
+  // Of those, the bound's, its way's and the race along the way's; the
+  // search's are its own.
+  double bound_seconds = 0, way_seconds = 0, follow_seconds = 0;
   // What the race is and how it drives, as the script's comments.
   std::string summary;
   std::string script;

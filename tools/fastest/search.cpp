@@ -214,11 +214,49 @@ double Potential(const RaceCar& c) {
 
 // A total order on states with different keys, so that no sort leaves the
 // choice to the hash table's order.
-bool KeyLess(const Node& a, const Node& b) {
-  const CarKey x = KeyOf(a.race), y = KeyOf(b.race);
+bool KeyLess(const CarKey& x, const CarKey& y) {
   return std::tie(x.gear, x.rpm, x.speed, x.start_z, x.dist, x.heat, x.seed, x.throttle, x.counting,
                   x.key1, x.key3) < std::tie(y.gear, y.rpm, y.speed, y.start_z, y.dist, y.heat,
                                              y.seed, y.throttle, y.counting, y.key1, y.key3);
+}
+
+bool KeyLess(const Node& a, const Node& b) {
+  return KeyLess(KeyOf(a.race), KeyOf(b.race));
+}
+
+// Sorts `items` by `less`, a strict total order, on the pool's threads: each
+// sorts a run of them, then the runs merge in pairs. Like any sort by a total
+// order it gives the one order, whoever did which part.
+template <class T, class Less>
+void SortOn(ThreadPool* pool, std::vector<T>& items, std::vector<T>& other, Less less) {
+  const std::size_t count = items.size();
+  const int parts = pool && count >= 4096 ? pool->Size() : 1;
+  if (parts == 1) {
+    std::sort(items.begin(), items.end(), less);
+    return;
+  }
+  std::vector<std::size_t> bounds(parts + 1);
+  for (int part = 0; part <= parts; ++part) bounds[part] = count * part / parts;
+  pool->Run([&](int part) {
+    std::sort(items.begin() + static_cast<std::ptrdiff_t>(bounds[part]),
+              items.begin() + static_cast<std::ptrdiff_t>(bounds[part + 1]), less);
+  });
+  other.resize(count);
+  std::vector<T>*from = &items, *to = &other;
+  for (int width = 1; width < parts; width *= 2) {
+    pool->Run([&](int pair) {
+      const int low = 2 * width * pair;
+      if (low >= parts) return;
+      const int middle = std::min(parts, low + width), high = std::min(parts, low + 2 * width);
+      const auto at = [&](int part) {
+        return from->begin() + static_cast<std::ptrdiff_t>(bounds[part]);
+      };
+      std::merge(at(low), at(middle), at(middle), at(high),
+                 to->begin() + static_cast<std::ptrdiff_t>(bounds[low]), less);
+    });
+    std::swap(from, to);
+  }
+  if (from != &items) items.swap(other);
 }
 
 // In neutral at 0 rpm with the throttle not open, the engine stays at 0 and
@@ -257,6 +295,26 @@ struct PassResult {
 
 using Clock = std::chrono::steady_clock;
 
+// What choosing the states kept reads, worked out once per state (a layer
+// holds hundreds of thousands), and its room, kept from tick to tick.
+struct Selection {
+  struct Entry {
+    std::uint32_t seed;
+    std::uint32_t rank;  // among the states at its place, nearest first
+    double estimate;
+    double potential;
+    double dist;
+    std::uint32_t at;  // in the states chosen from, and in `keys`
+  };
+  std::vector<Entry> entries, other;
+  // Copied out of the states, as ties are many and a state is large.
+  std::vector<CarKey> keys;
+  std::vector<const Node*> chosen;
+};
+
+void Select(std::vector<const Node*>& next, std::size_t width, double target, Selection& room,
+            ThreadPool* pool);
+
 class Beam {
  public:
   Beam(const Options& options, Clock::time_point deadline, ThreadPool& pool)
@@ -291,6 +349,8 @@ class Beam {
   std::int32_t Limit() const { return best_ticks_ > 0 ? best_ticks_ : options_.max_ticks; }
   // Takes the finishers and the coasting states' races; keeps the fastest.
   void Finish(const std::vector<const Node*>& next, const std::vector<std::vector<Link>>& history);
+  // Drops the finishers and the states too slow to beat the best race.
+  void Prune(std::vector<const Node*>& next);
   bool OverBudget() const { return budget_ > 0 && Positions() >= budget_; }
 
   const Options& options_;
@@ -309,15 +369,20 @@ class Beam {
   std::vector<Layer> parts_;
   std::vector<Share> shares_;
   std::vector<std::vector<std::pair<Race, Decision>>> moves_;
+  Selection selection_;
+  std::vector<char> kept_;
 };
 
 bool Beam::Expand(const std::vector<Node>& layer, bool& words_cut, std::vector<const Node*>& next) {
-  // A few states are quicker on one thread than handed around.
-  const int threads = layer.size() < 64 ? 1 : pool_.Size();
+  // A state's clicks take long enough to hand out even two.
+  const int threads = layer.size() < 2 ? 1 : pool_.Size();
   parts_.resize(std::max<std::size_t>(parts_.size(), threads));
   shares_.resize(parts_.size());
   moves_.resize(parts_.size());
   std::atomic<bool> cut{false}, late{false};
+  // Each state to the next thread free: their clicks take very different
+  // times. Which thread found a state does not decide which is kept.
+  std::atomic<std::size_t> taken{0};
   auto expand = [&](int t) {
     Layer& found = parts_[t];
     found.Clear();
@@ -325,8 +390,8 @@ bool Beam::Expand(const std::vector<Node>& layer, bool& words_cut, std::vector<c
         static_cast<std::size_t>(per_state_ * static_cast<double>(layer.size()) / threads * 1.25));
     std::vector<std::pair<Race, Decision>>& moves = moves_[t];
     std::int64_t made = 0;
-    for (std::size_t i = t; i < layer.size(); i += threads) {
-      if (late || Clock::now() > deadline_) {
+    for (std::size_t i; !late && (i = taken++) < layer.size();) {
+      if (Clock::now() > deadline_) {
         late = true;
         break;
       }
@@ -380,26 +445,67 @@ Plan Beam::PlanTo(const Node& node, const std::vector<std::vector<Link>>& histor
 
 void Beam::Finish(const std::vector<const Node*>& next,
                   const std::vector<std::vector<Link>>& history) {
-  const Node* fastest = nullptr;
-  std::int32_t fastest_ticks = 0;
-  for (const Node* node : next) {
+  // Each thread's fastest of its states, then the fastest of those: a coast
+  // can take hundreds of ticks to work out, so the states go out in pieces.
+  struct Fastest {
+    const Node* node = nullptr;
     std::int32_t ticks = 0;
-    if (Reached(node->race, options_.target))
-      ticks = node->race.race_ticks;
-    else if (Coasts(node->race))
-      ticks = CoastFinish(node->race, options_.target, Limit());
-    if (ticks == 0 || (Limit() > 0 && ticks >= Limit())) continue;
-    if (!fastest || ticks < fastest_ticks || (ticks == fastest_ticks && KeyLess(*node, *fastest))) {
-      fastest = node;
-      fastest_ticks = ticks;
+    void Offer(const Node* other, std::int32_t other_ticks) {
+      if (!node || other_ticks < ticks || (other_ticks == ticks && KeyLess(*other, *node))) {
+        node = other;
+        ticks = other_ticks;
+      }
     }
-  }
+  };
+  std::vector<Fastest> fastest_of(pool_.Size());
+  const std::int32_t limit = Limit();
+  pool_.ForEach(next.size(), 256, [&](std::size_t begin, std::size_t end, int thread) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const Node* node = next[i];
+      std::int32_t ticks = 0;
+      if (Reached(node->race, options_.target))
+        ticks = node->race.race_ticks;
+      else if (Coasts(node->race))
+        ticks = CoastFinish(node->race, options_.target, limit);
+      if (ticks == 0 || (limit > 0 && ticks >= limit)) continue;
+      fastest_of[thread].Offer(node, ticks);
+    }
+  });
+  Fastest best;
+  for (const Fastest& of : fastest_of)
+    if (of.node) best.Offer(of.node, of.ticks);
+  const Node* fastest = best.node;
+  const std::int32_t fastest_ticks = best.ticks;
   if (!fastest) return;
   best_ticks_ = fastest_ticks;
   best_plan_ = PlanTo(*fastest, history);
   // The coast: no click at all to the finish.
   best_plan_.decisions.resize(best_plan_.decisions.size() + fastest_ticks -
                               fastest->race.race_ticks);
+}
+
+// A finisher's race is over; states that could not finish before the best
+// race so far even at the top speed are provably too slow, and dropping them
+// keeps a pass exhaustive. Each state read on some thread, in pieces: a
+// layer's states lie in the caches of the threads that made them.
+void Beam::Prune(std::vector<const Node*>& next) {
+  const std::int32_t limit = Limit();
+  const double metres_per_tick = options_.top_speed / 60 * (1 + 1e-9);
+  auto drop = [&](const Race& race) {
+    if (Reached(race, options_.target)) return true;
+    if (limit == 0 || !race.start.Race_On) return false;
+    if (race.race_ticks + 1 >= limit) return true;
+    return options_.top_speed > 0 &&
+           race.car.Dist + (limit - 1 - race.race_ticks) * metres_per_tick < options_.target;
+  };
+  kept_.resize(next.size());
+  pool_.ForEach(next.size(), 1024, [&](std::size_t begin, std::size_t end, int) {
+    for (std::size_t i = begin; i < end; ++i) kept_[i] = !drop(next[i]->race);
+  });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < next.size(); ++i)
+    if (kept_[i]) next[kept++] = next[i];
+  next.resize(kept);
 }
 
 // Keeps `width` states. Three quarters go round the places in the fixed
@@ -409,32 +515,36 @@ void Beam::Finish(const std::vector<const Node*>& next,
 // meet a pair of small pull-backs and overtake the others. Of the rest, half
 // are the fastest after one gear up, which may still gain speed, and half
 // the nearest.
-void Select(std::vector<const Node*>& next, std::size_t width, double target) {
-  // What the orders read, worked out once per state: a layer holds hundreds
-  // of thousands.
-  struct Entry {
-    std::uint32_t seed;
-    std::uint32_t rank;  // among the states at its place, nearest first
-    double estimate;
-    double potential;
-    const Node* node;
+void Select(std::vector<const Node*>& next, std::size_t width, double target, Selection& room,
+            ThreadPool* pool) {
+  using Entry = Selection::Entry;
+  const std::vector<CarKey>& keys = room.keys;
+  auto nearer = [&keys](const Entry& a, const Entry& b) {
+    return a.estimate != b.estimate ? a.estimate < b.estimate : KeyLess(keys[a.at], keys[b.at]);
   };
-  auto nearer = [](const Entry& a, const Entry& b) {
-    return a.estimate != b.estimate ? a.estimate < b.estimate : KeyLess(*a.node, *b.node);
-  };
-  auto faster = [](const Entry& a, const Entry& b) {
-    const RaceCar &x = a.node->race.car, &y = b.node->race.car;
+  auto faster = [&keys](const Entry& a, const Entry& b) {
     if (a.potential != b.potential) return a.potential > b.potential;
-    if (x.Speed != y.Speed) return x.Speed > y.Speed;
-    if (x.Dist != y.Dist) return x.Dist > y.Dist;
-    return KeyLess(*a.node, *b.node);
+    if (keys[a.at].speed != keys[b.at].speed) return keys[a.at].speed > keys[b.at].speed;
+    if (a.dist != b.dist) return a.dist > b.dist;
+    return KeyLess(keys[a.at], keys[b.at]);
   };
-  std::vector<Entry> entries;
-  entries.reserve(next.size());
-  for (const Node* node : next)
-    entries.push_back({node->race.car.Random_Seed, 0, Estimate(node->race, target),
-                       Potential(node->race.car), node});
-  std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+  std::vector<Entry>& entries = room.entries;
+  entries.resize(next.size());
+  room.keys.resize(next.size());
+  const auto enter = [&](std::size_t begin, std::size_t end, int) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const Race& race = next[i]->race;
+      entries[i] = {race.car.Random_Seed,   0,
+                    Estimate(race, target), Potential(race.car),
+                    race.car.Dist,          static_cast<std::uint32_t>(i)};
+      room.keys[i] = KeyOf(race);
+    }
+  };
+  if (pool)
+    pool->ForEach(next.size(), 4096, enter);
+  else
+    enter(0, next.size(), 0);
+  SortOn(pool, entries, room.other, [&](const Entry& a, const Entry& b) {
     return a.seed != b.seed ? a.seed < b.seed : nearer(a, b);
   });
   for (std::size_t i = 1; i < entries.size(); ++i)
@@ -448,8 +558,10 @@ void Select(std::vector<const Node*>& next, std::size_t width, double target) {
   const auto by_speed = rest + (width - round_robin) / 2;
   std::partial_sort(rest, by_speed, entries.end(), faster);
   std::partial_sort(by_speed, entries.begin() + width, entries.end(), nearer);
-  next.clear();
-  for (auto it = entries.begin(); it != entries.begin() + width; ++it) next.push_back(it->node);
+  room.chosen.clear();
+  for (auto it = entries.begin(); it != entries.begin() + width; ++it)
+    room.chosen.push_back(next[it->at]);
+  next.swap(room.chosen);
 }
 
 PassResult Beam::Run(int width, bool first) {
@@ -475,23 +587,11 @@ PassResult Beam::Run(int width, bool first) {
       result.timed_out = true;
       return result;
     }
-    // A finisher's race is over; states that could not finish before the
-    // best race so far even at the top speed are provably too slow, and
-    // dropping them keeps a pass exhaustive.
-    const std::int32_t limit = Limit();
-    const double metres_per_tick = options_.top_speed / 60 * (1 + 1e-9);
-    std::erase_if(next, [&](const Node* node) {
-      const Race& race = node->race;
-      if (Reached(race, options_.target)) return true;
-      if (limit == 0 || !race.start.Race_On) return false;
-      if (race.race_ticks + 1 >= limit) return true;
-      return options_.top_speed > 0 &&
-             race.car.Dist + (limit - 1 - race.race_ticks) * metres_per_tick < options_.target;
-    });
+    Prune(next);
     if (next.empty()) return result;
     if (next.size() > static_cast<std::size_t>(width)) {
       result.exhaustive = false;
-      Select(next, static_cast<std::size_t>(width), options_.target);
+      Select(next, static_cast<std::size_t>(width), options_.target, selection_, &pool_);
     }
     assert(next.size() <= static_cast<std::size_t>(width));
     // The order of the next layer's states decides ties in Keep.
@@ -527,7 +627,8 @@ std::vector<std::size_t> Choose(const std::vector<Race>& cars, std::size_t width
     nodes.push_back(Node{{static_cast<std::int32_t>(i), {}}, cars[i]});
   std::vector<const Node*> kept;
   for (const Node& node : nodes) kept.push_back(&node);
-  if (kept.size() > width) Select(kept, width, target);
+  Selection room;
+  if (kept.size() > width) Select(kept, width, target, room, nullptr);
   std::vector<std::size_t> places;
   for (const Node* node : kept) places.push_back(static_cast<std::size_t>(node->parent));
   return places;
@@ -612,11 +713,15 @@ Found FindFastest(const Options& options) {
   ThreadPool pool(options.threads);
   Beam beam(options, deadline, pool);
   Found found;
+  const Clock::time_point began = Clock::now();
   Passes(beam, options, std::max(1, options.first_width), options.budget, found);
+  const Clock::time_point passed = Clock::now();
+  found.passes_seconds = std::chrono::duration<double>(passed - began).count();
   if (options.budget > 0 && options.end_budget > 0 && beam.BestTicks() > 0 && !found.exhaustive &&
       !found.timed_out)
     ReplanEnd(beam, options, found.width * kEndWidening, options.budget + options.end_budget,
               found);
+  found.end_seconds = std::chrono::duration<double>(Clock::now() - passed).count();
   found.positions = beam.Positions();
   if (beam.BestTicks() > 0) {
     found.finished = true;

@@ -72,6 +72,8 @@ struct Found {
   int end_width = 0;
   // The time ran out while re-planning the end, not in the passes before.
   bool end_cut = false;
+  // Wall-clock seconds of the passes from the start and of the re-planning.
+  double passes_seconds = 0, end_seconds = 0;
 };
 
 // Whether the rest of the race is the same for both cars but for where they

@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 
 namespace Unit1::fastest {
 
@@ -39,6 +40,20 @@ void ThreadPool::Run(const std::function<void(int)>& job) {
   std::unique_lock lock(mutex_);
   done_.wait(lock, [this] { return busy_ == 0; });
   job_ = nullptr;
+}
+
+void ThreadPool::ForEach(std::size_t count, std::size_t grain,
+                         const std::function<void(std::size_t, std::size_t, int)>& job) {
+  grain = std::max<std::size_t>(1, grain);
+  if (Size() == 1 || count <= grain) {
+    if (count > 0) job(0, count, 0);
+    return;
+  }
+  std::atomic<std::size_t> taken{0};
+  Run([&](int thread) {
+    for (std::size_t begin; (begin = taken.fetch_add(grain)) < count;)
+      job(begin, std::min(count, begin + grain), thread);
+  });
 }
 
 void ThreadPool::Work(int index) {

@@ -3,6 +3,7 @@
 // same job and returns when all have finished it.
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -26,6 +27,11 @@ class ThreadPool {
   int Size() const { return static_cast<int>(workers_.size()) + 1; }
   // Runs job(0) on the caller and job(1) to job(Size() - 1) on the workers.
   void Run(const std::function<void(int)>& job);
+  // Runs job(begin, end, thread) over [0, count) in pieces of `grain`, each
+  // taken by the next thread free, so that uneven pieces even out; on the
+  // caller alone when one piece holds it all.
+  void ForEach(std::size_t count, std::size_t grain,
+               const std::function<void(std::size_t, std::size_t, int)>& job);
 
  private:
   void Work(int index);
