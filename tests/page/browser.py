@@ -283,14 +283,15 @@ def console_errors(driver):
 
 
 def wait_ready(driver, timeout=20):
-    """Until the page has started its race (or given up, with its message)."""
+    """Until the page has started its race, or given up with its message: a
+    message alone may be a note shown on the way to the start."""
     driver.set_script_timeout(timeout)
     driver.execute_async_script(
         """
         const done = arguments[arguments.length - 1];
         const check = () => {
-          const message = document.getElementById('message');
-          if (document.documentElement.dataset.ready === 'true' || (message && !message.hidden)) done();
+          const { ready, gaveUp } = document.documentElement.dataset;
+          if (ready === 'true' || gaveUp === 'true') done();
           else setTimeout(check, 5);
         };
         check();

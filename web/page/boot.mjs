@@ -11,4 +11,5 @@ import('./main.mjs')
     const message = document.getElementById('message');
     message.textContent = 'A file of the game did not arrive whole. Reload the page to try again.';
     message.hidden = false;
+    document.documentElement.dataset.gaveUp = 'true';
   });

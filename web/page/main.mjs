@@ -184,7 +184,7 @@ async function main() {
     if (address.replay.error) {
       status('Nothing to replay.');
       showMessage(address.replay.error);
-      return;
+      return gaveUp();
     }
     if (address.replay.fetch) text = await fetched(address.replay.fetch);
     const parsed = text === null ? null : kestrel.parseScript(text, { name });
@@ -193,7 +193,7 @@ async function main() {
       // The site's own script fails to parse only when cut short.
       if (address.replay.fetch && parsed) console.error(parsed.error);
       showMessage(address.replay.fetch ? `The fastest race did not arrive whole. ${RELOAD}` : scriptMessage(name, parsed));
-      return;
+      return gaveUp();
     }
     replay = new Replay(parsed);
   }
@@ -239,6 +239,12 @@ async function main() {
   // Without the style sheet the page's word for a slow start would show.
   $('slow').remove();
   document.documentElement.dataset.ready = 'true';
+}
+
+// The page has said why it plays nothing: marked, as a start is, for the
+// tests and the curious, who need not guess from the words shown.
+function gaveUp() {
+  document.documentElement.dataset.gaveUp = 'true';
 }
 
 function wireAbout() {
