@@ -324,9 +324,9 @@ def main():
     parser.add_argument("--offline", required=True, help="the build's worker writer, web/page/offline.py")
     options = parser.parse_args()
     global WRITER
-    spec = importlib.util.spec_from_file_location("offline", options.offline)
-    WRITER = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(WRITER)
+    found = importlib.util.spec_from_file_location("offline", options.offline)
+    WRITER = importlib.util.module_from_spec(found)
+    found.loader.exec_module(WRITER)
     with open(os.path.join(options.site, "fastest_race.script"), encoding="utf-8") as f:
         fastest = f.read()
     checks = browser.Checks("page_app")
