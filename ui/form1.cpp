@@ -229,6 +229,28 @@ GraphicImage& TForm1::HotArea(int key) {
 
 void TForm1::Show(const Display& display, Painter painter) {
   refresh_.AfterEvent(display, painter);
+  ShowControls(display, refresh_.LitShown());
+  if (refresh_.Pending() && !frame_timer_.isActive()) frame_timer_.start();
+  if (!replay_)
+    for (const TimerInfo& timer : kTimers)
+      Timer(timer.timer).SetEnabled(display.TimerOn(timer.timer));
+}
+
+void TForm1::ShowFrame(const Display& display, const RoadFrame& road,
+                       const std::array<bool, kKeyCount>& lit) {
+  assert(replay_ && "only a replaying window is handed its frames");
+  ShowControls(display, lit);
+  if (!(road == road_on_screen_)) {
+    road_on_screen_ = road;
+    road_stale_ = true;
+    pending_window_ += QRegion(Image1.geometry).subtracted(Panel1.geometry());
+  }
+  // Already a refresh's frame: it goes to the screen now.
+  frame_timer_.stop();
+  Refresh();
+}
+
+void TForm1::ShowControls(const Display& display, const std::array<bool, kKeyCount>& lit) {
   ShowText(Label1, true, display.Label1);
   ShowText(Label2, true, display.Label2);
   ShowText(Label5, false, display.Label5);
@@ -241,7 +263,7 @@ void TForm1::Show(const Display& display, Painter painter) {
   ShowVisible(Image3, display.Image3_Visible);
   ShowVisible(Image4, display.Image4_Visible);
   for (int key = 1; key <= kKeyCount; ++key) {
-    ShowVisible(LitPicture(key), refresh_.LitShown()[key - 1]);
+    ShowVisible(LitPicture(key), lit[key - 1]);
     // A hot area has no picture: its enabled state shows nowhere.
     HotArea(key).enabled = display.keys[key];
   }
@@ -253,10 +275,6 @@ void TForm1::Show(const Display& display, Painter painter) {
   // QProgressBar ignores a value outside its range; the bar shows the nearer end.
   ProgressBar1.setValue(
       std::clamp(display.ProgressBar1_Position, ProgressBar1.minimum(), ProgressBar1.maximum()));
-  if (refresh_.Pending() && !frame_timer_.isActive()) frame_timer_.start();
-  if (!replay_)
-    for (const TimerInfo& timer : kTimers)
-      Timer(timer.timer).SetEnabled(display.TimerOn(timer.timer));
 }
 
 void TForm1::ShowText(GraphicLabel& label, bool on_panel, const Text& text) {

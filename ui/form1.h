@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <string_view>
 
 #include "game/display_refresh.h"
@@ -48,6 +49,10 @@ class TForm1 : public QWidget {
   // A display refresh, as the window's own frame timer runs it: the road
   // frame whose turn it is and every pending repaint go to the screen.
   void Refresh();
+  // For a replaying window: shows a refresh's frame worked out elsewhere,
+  // the display with its road picture and lit keys (index 0 for key 1).
+  void ShowFrame(const Display& display, const RoadFrame& road,
+                 const std::array<bool, kKeyCount>& lit);
 
   kestrel::PreciseTimer& Timer(TimerId timer);
   // Frames of the road view shown so far.
@@ -103,6 +108,7 @@ class TForm1 : public QWidget {
   // timer rest or wake.
   template <typename Event>
   void RunEvent(Painter painter, const Event& event);
+  void ShowControls(const Display& display, const std::array<bool, kKeyCount>& lit);
   void ShowText(kestrel::GraphicLabel& label, bool on_panel, const Text& text);
   void ShowVisible(kestrel::GraphicControl& control, bool visible);
   // Repaints are gathered and shown at most once per display frame: the

@@ -5,17 +5,6 @@
 
 namespace Unit1 {
 
-std::int64_t FrameCount(std::int64_t end_ms) {
-  // Every whole second holds 60 refreshes; within the rest r, refresh n lies
-  // before it while (2000 n + 60) / 120 < r, that is while 2000 n < 120 r - 60.
-  if (end_ms <= 0) return 1;
-  const std::int64_t rest = end_ms % 1000;
-  const std::int64_t refreshes =
-      end_ms / 1000 * kRefreshesPerSecond +
-      (rest == 0 ? 0 : (2 * kRefreshesPerSecond * rest - 60 + 1999) / 2000);
-  return std::max<std::int64_t>(1, refreshes);
-}
-
 VideoSampler::VideoSampler(Screen& screen, video::Writer& writer, std::int64_t end_ms,
                            ProgressLine& progress, std::string name)
     : screen_(screen),

@@ -18,23 +18,11 @@
 #include <string>
 
 #include "tools/cli/progress_line.h"
+#include "tools/replay/frames.h"
 #include "tools/replay/script.h"
 #include "tools/video/writer.h"
 
 namespace Unit1 {
-
-inline constexpr int kRefreshesPerSecond = 60;
-
-// The virtual millisecond of refresh n.
-constexpr std::int64_t RefreshMoment(std::int64_t n) {
-  // A second at a time, so that no product overflows.
-  return n / kRefreshesPerSecond * 1000 +
-         (2 * 1000 * (n % kRefreshesPerSecond) + kRefreshesPerSecond) / (2 * kRefreshesPerSecond);
-}
-
-// Frames of the video of a script ending at `end_ms`: a refresh before the
-// end each, at least one.
-std::int64_t FrameCount(std::int64_t end_ms);
 
 // Whatever shows the game: the handset window, or a stand-in in tests.
 class Screen {
