@@ -100,7 +100,8 @@ std::string SplitTableText(const std::vector<SplitRow>& rows, const std::string&
 }
 
 std::string SplitTableCsv(const std::vector<SplitRow>& rows) {
-  std::string out = "metres,race_ms,race_ticks,race_clock,other_ms,other_ticks,other_clock,delta,gained\n";
+  std::string out =
+      "metres,race_ms,race_ticks,race_clock,other_ms,other_ticks,other_clock,delta,gained\n";
   const auto tick_fields = [](const CourseTick* tick) {
     return tick ? std::to_string(tick->ms) + "," + std::to_string(tick->race_ticks) + "," +
                       tick->clock

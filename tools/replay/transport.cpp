@@ -63,8 +63,8 @@ void ReplayTransport::ShowFrame(std::int64_t frame) {
   if (frame == now_.frame) return;
   if (frame < now_.frame || frame - now_.frame > kFramesBetweenCopies) {
     // The nearest copy at or before the frame, unless the present is nearer.
-    const std::size_t copy = std::min(static_cast<std::size_t>(frame / kFramesBetweenCopies),
-                                      copies_.size() - 1);
+    const std::size_t copy =
+        std::min(static_cast<std::size_t>(frame / kFramesBetweenCopies), copies_.size() - 1);
     const std::int64_t copy_frame = static_cast<std::int64_t>(copy) * kFramesBetweenCopies;
     if (frame < now_.frame || copy_frame > now_.frame) {
       now_ = copies_[copy];

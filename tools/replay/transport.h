@@ -35,8 +35,7 @@ struct ReplaySpeed {
   int den;
   constexpr double Factor() const { return static_cast<double>(num) / den; }
 };
-inline constexpr std::array<ReplaySpeed, 5> kReplaySpeeds{
-    {{1, 4}, {1, 2}, {1, 1}, {2, 1}, {4, 1}}};
+inline constexpr std::array<ReplaySpeed, 5> kReplaySpeeds{{{1, 4}, {1, 2}, {1, 1}, {2, 1}, {4, 1}}};
 inline constexpr int kNormalSpeed = 2;  // index of 1/1
 
 // Frames between the game's kept copies: half a second of the race.
