@@ -45,6 +45,29 @@ function check(ok, what) {
 const [x5, y5] = kestrel.layout.keyCentres[4];
 const script = '10 key 5\n100 end\n';
 
+// The replay to study, before any script has loaded: every call but load
+// refuses, and crosses nothing into the module.
+const { transport } = kestrel;
+for (const [what, call] of [
+  ['seek', () => transport.seek(0)],
+  ['step', () => transport.step(1)],
+  ['play', () => transport.play()],
+  ['setSpeed', () => transport.setSpeed(2)],
+  ['elapse', () => transport.elapse(16)],
+  ['position', () => transport.position()],
+  ['display', () => transport.display()],
+  ['roadPixels', () => transport.roadPixels()],
+]) {
+  let thrown = null;
+  try {
+    call();
+  } catch (error) {
+    thrown = error;
+  }
+  check(thrown instanceof Error && /no replay/.test(thrown.message), `transport ${what} before a load: throws, not ${thrown}`);
+}
+check(kestrel.core._kestrel_transport_position() === -1, 'the module has no replay before a load');
+
 // Each row: the call, and the error it must throw. `x5`/`y5` stand where a
 // coerced value would land on key 5 and start the countdown.
 const bad = [
@@ -121,6 +144,77 @@ for (const [what, call, type] of bad) {
 const rows = kestrel.takeRows().split('\n').filter(Boolean);
 check(rows.length === Math.floor(5000 / 60), `the rows of the race are all there: ${rows.length}`);
 
+// The replay's calls, each refused and leaving the replay (and the game)
+// as it was: its position, frame, speed, play and what it shows.
+const race = '10 key 5\n2700 key 3\n2800 key 2\n9000 end\n';
+const loaded = transport.load(race, { name: 'race' });
+check(loaded.ok && loaded.end === 9000 && loaded.frames === 540, `the race loads: ${JSON.stringify(loaded).slice(0, 120)}`);
+transport.seek(4321);
+transport.setSpeed(3);
+const badTransport = [
+  ['load, text a number', () => transport.load(9000), TypeError],
+  ['load, settings null', () => transport.load(race, null), TypeError],
+  ['load, snaps 1', () => transport.load(race, { snaps: 1 }), TypeError],
+  ['seek, NaN', () => transport.seek(NaN), RangeError],
+  ['seek, -1', () => transport.seek(-1), RangeError],
+  ['seek, 0.5', () => transport.seek(0.5), RangeError],
+  ['seek, past 2^53', () => transport.seek(2 ** 54), RangeError],
+  ['seek, a string', () => transport.seek('100'), TypeError],
+  ['seek, undefined', () => transport.seek(), TypeError],
+  ['step, 1.5', () => transport.step(1.5), RangeError],
+  ['step, 2^31', () => transport.step(2 ** 31), RangeError],
+  ['step, -2^31 - 1', () => transport.step(-(2 ** 31) - 1), RangeError],
+  ['step, Infinity', () => transport.step(-Infinity), RangeError],
+  ['step, null', () => transport.step(null), TypeError],
+  ['play, 1', () => transport.play(1), TypeError],
+  ['play, a string', () => transport.play('yes'), TypeError],
+  ['setSpeed, 5', () => transport.setSpeed(5), RangeError],
+  ['setSpeed, -1', () => transport.setSpeed(-1), RangeError],
+  ['setSpeed, 2.5', () => transport.setSpeed(2.5), RangeError],
+  ['setSpeed, a string', () => transport.setSpeed('2'), TypeError],
+  ['elapse, NaN', () => transport.elapse(NaN), RangeError],
+  ['elapse, -16', () => transport.elapse(-16), RangeError],
+  ['elapse, Infinity', () => transport.elapse(Infinity), RangeError],
+  ['elapse, a string', () => transport.elapse('16'), TypeError],
+  ['elapse, undefined', () => transport.elapse(), TypeError],
+];
+const transportState = () =>
+  JSON.stringify([transport.position(), transport.frame(), transport.serial(), transport.speed(), transport.playing(),
+    transport.display(), state()]);
+transport.play();
+transport.elapse(0);
+for (const [what, call, type] of badTransport) {
+  const before = transportState();
+  let thrown = null;
+  try {
+    call();
+  } catch (error) {
+    thrown = error;
+  }
+  check(thrown instanceof type, `transport ${what}: throws ${type.name}, not ${thrown ? thrown.constructor.name : 'nothing'}`);
+  check(transportState() === before, `transport ${what}: the replay is left as it was`);
+}
+check(transport.position() === 4321 && transport.speed() === 3, 'the replay kept its position and speed');
+// A script that fails to parse keeps the replay before.
+const broken = transport.load('10 key 9\n');
+check(!broken.ok && broken.line === 1 && transport.end() === 9000, `a bad script keeps the replay: ${JSON.stringify(broken)}`);
+const goodTransport = [
+  ['step, -2^31', () => transport.step(-(2 ** 31))],
+  ['elapse, a fraction', () => transport.elapse(0.25)],
+  ['seek, past the end', () => transport.seek(2 ** 53)],
+  ['play, no argument', () => transport.play()],
+];
+for (const [what, call] of goodTransport) {
+  let thrown = null;
+  try {
+    call();
+  } catch (error) {
+    thrown = error;
+  }
+  check(thrown === null, `transport ${what}: taken, not ${thrown}`);
+}
+check(transport.position() === 0, `played from the end: from the start again, at ${transport.position()}`);
+
 // What the calls document is still taken: names and numbers, -0, the last
 // millisecond, coordinates off the window, and names of any length.
 const good = [
@@ -165,6 +259,11 @@ for (let i = 0; i < 4095; ++i) lines.push(`${i * 146} key ${1 + (i % 6)}`);
 const longest = `${lines.join('\n')}\n600000 end\n`;
 const first = kestrel.replay(longest);
 check(first.ok, 'the longest script replays');
+// The longest replay to study, every copy of its game kept, beside the rest.
+const longLoaded = transport.load(longest);
+transport.seek(600000);
+check(longLoaded.ok && longLoaded.clicks.length === 4095 && transport.frame() === longLoaded.frames - 1,
+  `the longest script studied to its end: frame ${transport.frame()} of ${longLoaded.frames}`);
 function survives(what, calls) {
   try {
     calls();
@@ -198,7 +297,7 @@ let ran = 0;
 for (let order = 0; order < orders; ++order) {
   const ok = survives(`order ${order}`, () => {
     for (let i = 0; i < 8; ++i) {
-      switch (random(7)) {
+      switch (random(9)) {
         case 0: kestrel.newGame({ recordRows: random(2) === 0 }); break;
         case 1: {
           // A page advances a running game by at most 250 ms a frame; at
@@ -216,6 +315,17 @@ for (let order = 0; order < orders; ++order) {
           kestrel.mouse(kestrel.now() + random(100), 'release', 'left', x, y);
           break;
         }
+        case 6: {
+          if (transport.load(scripts[random(scripts.length)]).ok) transport.seek(random(70000));
+          break;
+        }
+        case 7: {
+          transport.play();
+          transport.elapse(random(1000));
+          transport.roadPixels();
+          transport.display();
+          break;
+        }
         default: if (kestrel.refresh()) kestrel.roadPixels(); kestrel.display(); break;
       }
     }
@@ -226,6 +336,9 @@ for (let order = 0; order < orders; ++order) {
 check(ran === orders, `${ran} of ${orders} random orders of calls ran`);
 const last = kestrel.replay(longest);
 check(last.ok && last.csv === first.csv, 'the longest script replays as it did at first');
+transport.load(longest);
+transport.seek(600000);
+check(transport.frame() === longLoaded.frames - 1, 'the longest script is studied to its end again');
 
 console.log(`calls_test: ${passed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);

@@ -6,6 +6,7 @@
 #include <istream>
 #include <ostream>
 #include <sstream>
+#include <streambuf>
 
 #include "game/headless.h"
 #include "road/png.h"
@@ -360,6 +361,15 @@ std::string RunScript(const std::vector<ScriptAction>& actions, const std::strin
   } catch (const RowsNotWritten&) {
     return "cannot write the rows";
   }
+}
+
+std::string WatchScript(const std::vector<ScriptAction>& actions,
+                        const std::function<void(const HeadlessGame&)>& after_tick) {
+  struct Discard : std::streambuf {
+    int overflow(int c) override { return c; }
+  } discard;
+  std::ostream rows(&discard);
+  return RunScript(actions, "", rows, after_tick);
 }
 
 }  // namespace Unit1

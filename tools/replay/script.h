@@ -103,5 +103,8 @@ std::string RunScript(const std::vector<ScriptAction>& actions, const std::strin
                       std::ostream& out,
                       const std::function<void(const HeadlessGame&)>& after_tick = {},
                       Sampler* sampler = nullptr);
+// The same run for `after_tick` alone, its rows written nowhere.
+std::string WatchScript(const std::vector<ScriptAction>& actions,
+                        const std::function<void(const HeadlessGame&)>& after_tick);
 
 }  // namespace Unit1

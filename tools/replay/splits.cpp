@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ostream>
-#include <streambuf>
 
 #include "race/race_car.h"
 
@@ -23,12 +21,8 @@ void CourseRecorder::After(const HeadlessGame& play) {
 
 Course CourseOf(const std::vector<ScriptAction>& actions) {
   // The rows themselves are not wanted, only the game after each.
-  struct Discard : std::streambuf {
-    int overflow(int c) override { return c; }
-  } discard;
-  std::ostream rows(&discard);
   CourseRecorder recorder;
-  RunScript(actions, "", rows, [&](const HeadlessGame& play) { recorder.After(play); });
+  WatchScript(actions, [&](const HeadlessGame& play) { recorder.After(play); });
   return recorder.Take();
 }
 

@@ -11,6 +11,9 @@ ReplayTransport::ReplayTransport(std::vector<ScriptAction> actions)
     : actions_(std::move(actions)),
       end_(actions_.empty() ? 0 : actions_.back().ms),
       frames_(FrameCount(end_)) {
+  // Every copy the way forward keeps, reserved at once: a screen of fixed
+  // memory (the page's) holds them without growing a block past its room.
+  copies_.reserve(static_cast<std::size_t>((frames_ - 1) / kFramesBetweenCopies + 1));
   // Resting timers change nothing shown: what the window does, and far less work.
   now_.play.rest_idle_timers = true;
   Follow(now_);

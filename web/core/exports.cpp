@@ -14,8 +14,10 @@
 #include <string>
 #include <string_view>
 
+#include "race/race_car.h"
 #include "road/canvas.h"
 #include "road/scene.h"
+#include "tools/replay/transport.h"
 #include "web/core/web_game.h"
 
 namespace {
@@ -53,6 +55,13 @@ struct State {
   double road_serial = 0;
   double display_serial = 0;
   std::string display_seen;
+
+  // The replay to study: one at a time, as the game. Its road is painted
+  // into its own buffer only when the frame shown has changed.
+  std::unique_ptr<Unit1::ReplayTransport> transport;
+  std::uint8_t transport_rgba[kPixelBytes]{};
+  std::uint64_t transport_painted = 0;
+  std::string transport_json, transport_display;
 };
 
 State& The() {
@@ -75,6 +84,11 @@ const char* Keep(std::string& kept, std::string text) {
 Unit1::web::CheckedScript ScriptIn(const char* name, int bytes, int snaps) {
   return Unit1::web::ReadScript(name ? name : "script", The().script_text,
                                 bytes < 0 ? 0 : static_cast<std::size_t>(bytes), snaps != 0);
+}
+
+// The replay to study, or null before a script has loaded.
+Unit1::ReplayTransport* Transport() {
+  return The().transport.get();
 }
 
 }  // namespace
@@ -193,6 +207,104 @@ const char* kestrel_replay_script(const char* name, int bytes, int snaps) {
   if (!script.error.empty()) return Keep(The().replay, Unit1::web::ScriptJson(script));
   Unit1::web::ReplayRows(script.actions, The().replay);
   return The().replay.c_str();
+}
+
+// The replay to study. Each call on it before a script has loaded gives -1
+// (or an empty string, or null), as a bad argument does.
+
+const char* kestrel_transport_load(const char* name, int bytes, int snaps) {
+  State& state = The();
+  Unit1::web::CheckedScript script = ScriptIn(name, bytes, snaps);
+  if (!script.error.empty()) return Keep(state.transport_json, Unit1::web::ScriptJson(script));
+  // The old replay's copies go first: the new one's take their place.
+  state.transport.reset();
+  std::string json = Unit1::web::TransportJson(script.actions);
+  state.transport = std::make_unique<Unit1::ReplayTransport>(std::move(script.actions));
+  state.transport_painted = state.transport->Serial() - 1;
+  return Keep(state.transport_json, std::move(json));
+}
+
+int kestrel_transport_seek(double ms) {
+  const std::int64_t at = Millisecond(ms);
+  if (!Transport() || at < 0) return kBadArgument;
+  Transport()->SeekTo(at);
+  return 0;
+}
+
+int kestrel_transport_step(int frames) {
+  if (!Transport()) return kBadArgument;
+  Transport()->StepFrames(frames);
+  return 0;
+}
+
+int kestrel_transport_play(int playing) {
+  if (!Transport() || playing < 0 || playing > 1) return kBadArgument;
+  playing ? Transport()->Play() : Transport()->Pause();
+  return 0;
+}
+
+int kestrel_transport_playing() {
+  return Transport() ? (Transport()->Playing() ? 1 : 0) : kBadArgument;
+}
+
+int kestrel_transport_set_speed(int index) {
+  if (!Transport() || index < 0 || index >= static_cast<int>(Unit1::kReplaySpeeds.size()))
+    return kBadArgument;
+  Transport()->SetSpeed(index);
+  return 0;
+}
+
+int kestrel_transport_speed() {
+  return Transport() ? Transport()->SpeedIndex() : kBadArgument;
+}
+
+int kestrel_transport_elapse(double real_ms) {
+  if (!Transport() || !(real_ms >= 0 && real_ms <= 9007199254740992.0)) return kBadArgument;
+  return Transport()->Elapse(real_ms) ? 1 : 0;
+}
+
+double kestrel_transport_position() {
+  return Transport() ? static_cast<double>(Transport()->Position()) : kBadArgument;
+}
+
+double kestrel_transport_end() {
+  return Transport() ? static_cast<double>(Transport()->End()) : kBadArgument;
+}
+
+double kestrel_transport_frame() {
+  return Transport() ? static_cast<double>(Transport()->Frame()) : kBadArgument;
+}
+
+double kestrel_transport_frame_moment() {
+  return Transport() ? static_cast<double>(Transport()->FrameMoment()) : kBadArgument;
+}
+
+double kestrel_transport_serial() {
+  return Transport() ? static_cast<double>(Transport()->Serial()) : kBadArgument;
+}
+
+double kestrel_transport_distance() {
+  return Transport() ? Transport()->game().game().car.Dist : kBadArgument;
+}
+
+const char* kestrel_transport_display_json() {
+  const Unit1::ReplayTransport* transport = Transport();
+  if (!transport) return "";
+  return Keep(
+      The().transport_display,
+      Unit1::web::DisplayJson(transport->display(), transport->Lit(), transport->FrameMoment(), 0));
+}
+
+const std::uint8_t* kestrel_transport_road_pixels() {
+  State& state = The();
+  if (!Transport()) return nullptr;
+  if (state.transport_painted != Transport()->Serial()) {
+    RoadCanvas canvas;
+    Unit1::PaintRoad(Transport()->Road(), canvas);
+    Unit1::web::ToRgba(canvas, state.transport_rgba);
+    state.transport_painted = Transport()->Serial();
+  }
+  return state.transport_rgba;
 }
 
 }  // extern "C"

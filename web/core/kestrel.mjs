@@ -108,6 +108,7 @@ export class Kestrel {
     };
     this.layout = JSON.parse(this.c.layout());
     this.csvHeader = this.c.csvHeader();
+    this.transport = new Transport(this);
   }
 
   newGame(settings = {}) {
@@ -224,4 +225,135 @@ export class Kestrel {
 function scriptSettings(settings) {
   const { name = 'script', snaps = false } = options(settings, 'the script\'s settings');
   return [text(name, 'the script\'s name').slice(0, 200).toWellFormed(), flag(snaps, 'snaps') ? 1 : 0];
+}
+
+// The replay to study: a script's race at any millisecond, as its video
+// shows it, stepped a frame at a time or played at a speed
+// (tools/replay/transport.h). One at a time; every call but load throws
+// until a script has loaded.
+export const SPEEDS = Object.freeze(['1/4', '1/2', '1', '2', '4']);
+
+export class Transport {
+  constructor(kestrel) {
+    this.kestrel = kestrel;
+    const fn = (name, result, args) => kestrel.core.cwrap(`kestrel_transport_${name}`, result, args);
+    this.c = {
+      load: fn('load', 'string', ['string', 'number', 'number']),
+      seek: fn('seek', 'number', ['number']),
+      step: fn('step', 'number', ['number']),
+      play: fn('play', 'number', ['number']),
+      playing: fn('playing', 'number', []),
+      setSpeed: fn('set_speed', 'number', ['number']),
+      speed: fn('speed', 'number', []),
+      elapse: fn('elapse', 'number', ['number']),
+      position: fn('position', 'number', []),
+      end: fn('end', 'number', []),
+      frame: fn('frame', 'number', []),
+      frameMoment: fn('frame_moment', 'number', []),
+      serial: fn('serial', 'number', []),
+      distance: fn('distance', 'number', []),
+      display: fn('display_json', 'string', []),
+      roadPixels: fn('road_pixels', 'number', []),
+    };
+    this.loaded = false;
+  }
+
+  // Reads the script with racesim's parser within the page's bounds and
+  // shows its first frame, paused at normal speed: { ok: true, end, frames,
+  // clicks: [[ms, key or null], ...], raceStart, raceOver }, or the parser's
+  // error as parseScript gives it, the replay before kept.
+  load(script, settings = {}) {
+    const [label, snaps] = scriptSettings(settings);
+    const k = this.kestrel;
+    const out = JSON.parse(k.withScript(text(script, 'the script'), (bytes) => this.c.load(label, bytes, snaps)));
+    if (out.ok) this.loaded = true;
+    return out;
+  }
+
+  // A number from the module: -1 only before a load.
+  ask(call) {
+    if (!this.loaded) throw new Error('no replay is loaded');
+    return call();
+  }
+
+  seek(ms) {
+    whole(ms, 'the millisecond', 0, LAST_MS);
+    this.ask(() => this.c.seek(ms));
+  }
+
+  // Frames on (back when below 0) from the one shown.
+  step(frames) {
+    whole(frames, 'the frames', INT_MIN, INT_MAX);
+    this.ask(() => this.c.step(frames));
+  }
+
+  play(on = true) {
+    flag(on, 'play');
+    this.ask(() => this.c.play(on ? 1 : 0));
+  }
+
+  pause() {
+    this.play(false);
+  }
+
+  playing() {
+    return this.ask(() => this.c.playing()) === 1;
+  }
+
+  // An index into SPEEDS.
+  setSpeed(index) {
+    whole(index, 'the speed', 0, SPEEDS.length - 1);
+    this.ask(() => this.c.setSpeed(index));
+  }
+
+  speed() {
+    return this.ask(() => this.c.speed());
+  }
+
+  // Real milliseconds passed while playing (any number from 0, not only a
+  // whole one); whether the frame shown changed.
+  elapse(realMs) {
+    if (typeof realMs !== 'number') throw new TypeError(`the real time must be a number, not ${shown(realMs)}`);
+    if (!(realMs >= 0 && realMs <= LAST_MS)) throw new RangeError(`the real time must be from 0 to ${LAST_MS} ms, not ${shown(realMs)}`);
+    return this.ask(() => this.c.elapse(realMs)) === 1;
+  }
+
+  position() {
+    return this.ask(() => this.c.position());
+  }
+
+  end() {
+    return this.ask(() => this.c.end());
+  }
+
+  frame() {
+    return this.ask(() => this.c.frame());
+  }
+
+  // The shown frame's millisecond, at or before the position.
+  frameMoment() {
+    return this.ask(() => this.c.frameMoment());
+  }
+
+  // Changes exactly when the frame shown does.
+  serial() {
+    return this.ask(() => this.c.serial());
+  }
+
+  // The car's distance at the frame shown, metres.
+  distance() {
+    return this.ask(() => this.c.distance());
+  }
+
+  // What the handset shows at the frame, as Kestrel's display() gives it,
+  // `now` the frame's millisecond.
+  display() {
+    return JSON.parse(this.ask(() => this.c.display()));
+  }
+
+  // The frame's road, RGBA, a view into the module's memory: painted when
+  // the frame has changed since the last call.
+  roadPixels() {
+    return this.kestrel.pixels(this.ask(() => this.c.roadPixels()));
+  }
 }

@@ -11,6 +11,7 @@
 #include "game/timers.h"
 #include "race/race_car.h"
 #include "road/scene.h"
+#include "tools/replay/frames.h"
 
 namespace Unit1::web {
 
@@ -284,10 +285,10 @@ namespace {
 
 // `counts`: with the clock and the count of road paints, which move on while
 // nothing shown changes.
-std::string DisplayObject(const WebGame& game, bool counts) {
-  const Display& shown = game.display();
+std::string DisplayObject(const Display& shown, const std::array<bool, kKeyCount>& lit_shown,
+                          std::int64_t now, std::int64_t rows_dropped, bool counts) {
   JsonObject json;
-  if (counts) json.Number("now", game.Now());
+  if (counts) json.Number("now", now);
   json.Text("Label1", shown.Label1.View())
       .Text("Label2", shown.Label2.View())
       .Text("Label5", shown.Label5.View())
@@ -300,7 +301,7 @@ std::string DisplayObject(const WebGame& game, bool counts) {
       .Flag("Image3_Visible", shown.Image3_Visible)
       .Flag("Image4_Visible", shown.Image4_Visible)
       .Flags("lit", shown.lit)
-      .Flags("litShown", game.LitShown())
+      .Flags("litShown", lit_shown)
       .Flags("keys", shown.keys.available)
       .Flags("timers", shown.timers)
       .Number("Image18_Top", shown.Image18_Top)
@@ -310,18 +311,55 @@ std::string DisplayObject(const WebGame& game, bool counts) {
       .Flag("raceOn", shown.RaceOn())
       .Flag("raceOver", shown.RaceOver())
       .Text("finishTime", shown.finish_time.View())
-      .Number("rowsDropped", game.RowsDropped())
+      .Number("rowsDropped", rows_dropped)
       .Close();
 }
 
 }  // namespace
 
+std::string DisplayJson(const Display& shown, const std::array<bool, kKeyCount>& lit_shown,
+                        std::int64_t now, std::int64_t rows_dropped) {
+  return DisplayObject(shown, lit_shown, now, rows_dropped, true);
+}
+
 std::string DisplayJson(const WebGame& game) {
-  return DisplayObject(game, true);
+  return DisplayJson(game.display(), game.LitShown(), game.Now(), game.RowsDropped());
 }
 
 std::string ShownJson(const WebGame& game) {
-  return DisplayObject(game, false);
+  return DisplayObject(game.display(), game.LitShown(), game.Now(), game.RowsDropped(), false);
+}
+
+std::string TransportJson(const std::vector<ScriptAction>& actions) {
+  std::string clicks = "[";
+  for (const ScriptAction& action : actions) {
+    if (action.kind != ScriptAction::Kind::Key && action.kind != ScriptAction::Kind::Mouse)
+      continue;
+    if (clicks.size() > 1) clicks += ',';
+    const std::string key =
+        action.kind == ScriptAction::Kind::Key ? std::to_string(action.key) : "null";
+    clicks += "[" + std::to_string(action.ms) + "," + key + "]";
+  }
+  // The race's own moments, from racesim's run of it: the first row with
+  // the race on, and the first with it over.
+  std::optional<std::int64_t> start, over;
+  WatchScript(actions, [&](const HeadlessGame& play) {
+    const Display& shown = play.display();
+    if (!start && shown.RaceOn()) start = play.Now();
+    if (!over && shown.RaceOver()) over = play.Now();
+  });
+  const auto moment = [](const std::optional<std::int64_t>& ms) {
+    return ms ? std::to_string(*ms) : std::string("null");
+  };
+  const std::int64_t end = actions.empty() ? 0 : actions.back().ms;
+  return JsonObject()
+      .Flag("ok", true)
+      .Number("end", end)
+      .Number("frames", FrameCount(end))
+      .Raw("clicks", clicks + "]")
+      .Raw("raceStart", moment(start))
+      .Raw("raceOver", moment(over))
+      .Close();
 }
 
 std::string LayoutJson() {

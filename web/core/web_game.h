@@ -34,9 +34,13 @@ inline constexpr std::int64_t kMaxScriptMs = 10 * 60 * 1000;
 // rows recorded and not yet taken, and the rows last taken, 4 MiB each;
 // a replay's rows, 4 MiB (a script of ten minutes writes at most 10,001
 // rows, under 2 MiB); a script's JSON, about 1 MiB for 4096 actions; the
-// script buffer and the two road pictures, 192 KiB; the stack, 5 MiB.
+// script buffer and the three road pictures, 256 KiB; the stack, 5 MiB.
 // Rows past the bound of the recording are counted and dropped, so that a
 // page that never takes them stays bounded.
+//
+// A replay to study (one at a time) keeps its script's actions and a copy
+// of the game every 30 frames, about 4 KB each, reserved whole as it loads:
+// the 1,201 copies of ten minutes are about 5 MiB.
 inline constexpr std::size_t kMaxStoredRowBytes = 4 * 1024 * 1024;
 inline constexpr std::size_t kMaxReplayBytes = 4 * 1024 * 1024;
 
@@ -121,11 +125,20 @@ std::string ScriptJson(const CheckedScript& script);
 // Into `out`, or the error's JSON if the rows would pass kMaxReplayBytes.
 void ReplayRows(const std::vector<ScriptAction>& actions, std::string& out);
 
-// What the handset shows, as a JSON object for the page.
+// What the handset shows, as a JSON object for the page: the game's display
+// at millisecond `now`, with the keys lit as a refresh left them shown.
+std::string DisplayJson(const Display& shown, const std::array<bool, kKeyCount>& lit_shown,
+                        std::int64_t now, std::int64_t rows_dropped);
 std::string DisplayJson(const WebGame& game);
 // The same but for the clock and the count of road paints, which move on
 // while nothing shown changes: alike exactly when two displays look alike.
 std::string ShownJson(const WebGame& game);
+
+// What a replay to study shows on its seek bar, as a JSON object: its end
+// and its video's frames, each click's millisecond and key (null for a
+// mouse event the script does not name as a key), and the milliseconds the race went on and was
+// over (null where it never did).
+std::string TransportJson(const std::vector<ScriptAction>& actions);
 
 // The fixed geometry and bounds the page needs, as a JSON object.
 std::string LayoutJson();
