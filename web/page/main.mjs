@@ -10,6 +10,7 @@ import { RELOAD, filesNotWhole } from './loads.mjs';
 import { clip, scriptMessage } from './message.mjs';
 import { Replay, readAddress } from './replay.mjs';
 import { placePage } from './screen.mjs';
+import { TransportPlay } from './transport.mjs';
 
 const $ = (id) => document.getElementById(id);
 const status = (text) => {
@@ -18,9 +19,13 @@ const status = (text) => {
 
 // The race on the page. A frame runs the game up to the present, within
 // the clock's bound, and shows what a display refresh of the window would.
+// A replay shows through the transport; with the address's `rows`, its
+// script is also played on the page's game at the page's pace, unseen, for
+// the rows it writes.
 class RacePlay {
   constructor(kestrel, handset, replay, rows) {
     this.kestrel = kestrel;
+    this.shows = replay === null;
     this.rows = rows;
     this.handset = handset;
     this.replay = replay;
@@ -80,6 +85,10 @@ class RacePlay {
     if (this.replay) ms = this.replay.feed(this.kestrel, ms);
     this.kestrel.advance(ms);
     this.clock.ranThrough(ms);
+    if (!this.shows) {
+      if (ms >= this.replay.end) this.over = true;
+      return;
+    }
     if (this.kestrel.refreshPending() && this.kestrel.refresh()) this.showRoad();
     // Frames alike are neither read nor written again: the browser then
     // paints nothing new. The window writes the distance box after every
@@ -91,8 +100,7 @@ class RacePlay {
       this.displayShown = serial;
     }
     this.written = false;
-    if (this.replay && ms >= this.replay.end) this.finishReplay();
-    if (!this.replay) this.watchRace(this.shown, ms);
+    this.watchRace(this.shown, ms);
   }
 
   showRoad() {
@@ -126,15 +134,6 @@ class RacePlay {
     this.script = this.kestrel.handScript(this.raceEnd) ?? '';
     if (this.script) offerReplay(this.script);
     else status(`${$('status').textContent} The race is too long to replay.`);
-  }
-
-  finishReplay() {
-    this.over = true;
-    // The last frame painted shows; the replay ends there, as racesim's
-    // window closes.
-    if (this.kestrel.refreshPending() && this.kestrel.refresh()) this.showRoad();
-    this.handset.show(this.kestrel.display(), true);
-    status('The replay is over.');
   }
 }
 
@@ -178,6 +177,7 @@ async function main() {
   for (const note of address.notes) showMessage(note);
 
   let replay = null;
+  let loaded = null;
   if (address.replay) {
     let { text } = address.replay;
     const { name } = address.replay;
@@ -187,7 +187,7 @@ async function main() {
       return gaveUp();
     }
     if (address.replay.fetch) text = await fetched(address.replay.fetch);
-    const parsed = text === null ? null : kestrel.parseScript(text, { name });
+    const parsed = text === null ? null : kestrel.transport.load(text, { name });
     if (!parsed?.ok) {
       status('Nothing to replay.');
       // The site's own script fails to parse only when cut short.
@@ -195,7 +195,8 @@ async function main() {
       showMessage(address.replay.fetch ? `The fastest race did not arrive whole. ${RELOAD}` : scriptMessage(name, parsed));
       return gaveUp();
     }
-    replay = new Replay(parsed);
+    loaded = parsed;
+    if (address.rows) replay = new Replay(kestrel.parseScript(text, { name }));
   }
 
   const handset = new Handset(document, kestrel.layout);
@@ -212,19 +213,54 @@ async function main() {
   for (const sentence of await filesNotWhole(document)) showMessage(sentence);
   place();
 
-  const play = new RacePlay(kestrel, handset, replay, address.rows);
+  // The race by hand, or the game that writes a replay's rows; none for a
+  // replay without them.
+  const play = loaded && !replay ? null : new RacePlay(kestrel, handset, replay, address.rows);
   // A replay takes no clicks, as racesim's window does not; its About
   // button still opens the About window.
-  for (const control of $('handset').children) control.inert = replay !== null && control.id !== 'Button1';
-  // For the tests and the curious: the game, the clock and the race so far.
+  const replaying = () => {
+    for (const control of $('handset').children) control.inert = control.id !== 'Button1';
+  };
+  // ---- The replay to study (page/transport.mjs) ----
+  const frameListeners = [];
+  let study = null;
+  const studyIn = (parsed, words) => {
+    study = new TransportPlay(kestrel, handset, parsed, words);
+    study.onFrame((frame) => frameListeners.forEach((listener) => listener(frame)));
+    replaying();
+    return study;
+  };
+  document.addEventListener('keydown', (event) => study?.key(event));
+  // A race played by hand, once written down, studied in place from its end.
+  $('study').addEventListener('click', () => {
+    if (!play?.script || study) return;
+    const parsed = kestrel.transport.load(play.script, { name: 'race.script' });
+    if (!parsed.ok) return;
+    play.over = true;
+    const result = $('status').textContent;
+    studyIn(parsed, { playing: `${result} Replaying it.`, over: `${result} At the replay's end.` });
+    $('study').hidden = true;
+    study.start(performance.now(), { ms: parsed.end, playing: false });
+    place();
+  });
+  // ---- end of the replay to study ----
+  // For the tests and the curious: the game, the clock and the race so far;
+  // the replay's position, its frame's distance, and word of each new frame.
   window.kestrelPage = {
     kestrel,
     play,
-    script: () => (replay ? null : kestrel.handScript(Math.max(play.clock.through, play.clock.lastEvent))),
+    script: () => (loaded || !play ? null : kestrel.handScript(Math.max(play.clock.through, play.clock.lastEvent))),
+    replay: () => study,
+    display: () => (study ? kestrel.transport.display() : kestrel.display()),
+    position: () => (study ? kestrel.transport.position() : null),
+    distance: () => (study ? kestrel.transport.distance() : null),
+    onFrame: (listener) => frameListeners.push(listener),
   };
-  routePointer($('handset'), (t, kind, button, x, y) => play.pointer(t, kind, button, x, y), () => scale);
+  routePointer($('handset'), (t, kind, button, x, y) => play?.pointer(t, kind, button, x, y), () => scale);
   document.addEventListener('visibilitychange', () => {
-    if (!play.clock) return;
+    if (document.hidden) study?.hide();
+    else study?.resume(performance.now());
+    if (!play?.clock) return;
     if (document.hidden) {
       play.clock.hide(performance.now());
       return;
@@ -234,8 +270,17 @@ async function main() {
   });
   wireAbout();
 
-  status(replay ? `Replaying ${address.replay.name === 'replay' ? 'a race' : 'the fastest race'}.` : 'Ready: key 5 starts the countdown.');
-  play.start(performance.now());
+  if (loaded) {
+    const race = address.replay.name === 'replay' ? 'a race' : 'the fastest race';
+    studyIn(loaded, { playing: `Replaying ${race}.`, over: 'The replay is over.' });
+    // The page's own placing, now with the replay's controls below the handset.
+    study.start(performance.now());
+    place();
+    if (!play) window.kestrelPage.play = study;
+  } else {
+    status('Ready: key 5 starts the countdown.');
+  }
+  play?.start(performance.now());
   // Without the style sheet the page's word for a slow start would show.
   $('slow').remove();
   document.documentElement.dataset.ready = 'true';

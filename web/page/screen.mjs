@@ -31,6 +31,18 @@ export function crispScale(fit, ratio) {
 
 const $ = (id) => document.getElementById(id);
 
+// ---- The replay's controls: below the handset, at least this wide, and
+// their height out of the handset's room.
+const BAR_MIN_WIDTH = 360;
+// The controls' height at `width`, or 0 while they are hidden.
+function barHeight(width) {
+  const bar = $('transport');
+  if (bar.hidden) return 0;
+  bar.style.width = `${width}px`;
+  return Math.ceil(bar.offsetHeight);
+}
+// ---- end of the replay's controls
+
 // The height of what must stay in view, at the given width of the text.
 function essentialHeight(info, width) {
   info.style.width = `${width}px`;
@@ -60,26 +72,31 @@ function arrangements(forced, ratio, screen, client, info) {
   const below = {
     layout: 'below',
     textWidth: belowWidth,
-    fit: Math.min(width / client.width, (height - essentialHeight(info, belowWidth) - BELOW_GAP) / client.height),
+    fit: Math.min(
+      width / client.width,
+      (height - essentialHeight(info, belowWidth) - BELOW_GAP - barHeight(belowWidth)) / client.height,
+    ),
   };
   // The About window stands out left of the handset: room for it there,
   // and as much right of the text, the two centred together.
   const aboutOut = Math.max(-parseFloat(getComputedStyle($('Form2')).left) || 0, 0);
   const besideFit = Math.min(
     (width - BESIDE_WIDTH - 3 * BESIDE_GAP) / (client.width + 2 * aboutOut),
-    height / client.height,
+    (height - barHeight(Math.min(BAR_MIN_WIDTH, width))) / client.height,
   );
   const beside = { layout: 'beside', fit: besideFit };
   for (const way of [below, beside]) way.scale = forced ?? crispScale(Math.max(way.fit, 0.01), ratio);
   beside.margin = Math.max(BESIDE_GAP, aboutOut * beside.scale);
+  beside.column = $('transport').hidden ? client.width * beside.scale : Math.max(client.width * beside.scale, BAR_MIN_WIDTH);
   beside.textWidth = Math.min(
-    Math.max(width - client.width * beside.scale - 2 * beside.margin - BESIDE_GAP, BESIDE_WIDTH),
+    Math.max(width - beside.column - 2 * beside.margin - BESIDE_GAP, BESIDE_WIDTH),
     MAX_TEXT_WIDTH,
   );
   if (below.scale !== beside.scale) return below.scale > beside.scale ? below : beside;
   // On a tie, the one where everything said fits; then beside where the
   // screen is wide.
-  const belowFits = client.height * below.scale + BELOW_GAP + fullHeight(info, below.textWidth) <= height;
+  const belowFits =
+    client.height * below.scale + BELOW_GAP + barHeight(below.textWidth) + fullHeight(info, below.textWidth) <= height;
   const besideFits = fullHeight(info, beside.textWidth) <= height;
   if (belowFits !== besideFits) return belowFits ? below : beside;
   return width > height ? beside : below;
@@ -94,8 +111,8 @@ function turnUpright(scale, screen) {
 }
 
 // The height the text has, beside or below a handset `h` tall.
-function roomFor(way, screen, h) {
-  return way.layout === 'below' ? screen.height - h - BELOW_GAP : screen.height;
+function roomFor(way, screen, h, bar) {
+  return way.layout === 'below' ? screen.height - h - BELOW_GAP - bar : screen.height;
 }
 
 // Places the handset and the text; returns the handset's scale: the
@@ -120,34 +137,41 @@ export function placePage(forced, { clientWidth, clientHeight }) {
   const w = client.width * scale;
   const h = client.height * scale;
   const snap = (css) => Math.floor(css * ratio) / ratio;
+  const barWidth = way.layout === 'below' ? textWidth : Math.min(Math.max(w, BAR_MIN_WIDTH), screen.width);
+  const bar = barHeight(barWidth);
   // The text grows with a large handset, where it fits so, in lines of 20 em
   // at least.
   const size = Math.min(TEXT_PER_SCALE * scale, textWidth / 20);
   info.style.setProperty('--text-size', `${Math.min(Math.max(Math.round(size), 14), 22)}px`);
   let full = fullHeight(info, textWidth);
-  if (full > roomFor(way, screen, h)) {
+  if (full > roomFor(way, screen, h, bar)) {
     info.style.removeProperty('--text-size');
     full = fullHeight(info, textWidth);
   }
   let stage;
   let text;
+  let controls;
   if (way.layout === 'below') {
     // Centred together where everything fits; else the handset at the top
     // and the text in the rest.
-    const spare = screen.height - h - BELOW_GAP - full;
+    const spare = screen.height - h - BELOW_GAP - bar - full;
     const top = snap(Math.max(spare / 2, 0));
     stage = { left: snap(Math.max((screen.width - w) / 2, 0)), top };
-    const textTop = top + h + BELOW_GAP;
+    controls = { left: snap(Math.max((screen.width - barWidth) / 2, 0)), top: top + h };
+    const textTop = top + h + bar + BELOW_GAP;
     text = {
       left: snap(Math.max((screen.width - textWidth) / 2, 0)),
       top: textTop,
       height: Math.max(screen.height - textTop - Math.max(spare / 2, 0), essentialHeight(info, textWidth)),
     };
   } else {
-    const left = snap(Math.max((screen.width - w - BESIDE_GAP - textWidth) / 2, way.margin));
-    stage = { left, top: snap(Math.max((screen.height - h) / 2, 0)) };
-    text = { left: left + w + BESIDE_GAP, top: 0, height: Math.max(screen.height, essentialHeight(info, textWidth)) };
+    const column = Math.max(w, bar ? barWidth : 0);
+    const left = snap(Math.max((screen.width - column - BESIDE_GAP - textWidth) / 2, way.margin));
+    stage = { left, top: snap(Math.max((screen.height - h - bar) / 2, 0)) };
+    controls = { left: snap(Math.max(left + (w - barWidth) / 2, 0)), top: stage.top + h };
+    text = { left: left + column + BESIDE_GAP, top: 0, height: Math.max(screen.height, essentialHeight(info, textWidth)) };
   }
+  if (bar) Object.assign($('transport').style, { left: `${controls.left}px`, top: `${controls.top}px` });
   // A phone held sideways: the note, and no title larger than the game.
   info.dataset.room = full <= text.height && !turn ? 'full' : 'tight';
   root.dataset.layout = way.layout;
