@@ -354,9 +354,12 @@ def web_figures(args, site, before):
 
         progress("page replaying the fastest race")
         load(driver, base + "index.html#fastest")
-        end = driver.execute_script("return kestrelPage.play.replay.end")
+        end = driver.execute_script("return kestrelPage.replay().end")
         figures["fastest"] = measure_span(driver, root, 0, end, "return kestrelPage.play.over")
         figures["fastest_s"] = end / 1000
+
+        progress("seeks in the fastest race")
+        figures["seeks"] = seek_figures(driver, base)
 
         if args.trace:
             progress("the trace of a bare loop and of the page racing")
@@ -365,6 +368,30 @@ def web_figures(args, site, before):
         if errors:
             raise Failure(f"console errors: {errors[0]['message']}")
     return figures
+
+
+# Seeks of the replay to study, each timed with what it shows painted: on
+# a fresh load to the end (every frame of the race run through) and back to
+# the start, then again from the copies kept.
+SEEKS = r"""
+const replay = kestrelPage.replay();
+replay.pause();
+const times = [];
+for (const ms of [replay.end, 0, replay.end, 0]) {
+  const begin = performance.now();
+  replay.seek(ms);
+  times.push(performance.now() - begin);
+}
+return times;
+"""
+
+
+def seek_figures(driver, base):
+    rounds = []
+    for n in range(5):
+        load(driver, base + ("index.html" if n % 2 else "") + "#fastest")
+        rounds.append(driver.execute_script(SEEKS))
+    return rounds
 
 
 def trace_figures(driver, sites):
@@ -450,6 +477,12 @@ def kib(n):
 
 
 def report(args, sizes, web, desk):
+    seeks = web["seeks"]
+    print(f"seeks in the fastest race ({len(seeks)} fresh loads; median, max in ms)")
+    for k, label in enumerate(["to the end, first time", "back to the start", "to the end again", "back again"]):
+        column = [r[k] for r in seeks]
+        print(f"  {label:28}{statistics.median(column):8.2f}{max(column):8.2f}")
+    print()
     print(f"site: {args.site}")
     print(f"  {'':28}{'files':>6}{'raw':>14}{'gzip -9':>14}")
     for k in ["total", ".wasm", "JavaScript", "fonts", "pictures", "other"]:

@@ -10,9 +10,11 @@ input events) for the mouse and for touch alike, and it is a Debian package
 (python3-selenium), as are Chromium and its driver.
 """
 
+import base64
 import contextlib
 import functools
 import http.server
+import io
 import os
 import re
 import shutil
@@ -23,7 +25,9 @@ import tempfile
 import threading
 import time
 import urllib.parse
+import zlib
 
+from PIL import Image
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
@@ -346,7 +350,8 @@ class Page:
         return self.js("return testClock.now")
 
     def display(self):
-        return self.js("return kestrelPage.kestrel.display()")
+        """What the handset shows: the game's, or in a replay the transport's."""
+        return self.js("return kestrelPage.display()")
 
     def script(self):
         return self.js("return kestrelPage.script()")
@@ -432,3 +437,122 @@ def run_steps(name, site, steps, faults=None):
             driver.kestrel_violations = []
     print(f"{name}: in {time.time() - started:.1f} s")
     checks.finish()
+
+
+# The page's pictures against the window's film (racesim --video, lossless,
+# 60 frames a second of virtual time), for the tests that compare them.
+# The window's client area, the road view, the road rows the dashboard
+# panel leaves seen, and the car's rectangle over them (window
+# coordinates): from the game's layout, which the film is read with.
+WIDTH = HEIGHT = ROAD_LEFT = ROAD_TOP = ROAD = SEEN_ROWS = CAR = None
+
+
+def read_layout(page):
+    """The layout's places of the window, the road and the car, from the page."""
+    global WIDTH, HEIGHT, ROAD_LEFT, ROAD_TOP, ROAD, SEEN_ROWS, CAR
+    client = page.layout()["windows"]["Form1"]
+    WIDTH, HEIGHT = client["clientWidth"], client["clientHeight"]
+    ROAD_LEFT, ROAD_TOP, ROAD, _ = page.rect("Image1")
+    _, panel_top, _, panel_height = page.rect("Panel1")
+    SEEN_ROWS = range(panel_top + panel_height - ROAD_TOP, ROAD)
+    CAR = page.rect("Image2")
+# Where the window draws text (the dashboard's labels, the engine's message,
+# the strip of the distance box and the About button): left, top, width, height.
+TEXT = [
+    (48, 119, 30, 21),
+    (47, 136, 80, 20),
+    (47, 154, 45, 18),
+    (79, 119, 51, 15),
+    (98, 148, 26, 24),
+    (53, 175, 110, 19),
+    (0, 478, 206, 25),
+]
+
+def frame_ms(n):
+    return (n * 1000 + 30) // 60  # round(n * 1000 / 60), halves up
+
+
+def seen_road(frame):
+    """The film frame's seen road as the page sums it."""
+    parts = []
+    for y in SEEN_ROWS:
+        row = (ROAD_TOP + y) * WIDTH
+        for x0, x1 in ((0, CAR[0] - ROAD_LEFT), (CAR[0] - ROAD_LEFT + CAR[2], ROAD)):
+            if CAR[1] - ROAD_TOP <= y < CAR[1] - ROAD_TOP + CAR[3]:
+                parts.append(frame[(row + ROAD_LEFT + x0) * 3 : (row + ROAD_LEFT + x1) * 3])
+            elif x0 == 0:
+                parts.append(frame[(row + ROAD_LEFT) * 3 : (row + ROAD_LEFT + ROAD) * 3])
+    return zlib.crc32(b"".join(parts))
+
+
+# The text itself is held to the window's by where its ink lies: the box
+# around each label's pixels of its own colour is the same in both.
+INK = [
+    ("Label8", (48, 119, 30, 21), "red"),
+    ("Label7", (47, 136, 80, 20), "yellow"),
+    ("Label2", (47, 154, 45, 18), "red"),
+    ("Label1", (79, 119, 51, 15), "yellow"),
+    ("Label6", (98, 148, 26, 24), "yellow"),
+    ("Label4", (0, 480, 88, 18), "dark"),
+    ("Edit4", (90, 482, 45, 17), "dark"),
+    ("Button1", (146, 482, 52, 13), "dark"),
+]
+COLOURS = {
+    "red": lambda r, g, b: r > 200 and g < 80 and b < 80,
+    "yellow": lambda r, g, b: r > 200 and g > 200 and b < 80,
+    "dark": lambda r, g, b: max(r, g, b) < 100,
+}
+
+
+def ink_box(rgb, rect, colour):
+    left, top, width, height = rect
+    inked = COLOURS[colour]
+    points = [
+        (x, y)
+        for y in range(top, top + height)
+        for x in range(left, left + width)
+        if inked(*rgb[(y * WIDTH + x) * 3 : (y * WIDTH + x) * 3 + 3])
+    ]
+    if not points:
+        return None
+    xs, ys = [p[0] for p in points], [p[1] for p in points]
+    return min(xs), min(ys), max(xs), max(ys)
+
+
+def off_text(x, y):
+    return not any(left <= x < left + w and top <= y < top + h for left, top, w, h in TEXT)
+
+
+def compare_whole(checks, driver, box, frame, n, keep):
+    shot = driver.execute_cdp_cmd(
+        "Page.captureScreenshot",
+        {"format": "png", "clip": {"x": box[0], "y": box[1], "width": WIDTH, "height": HEIGHT, "scale": 1}},
+    )
+    with Image.open(io.BytesIO(base64.b64decode(shot["data"]))) as picture:
+        width, height = picture.size
+        rgb = picture.convert("RGB").tobytes()
+    if not checks.check((width, height) == (WIDTH, HEIGHT), f"screenshot of {width} x {height}"):
+        return
+    differ = [
+        (x, y)
+        for y in range(HEIGHT)
+        for x in range(WIDTH)
+        if off_text(x, y) and rgb[(y * WIDTH + x) * 3 : (y * WIDTH + x) * 3 + 3] != frame[(y * WIDTH + x) * 3 : (y * WIDTH + x) * 3 + 3]
+    ]
+    if keep:
+        Image.frombytes("RGB", (WIDTH, HEIGHT), rgb).save(os.path.join(keep, f"page_{frame_ms(n)}.png"))
+        Image.frombytes("RGB", (WIDTH, HEIGHT), frame).save(os.path.join(keep, f"window_{frame_ms(n)}.png"))
+    checks.check(not differ, f"at {frame_ms(n)} ms {len(differ)} pixels off text differ from the window's, the first at {differ[:3]}")
+    for name, rect, colour in INK:
+        page_box, window_box = ink_box(rgb, rect, colour), ink_box(frame, rect, colour)
+        # The rows exactly; the columns within a pixel, as the two
+        # rasterisers shade a glyph's edge and round its advance each its own way.
+        near = page_box == window_box or (
+            page_box is not None
+            and window_box is not None
+            and (page_box[1], page_box[3]) == (window_box[1], window_box[3])
+            and all(abs(a - b) <= 1 for a, b in zip(page_box[::2], window_box[::2]))
+        )
+        checks.check(near, f"at {frame_ms(n)} ms {name}'s ink lies at {page_box}, the window's at {window_box}")
+
+

@@ -15,47 +15,15 @@ each of the film's milliseconds. Then
 """
 
 import argparse
-import base64
-import io
 import os
-import subprocess
 import sys
-import tempfile
 import time
 import urllib.parse
-import zlib
 
-from PIL import Image
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
 import races  # noqa: E402
-
-# The window's client area, the road view, the road rows the dashboard
-# panel leaves seen, and the car's rectangle over them (window
-# coordinates): from the game's layout, which the film is read with.
-WIDTH = HEIGHT = ROAD_LEFT = ROAD_TOP = ROAD = SEEN_ROWS = CAR = None
-
-
-def read_layout(page):
-    global WIDTH, HEIGHT, ROAD_LEFT, ROAD_TOP, ROAD, SEEN_ROWS, CAR
-    client = page.layout()["windows"]["Form1"]
-    WIDTH, HEIGHT = client["clientWidth"], client["clientHeight"]
-    ROAD_LEFT, ROAD_TOP, ROAD, _ = page.rect("Image1")
-    _, panel_top, _, panel_height = page.rect("Panel1")
-    SEEN_ROWS = range(panel_top + panel_height - ROAD_TOP, ROAD)
-    CAR = page.rect("Image2")
-# Where the window draws text (the dashboard's labels, the engine's message,
-# the strip of the distance box and the About button): left, top, width, height.
-TEXT = [
-    (48, 119, 30, 21),
-    (47, 136, 80, 20),
-    (47, 154, 45, 18),
-    (79, 119, 51, 15),
-    (98, 148, 26, 24),
-    (53, 175, 110, 19),
-    (0, 478, 206, 25),
-]
 
 # The seen road of the canvas as a CRC-32 of its RGB, row by row, the car's
 # rectangle left out; the same sum in Python over the film's frames.
@@ -70,7 +38,7 @@ if (!window.crcTable) {
   }
 }
 const canvas = document.getElementById('Image1').getContext('2d');
-const k = kestrelPage.kestrel;
+const k = kestrelPage.kestrel.transport;
 const sums = [];
 let others = 0;
 for (let n = from; n < to; ++n) {
@@ -90,61 +58,6 @@ for (let n = from; n < to; ++n) {
 }
 return { sums, others };
 """
-
-
-def frame_ms(n):
-    return (n * 1000 + 30) // 60  # round(n * 1000 / 60), halves up
-
-
-def seen_road(frame):
-    """The film frame's seen road as the page sums it."""
-    parts = []
-    for y in SEEN_ROWS:
-        row = (ROAD_TOP + y) * WIDTH
-        for x0, x1 in ((0, CAR[0] - ROAD_LEFT), (CAR[0] - ROAD_LEFT + CAR[2], ROAD)):
-            if CAR[1] - ROAD_TOP <= y < CAR[1] - ROAD_TOP + CAR[3]:
-                parts.append(frame[(row + ROAD_LEFT + x0) * 3 : (row + ROAD_LEFT + x1) * 3])
-            elif x0 == 0:
-                parts.append(frame[(row + ROAD_LEFT) * 3 : (row + ROAD_LEFT + ROAD) * 3])
-    return zlib.crc32(b"".join(parts))
-
-
-# The text itself is held to the window's by where its ink lies: the box
-# around each label's pixels of its own colour is the same in both.
-INK = [
-    ("Label8", (48, 119, 30, 21), "red"),
-    ("Label7", (47, 136, 80, 20), "yellow"),
-    ("Label2", (47, 154, 45, 18), "red"),
-    ("Label1", (79, 119, 51, 15), "yellow"),
-    ("Label6", (98, 148, 26, 24), "yellow"),
-    ("Label4", (0, 480, 88, 18), "dark"),
-    ("Edit4", (90, 482, 45, 17), "dark"),
-    ("Button1", (146, 482, 52, 13), "dark"),
-]
-COLOURS = {
-    "red": lambda r, g, b: r > 200 and g < 80 and b < 80,
-    "yellow": lambda r, g, b: r > 200 and g > 200 and b < 80,
-    "dark": lambda r, g, b: max(r, g, b) < 100,
-}
-
-
-def ink_box(rgb, rect, colour):
-    left, top, width, height = rect
-    inked = COLOURS[colour]
-    points = [
-        (x, y)
-        for y in range(top, top + height)
-        for x in range(left, left + width)
-        if inked(*rgb[(y * WIDTH + x) * 3 : (y * WIDTH + x) * 3 + 3])
-    ]
-    if not points:
-        return None
-    xs, ys = [p[0] for p in points], [p[1] for p in points]
-    return min(xs), min(ys), max(xs), max(ys)
-
-
-def off_text(x, y):
-    return not any(left <= x < left + w and top <= y < top + h for left, top, w, h in TEXT)
 
 
 def race_with_lane_changes(path):
@@ -171,24 +84,14 @@ def main():
         browser.fake_clock(driver)
         page = browser.Page(driver, url)
         page.open()
-        read_layout(page)
+        browser.read_layout(page)
 
     script = race_with_lane_changes(options.race)
-    with tempfile.TemporaryDirectory(prefix="kestrel-frames-") as work:
-        film = os.path.join(work, "race.mkv")
-        status, csv, error = races.racesim(options.racesim, script, "race.script", ("--video", film))
-        if not checks.check(status == 0, f"racesim --video failed: {error.strip()}"):
-            checks.finish()
-        decode = subprocess.Popen(
-            [options.ffmpeg, "-v", "error", "-i", film, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
-            stdout=subprocess.PIPE,
-        )
-        frames = []
-        while chunk := decode.stdout.read(WIDTH * HEIGHT * 3):
-            frames.append(chunk)
-        decode.wait()
+    status, csv, error, frames = races.film(options.racesim, options.ffmpeg, script, browser.WIDTH * browser.HEIGHT * 3)
+    if not checks.check(status == 0, f"racesim --video failed: {error.strip()}"):
+        checks.finish()
     print(f"page_frames: {len(frames)} frames filmed in {time.time() - started:.1f} s", flush=True)
-    checks.check(decode.returncode == 0 and len(frames) > 1000, f"ffmpeg read {len(frames)} frames")
+    checks.check(len(frames) > 1000, f"ffmpeg read {len(frames)} frames")
     rows = races.csv_rows(csv)
     near = next(int(row["ms"]) for row in rows if row["Finish_Near"] == "1")
     finish = next(int(row["ms"]) for row in rows if float(row["Dist"]) >= 2000)
@@ -196,7 +99,7 @@ def main():
     # The moments looked at whole: the start, the first lane change as its
     # key lights, the heat bar up, the finish.
     heat = next(int(row["ms"]) for row in rows if int(row["ProgressBar1"]) > 100)
-    moments = sorted({0, next(n for n in range(len(frames)) if frame_ms(n) >= 7000), next(n for n in range(len(frames)) if frame_ms(n) >= heat), len(frames) - 1})
+    moments = sorted({0, next(n for n in range(len(frames)) if browser.frame_ms(n) >= 7000), next(n for n in range(len(frames)) if browser.frame_ms(n) >= heat), len(frames) - 1})
 
     with browser.site_server(options.site) as url, browser.chromium() as driver:
         browser.fake_clock(driver)
@@ -206,26 +109,26 @@ def main():
         sums, others, n = [], 0, 0
         for stop in moments + [len(frames)]:
             if stop > n:
-                played = page.js(PLAY, n, stop, [SEEN_ROWS.start, SEEN_ROWS.stop], [CAR[0] - ROAD_LEFT, CAR[1] - ROAD_TOP, CAR[2], CAR[3]])
+                played = page.js(PLAY, n, stop, [browser.SEEN_ROWS.start, browser.SEEN_ROWS.stop], [browser.CAR[0] - browser.ROAD_LEFT, browser.CAR[1] - browser.ROAD_TOP, browser.CAR[2], browser.CAR[3]])
                 sums += played["sums"]
                 others += played["others"]
                 n = stop
             if stop in moments:
                 # The moment's own frame, then the page as it shows it.
-                played = page.js(PLAY, n, n + 1, [SEEN_ROWS.start, SEEN_ROWS.stop], [CAR[0] - ROAD_LEFT, CAR[1] - ROAD_TOP, CAR[2], CAR[3]])
+                played = page.js(PLAY, n, n + 1, [browser.SEEN_ROWS.start, browser.SEEN_ROWS.stop], [browser.CAR[0] - browser.ROAD_LEFT, browser.CAR[1] - browser.ROAD_TOP, browser.CAR[2], browser.CAR[3]])
                 sums += played["sums"]
                 others += played["others"]
                 n += 1
-                compare_whole(checks, driver, box, frames[stop], stop, options.keep)
+                browser.compare_whole(checks, driver, box, frames[stop], stop, options.keep)
         checks.no_console_errors(driver, "while replaying the filmed race")
 
-    mismatched = [n for n in range(len(frames)) if sums[n] != seen_road(frames[n])]
+    mismatched = [n for n in range(len(frames)) if sums[n] != browser.seen_road(frames[n])]
     checks.check(
         not mismatched,
         f"{len(mismatched)} of {len(frames)} road frames differ from the window's, the first at "
-        f"{frame_ms(mismatched[0]) if mismatched else 0} ms",
+        f"{browser.frame_ms(mismatched[0]) if mismatched else 0} ms",
     )
-    approach = [n for n in range(len(frames)) if near <= frame_ms(n) < finish]
+    approach = [n for n in range(len(frames)) if near <= browser.frame_ms(n) < finish]
     checks.check(len(approach) >= 30, f"only {len(approach)} frames over the last 100 m")
     checks.check(others > 0, "no frame other than the latest painted was shown: the finish's flicker went unseen")
     print(
@@ -233,39 +136,6 @@ def main():
         f"100 m, {others} not the latest painted), {len(moments)} whole frames, in {time.time() - started:.1f} s"
     )
     checks.finish()
-
-
-def compare_whole(checks, driver, box, frame, n, keep):
-    shot = driver.execute_cdp_cmd(
-        "Page.captureScreenshot",
-        {"format": "png", "clip": {"x": box[0], "y": box[1], "width": WIDTH, "height": HEIGHT, "scale": 1}},
-    )
-    with Image.open(io.BytesIO(base64.b64decode(shot["data"]))) as picture:
-        width, height = picture.size
-        rgb = picture.convert("RGB").tobytes()
-    if not checks.check((width, height) == (WIDTH, HEIGHT), f"screenshot of {width} x {height}"):
-        return
-    differ = [
-        (x, y)
-        for y in range(HEIGHT)
-        for x in range(WIDTH)
-        if off_text(x, y) and rgb[(y * WIDTH + x) * 3 : (y * WIDTH + x) * 3 + 3] != frame[(y * WIDTH + x) * 3 : (y * WIDTH + x) * 3 + 3]
-    ]
-    if keep:
-        Image.frombytes("RGB", (WIDTH, HEIGHT), rgb).save(os.path.join(keep, f"page_{frame_ms(n)}.png"))
-        Image.frombytes("RGB", (WIDTH, HEIGHT), frame).save(os.path.join(keep, f"window_{frame_ms(n)}.png"))
-    checks.check(not differ, f"at {frame_ms(n)} ms {len(differ)} pixels off text differ from the window's, the first at {differ[:3]}")
-    for name, rect, colour in INK:
-        page_box, window_box = ink_box(rgb, rect, colour), ink_box(frame, rect, colour)
-        # The rows exactly; the columns within a pixel, as the two
-        # rasterisers shade a glyph's edge and round its advance each its own way.
-        near = page_box == window_box or (
-            page_box is not None
-            and window_box is not None
-            and (page_box[1], page_box[3]) == (window_box[1], window_box[3])
-            and all(abs(a - b) <= 1 for a, b in zip(page_box[::2], window_box[::2]))
-        )
-        checks.check(near, f"at {frame_ms(n)} ms {name}'s ink lies at {page_box}, the window's at {window_box}")
 
 
 if __name__ == "__main__":

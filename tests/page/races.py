@@ -30,6 +30,25 @@ def racesim(path, text, name="script", extra=()):
         return run.returncode, run.stdout.decode(), run.stderr.decode()
 
 
+def film(racesim_path, ffmpeg, text, frame_bytes):
+    """racesim's lossless film of `text` (--video), decoded to RGB frames of
+    `frame_bytes` each: (status, csv, stderr, frames); no frames if either
+    program failed."""
+    with tempfile.TemporaryDirectory(prefix="kestrel-film-") as work:
+        path = os.path.join(work, "race.mkv")
+        status, csv_text, error = racesim(racesim_path, text, "race.script", ("--video", path))
+        if status != 0:
+            return status, csv_text, error, []
+        decode = subprocess.run(
+            [ffmpeg, "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgb24", "-"],
+            capture_output=True, timeout=300,
+        )
+        if decode.returncode != 0:
+            return decode.returncode, csv_text, decode.stderr.decode(), []
+        data = decode.stdout
+        return 0, csv_text, error, [data[i : i + frame_bytes] for i in range(0, len(data) - frame_bytes + 1, frame_bytes)]
+
+
 def first_difference(expected, got):
     a, b = expected.split("\n"), got.split("\n")
     for i in range(max(len(a), len(b))):

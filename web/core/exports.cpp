@@ -307,4 +307,14 @@ const std::uint8_t* kestrel_transport_road_pixels() {
   return state.transport_rgba;
 }
 
+// The latest road frame the game painted at the frame, into the second
+// buffer: for tests, as kestrel_latest_road_pixels.
+const std::uint8_t* kestrel_transport_latest_road_pixels() {
+  if (!Transport()) return nullptr;
+  RoadCanvas canvas;
+  Unit1::PaintRoad(Transport()->display().road, canvas);
+  Unit1::web::ToRgba(canvas, The().latest_rgba);
+  return The().latest_rgba;
+}
+
 }  // extern "C"

@@ -254,6 +254,7 @@ export class Transport {
       distance: fn('distance', 'number', []),
       display: fn('display_json', 'string', []),
       roadPixels: fn('road_pixels', 'number', []),
+      latestRoadPixels: fn('latest_road_pixels', 'number', []),
     };
     this.loaded = false;
   }
@@ -355,5 +356,11 @@ export class Transport {
   // the frame has changed since the last call.
   roadPixels() {
     return this.kestrel.pixels(this.ask(() => this.c.roadPixels()));
+  }
+
+  // The latest road frame the game painted at the frame, for stills and
+  // tests: what the shown-frames rule passed over shows here.
+  latestRoadPixels() {
+    return this.kestrel.pixels(this.ask(() => this.c.latestRoadPixels()));
   }
 }
