@@ -194,9 +194,64 @@ def screen_checks(checks, page, screen):
     checks.equal(after["handset"], p["handset"], f"the handset moved in the race at {what}")
     sw, sh, w, h = after["scroll"]
     checks.check(sw <= w and sh <= h, f"the page scrolls after the race at {what}: {sw} x {sh}")
+    replay_checks(checks, page, screen, client)
     checks.no_console_errors(page.driver, f"at {what}")
     print(f"page_screens: {what}: scale {scale:.3f} ({scale * ratio:.2f} device px), keys {keys} CSS px, text {p['layout']}"
           f"{', turn upright' if p['turn'] else ''}; blown at {d['Label1']}", flush=True)
+
+
+# The replay's controls: whole in view below the handset, nothing over them.
+BAR = r"""
+const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+const parts = [...document.querySelectorAll('#transport button, #seek, #readout')];
+const covered = parts.filter((e) => {
+  const [l, t, r, b] = box(e);
+  const over = document.elementFromPoint((l + r) / 2, (t + b) / 2);
+  return !(over === e || e.contains(over));
+}).map((e) => e.id);
+const sizes = [...document.querySelectorAll('#transport button, #seek')].map((e) => [e.id, e.offsetWidth, e.offsetHeight]);
+return { bar: box(document.getElementById('transport')), info: box(document.getElementById('info')), covered, sizes };
+"""
+
+
+def replay_checks(checks, page, screen, client):
+    """The same screen in a replay: the handset still crisp and as large as
+    fits with the replay's controls below it, they whole in view, over
+    nothing and under nothing, a finger's size on a phone."""
+    width, height, ratio, touch, _, _, expected_turn = screen
+    what = f"{name_of(width, height, ratio, touch)} in a replay"
+    page.open("#fastest", width, height, mobile=touch, ratio=ratio)
+    p = page.js(PLACED)
+    b = page.js(BAR)
+    left, top, right, bottom = p["handset"]
+    w = right - left
+    scale = w / client["clientWidth"]
+    device = scale * ratio
+    bl, bt, br, bb = b["bar"]
+    checks.check(bl >= 0 and bt >= bottom - 1 / 64 and br <= width and bb <= height, f"the replay's controls not whole in view below the handset at {what}: {b['bar']} under {p['handset']}")
+    checks.equal(b["covered"], [], f"the replay's controls covered at {what}")
+    if p["layout"] == "below":
+        checks.check(b["info"][1] >= bb - 0.01, f"the text over the replay's controls at {what}")
+    else:
+        checks.check(b["info"][0] >= br - 0.01, f"the text over the replay's controls at {what}")
+    sw, sh, vw, vh = p["scroll"]
+    checks.check(sw <= vw and sh <= vh, f"the page scrolls at {what}")
+    checks.equal(p["notInView"], [], f"what is not in view at {what}")
+    if device >= 1:
+        checks.check(abs(2 * device - round(2 * device)) < 1e-3, f"the handset not crisp at {what}: {device}")
+        grown = (int(device + 1e-6) + 1) / ratio
+        more_h = (grown - scale) * client["clientHeight"]
+        more_w = (grown - scale) * client["clientWidth"]
+        bar_h = bb - bt
+        if p["layout"] == "below":
+            room_h, room_w = height - (bottom - top) - bar_h - (p["controls"][3] - p["news"][1]), width - w
+        else:
+            room_h, room_w = height - (bottom - top) - bar_h, width - w - BESIDE_TEXT
+        checks.check(more_h > room_h or more_w > room_w, f"a larger handset would fit at {what}: {more_w:.1f} x {more_h:.1f} more in {room_w:.1f} x {room_h:.1f}")
+    if touch:
+        small = [s for s in b["sizes"] if s[1] < 44 or s[2] < 44]
+        checks.equal(small, [], f"the replay's controls smaller than a finger at {what}")
+    print(f"page_screens: {what}: scale {scale:.3f}, controls {br - bl:.0f} x {bb - bt:.0f} CSS px, text {p['layout']}", flush=True)
 
 
 def turn_checks(checks, page):

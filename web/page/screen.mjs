@@ -137,6 +137,7 @@ export function placePage(forced, { clientWidth, clientHeight }) {
   const w = client.width * scale;
   const h = client.height * scale;
   const snap = (css) => Math.floor(css * ratio) / ratio;
+  const snapUp = (css) => Math.ceil(css * ratio - 1e-6) / ratio;
   const barWidth = way.layout === 'below' ? textWidth : Math.min(Math.max(w, BAR_MIN_WIDTH), screen.width);
   const bar = barHeight(barWidth);
   // The text grows with a large handset, where it fits so, in lines of 20 em
@@ -157,8 +158,8 @@ export function placePage(forced, { clientWidth, clientHeight }) {
     const spare = screen.height - h - BELOW_GAP - bar - full;
     const top = snap(Math.max(spare / 2, 0));
     stage = { left: snap(Math.max((screen.width - w) / 2, 0)), top };
-    controls = { left: snap(Math.max((screen.width - barWidth) / 2, 0)), top: top + h };
-    const textTop = top + h + bar + BELOW_GAP;
+    controls = { left: snap(Math.max((screen.width - barWidth) / 2, 0)), top: snapUp(top + h) };
+    const textTop = snapUp(top + h) + bar + BELOW_GAP;
     text = {
       left: snap(Math.max((screen.width - textWidth) / 2, 0)),
       top: textTop,
@@ -168,7 +169,7 @@ export function placePage(forced, { clientWidth, clientHeight }) {
     const column = Math.max(w, bar ? barWidth : 0);
     const left = snap(Math.max((screen.width - column - BESIDE_GAP - textWidth) / 2, way.margin));
     stage = { left, top: snap(Math.max((screen.height - h - bar) / 2, 0)) };
-    controls = { left: snap(Math.max(left + (w - barWidth) / 2, 0)), top: stage.top + h };
+    controls = { left: snap(Math.max(left + (w - barWidth) / 2, 0)), top: snapUp(stage.top + h) };
     text = { left: left + column + BESIDE_GAP, top: 0, height: Math.max(screen.height, essentialHeight(info, textWidth)) };
   }
   if (bar) Object.assign($('transport').style, { left: `${controls.left}px`, top: `${controls.top}px` });
