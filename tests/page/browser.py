@@ -439,6 +439,30 @@ def run_steps(name, site, steps, faults=None):
     checks.finish()
 
 
+# The CRC-32 table, kept on the page, for sums of its pixels that Python's
+# zlib.crc32 gives alike.
+CRC_TABLE = r"""
+if (!window.crcTable) {
+  window.crcTable = new Int32Array(256);
+  for (let n = 0; n < 256; ++n) {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    crcTable[n] = c;
+  }
+}
+"""
+
+
+def open_throttle(page, press):
+    """A race by the player's own input: key 5, first gear, the throttle
+    open (which blows the engine in time); `press(selector)` presses a key's
+    hot area."""
+    for at, key in [(100, "#Image15"), (2700, "#Image11"), (2800, "#Image10")]:
+        page.run(at)
+        page.set_time(at)
+        press(key)
+
+
 # The page's pictures against the window's film (racesim --video, lossless,
 # 60 frames a second of virtual time), for the tests that compare them.
 # The window's client area, the road view, the road rows the dashboard

@@ -27,16 +27,8 @@ import races  # noqa: E402
 
 # The seen road of the canvas as a CRC-32 of its RGB, row by row, the car's
 # rectangle left out; the same sum in Python over the film's frames.
-PLAY = r"""
+PLAY = browser.CRC_TABLE + r"""
 const [from, to, seen, car] = arguments;
-if (!window.crcTable) {
-  window.crcTable = new Int32Array(256);
-  for (let n = 0; n < 256; ++n) {
-    let c = n;
-    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    crcTable[n] = c;
-  }
-}
 const canvas = document.getElementById('Image1').getContext('2d');
 const k = kestrelPage.kestrel.transport;
 const sums = [];

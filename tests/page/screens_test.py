@@ -174,15 +174,7 @@ def screen_checks(checks, page, screen):
 
     # A race by the player's own input there: key 5, first gear, the
     # throttle open until the engine blows.
-    page.run(100)
-    page.set_time(100)
-    press("#Image15")
-    page.run(2700)
-    page.set_time(2700)
-    press("#Image11")
-    page.run(2800)
-    page.set_time(2800)
-    press("#Image10")
+    browser.open_throttle(page, press)
     page.js(RUN_UNTIL_OVER, 60000)
     page.run(page.now() + 1100)
     d = page.display()

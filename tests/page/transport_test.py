@@ -33,16 +33,8 @@ SCRIPT = "0 key 5\n2700 key 3\n2800 key 2\n3600 key 6\n4300 key 4\n5000 end\n"
 SPEEDS = [0.25, 0.5, 1, 2, 4]
 
 # The seen road of the canvas as a CRC-32, as page_frames sums it.
-SUM = r"""
+SUM = browser.CRC_TABLE + r"""
 const [seen, car] = arguments;
-if (!window.crcTable) {
-  window.crcTable = new Int32Array(256);
-  for (let n = 0; n < 256; ++n) {
-    let c = n;
-    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    crcTable[n] = c;
-  }
-}
 const rgba = document.getElementById('Image1').getContext('2d').getImageData(0, 0, 128, 128).data;
 let c = -1;
 for (let y = seen[0]; y < seen[1]; ++y)
@@ -230,15 +222,7 @@ def hand_race_checks(checks, page):
     this race puts it on the transport in place, paused at its end."""
     page.open("")
     press = Input(page).press
-    page.run(100)
-    page.set_time(100)
-    press("#Image15")
-    page.run(2700)
-    page.set_time(2700)
-    press("#Image11")
-    page.run(2800)
-    page.set_time(2800)
-    press("#Image10")
+    browser.open_throttle(page, press)
     page.run(3500)
     before = page.js("return [kestrelPage.kestrel.display(), kestrelPage.script()]")
     Input(page).keys(Keys.SPACE, Keys.ARROW_RIGHT, Keys.END, ".", "+", Keys.HOME)
