@@ -5,10 +5,17 @@
 #include <cstdlib>
 #include <ostream>
 #include <streambuf>
+#include <utility>
 
 #include "race/race_car.h"
 
 namespace Unit1 {
+
+CourseRecorder::CourseRecorder(Course reuse) : course_(std::move(reuse)) {
+  course_.ticks.clear();
+  course_.outcome = RacePhase::NotStarted;
+  course_.finish_time.clear();
+}
 
 void CourseRecorder::After(const HeadlessGame& play) {
   const Game& game = play.game();
@@ -21,13 +28,13 @@ void CourseRecorder::After(const HeadlessGame& play) {
                            static_cast<int>(car.Gear), game.display.Label1.Str()});
 }
 
-Course CourseOf(const std::vector<ScriptAction>& actions) {
+Course CourseOf(const std::vector<ScriptAction>& actions, Course reuse) {
   // The rows themselves are not wanted, only the game after each.
   struct Discard : std::streambuf {
     int overflow(int c) override { return c; }
   } discard;
   std::ostream rows(&discard);
-  CourseRecorder recorder;
+  CourseRecorder recorder(std::move(reuse));
   RunScript(actions, "", rows, [&](const HeadlessGame& play) { recorder.After(play); });
   return recorder.Take();
 }
