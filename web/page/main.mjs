@@ -8,7 +8,8 @@ import { Handset } from './handset.mjs';
 import { routePointer } from './input.mjs';
 import { RELOAD, filesNotWhole } from './loads.mjs';
 import { clip, scriptMessage } from './message.mjs';
-import { Replay, readAddress } from './replay.mjs';
+import { AGAINST, Replay, readAddress } from './replay.mjs';
+import { Comparison } from './compare.mjs';
 import { placePage } from './screen.mjs';
 
 const $ = (id) => document.getElementById(id);
@@ -38,6 +39,8 @@ class RacePlay {
     this.shown = null;
     this.raceOn = false;
     this.scheduled = false;
+    // The race against another (compare.mjs), or null.
+    this.comparison = null;
   }
 
   start(t) {
@@ -93,6 +96,10 @@ class RacePlay {
     this.written = false;
     if (this.replay && ms >= this.replay.end) this.finishReplay();
     if (!this.replay) this.watchRace(this.shown, ms);
+    // ---- The comparison: the live delta of a race by hand, the chart's
+    // cursor at the shown frame's distance in a replay.
+    if (this.comparison && this.replay) this.comparison.cursor(this.kestrel.liveDelta().metres);
+    else if (this.comparison) this.comparison.live();
   }
 
   showRoad() {
@@ -124,7 +131,10 @@ class RacePlay {
     }
     if (this.script !== null || ms < this.raceEnd) return;
     this.script = this.kestrel.handScript(this.raceEnd) ?? '';
-    if (this.script) offerReplay(this.script);
+    if (this.script) {
+      this.comparison?.keepRace(this.script, 'race');
+      offerReplay(this.script, this.comparison?.otherScript);
+    }
     else status(`${$('status').textContent} The race is too long to replay.`);
   }
 
@@ -151,9 +161,10 @@ async function fetched(path) {
   return null;
 }
 
-function offerReplay(script) {
+// The replay link names the race compared with where it is not the fastest.
+function offerReplay(script, against = null) {
   const link = $('replay-link');
-  link.href = `#replay=${encodeURIComponent(script)}`;
+  link.href = `#replay=${encodeURIComponent(script)}${against ? AGAINST + encodeURIComponent(against) : ''}`;
   const file = new Blob([script], { type: 'text/plain' });
   $('script-link').href = URL.createObjectURL(file);
   $('after-race').hidden = false;
@@ -196,6 +207,7 @@ async function main() {
       return gaveUp();
     }
     replay = new Replay(parsed);
+    replay.text = text;
   }
 
   const handset = new Handset(document, kestrel.layout);
@@ -213,6 +225,15 @@ async function main() {
   place();
 
   const play = new RacePlay(kestrel, handset, replay, address.rows);
+  // ---- The race against the other: a replay's from the start, a race by
+  // hand's once it is over.
+  play.comparison = new Comparison(kestrel);
+  await play.comparison.keepOther(address.against, fetched);
+  if (replay) play.comparison.keepRace(replay.text, address.replay.name);
+  else play.comparison.show();
+  play.comparison.onOther = () => {
+    if (play.script) offerReplay(play.script, play.comparison.otherScript);
+  };
   // A replay takes no clicks, as racesim's window does not; its About
   // button still opens the About window.
   for (const control of $('handset').children) control.inert = replay !== null && control.id !== 'Button1';
