@@ -461,11 +461,12 @@ const std::string& Comparison::SplitsJson() {
 }
 
 std::string Comparison::LiveJson(const WebGame& game) const {
-  const bool on = game.game().start.Race_On;
+  const bool on = game.display().RaceOn();
   const double metres = game.game().car.Dist;
-  std::string distance;
-  AppendNumber(distance, metres, 2);
-  distance.pop_back();
+  // Whole as the race's rows give it: a page that shows whole metres cuts
+  // 53.9999 to 53, as racesim's row reads.
+  char distance[32];
+  std::snprintf(distance, sizeof distance, "%.17g", std::clamp(metres, -99999.0, 99999.0));
   JsonObject json;
   json.Flag("raceOn", on).Raw("metres", distance).Number("ticks", game.RaceTicks());
   const auto delta = on ? DeltaAt(courses_[kOther], metres, game.RaceTicks()) : std::nullopt;

@@ -38,14 +38,14 @@ export function readAddress(location, limits) {
   let against = null;
   const cut = hash.indexOf(AGAINST);
   if (cut >= 0 && (hash.startsWith('replay=') || hash.startsWith('fastest'))) {
-    against = encodedScript(hash.slice(cut + AGAINST.length), 'against', 'race to compare with', limits);
+    against = encodedScript(hash.slice(cut + AGAINST.length), 'against', 'The link\'s race to compare with', limits);
     hash = hash.slice(0, cut);
   }
   // ----
   if (hash === 'fastest') {
     replay = { name: 'fastest_race.script', fetch: 'fastest_race.script' };
   } else if (hash.startsWith('replay=')) {
-    replay = encodedScript(hash.slice('replay='.length), 'replay', 'replay', limits);
+    replay = encodedScript(hash.slice('replay='.length), 'replay', 'The replay link', limits);
   } else if (hash) {
     notes.push(`The address's '#${clip(hash, 40)}' means nothing here.`);
   }
@@ -64,7 +64,7 @@ function encodedScript(encoded, name, what, limits) {
   try {
     return { name, text: decodeURIComponent(encoded) };
   } catch {
-    return { name, error: `The ${what} link is not properly encoded.` };
+    return { name, error: `${what} is not properly encoded.` };
   }
 }
 
