@@ -67,7 +67,10 @@ return {
   scroll: [document.scrollingElement.scrollWidth, document.scrollingElement.scrollHeight, innerWidth, innerHeight],
   ratio: devicePixelRatio,
   hot: Object.fromEntries(hot.map((e) => { const [l, t, r, b] = box(e); return [e.id, [r - l, b - t]]; })),
-  notInView: shown('#status, #turn, #controls button, #after-race a').filter((e) => !inView(e)).map((e) => e.id || e.textContent),
+  notInView: shown('#status, #turn, #controls button, #after-race a, #live-delta').filter((e) => !inView(e)).map((e) => e.id || e.textContent),
+  // The comparison: in the room the news and the controls leave, within the screen.
+  compare: shown('#compare').map(box)[0] ?? null,
+  info: box(document.getElementById('info')),
 };
 """
 
@@ -175,6 +178,10 @@ def screen_checks(checks, page, screen):
     # A race by the player's own input there: key 5, first gear, the
     # throttle open until the engine blows.
     browser.open_throttle(page, press)
+    page.run(6000)
+    racing = page.js(PLACED)
+    checks.check(page.js("return !document.getElementById('live-delta').hidden"), f"no live delta in the race at {what}")
+    checks.equal(racing["notInView"], [], f"what is not in view in the race at {what}")
     page.js(RUN_UNTIL_OVER, 60000)
     page.run(page.now() + 1100)
     d = page.display()
@@ -184,6 +191,11 @@ def screen_checks(checks, page, screen):
     after = page.js(PLACED)
     checks.equal(after["notInView"], [], f"what is not in view after the race at {what}")
     checks.equal(after["handset"], p["handset"], f"the handset moved in the race at {what}")
+    compare = after["compare"]
+    if compare is not None:
+        below_controls = compare[1] >= after["controls"][3] - 0.5 or compare[3] <= after["news"][1] + 0.5
+        checks.check(below_controls and compare[3] <= min(after["info"][3], height) + 0.5 and compare[0] >= after["info"][0] - 0.5,
+                     f"the comparison over the news or controls, or out of its place, at {what}: {compare}")
     sw, sh, w, h = after["scroll"]
     checks.check(sw <= w and sh <= h, f"the page scrolls after the race at {what}: {sw} x {sh}")
     replay_checks(checks, page, screen, client)

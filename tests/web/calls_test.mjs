@@ -118,17 +118,38 @@ const bad = [
   ['replay, text an array', () => kestrel.replay([script]), TypeError],
   ['replay, settings a string', () => kestrel.replay(script, 'name'), TypeError],
   ['replay, snaps 1', () => kestrel.replay(script, { snaps: 1 }), TypeError],
+  // The comparison's: a slot coerced would land on the race (0) or the other (1).
+  ['keepCourse, slot unknown', () => kestrel.keepCourse('mine', script), RangeError],
+  ['keepCourse, slot inherited', () => kestrel.keepCourse('toString', script), RangeError],
+  ['keepCourse, slot 2', () => kestrel.keepCourse(2, script), RangeError],
+  ['keepCourse, slot NaN', () => kestrel.keepCourse(NaN, script), RangeError],
+  ['keepCourse, slot 2^32 + 1', () => kestrel.keepCourse(2 ** 32 + 1, script), RangeError],
+  ['keepCourse, slot 0.5', () => kestrel.keepCourse(0.5, script), RangeError],
+  ['keepCourse, slot null', () => kestrel.keepCourse(null, script), TypeError],
+  ['keepCourse, slot undefined', () => kestrel.keepCourse(undefined, script), TypeError],
+  ['keepCourse, text a number', () => kestrel.keepCourse('race', 10), TypeError],
+  ['keepCourse, text undefined', () => kestrel.keepCourse('other'), TypeError],
+  ['keepCourse, settings null', () => kestrel.keepCourse('other', script, null), TypeError],
+  ['keepCourse, name a number', () => kestrel.keepCourse('other', script, { name: 5 }), TypeError],
+  ['keepCourse, snaps 1', () => kestrel.keepCourse('other', script, { snaps: 1 }), TypeError],
+  ['courseSeries, slot unknown', () => kestrel.courseSeries('race '), RangeError],
+  ['courseSeries, slot -1', () => kestrel.courseSeries(-1), RangeError],
+  ['courseSeries, slot an array', () => kestrel.courseSeries([0]), TypeError],
 ];
 
 // The game that every refused call must leave alone: a race under way with
 // rows recorded and not taken.
 function state() {
-  return JSON.stringify([kestrel.now(), kestrel.display(), kestrel.hasWork(), kestrel.refreshPending()]);
+  return JSON.stringify([kestrel.now(), kestrel.display(), kestrel.hasWork(), kestrel.refreshPending(),
+    kestrel.splits(), kestrel.courseSeries('race'), kestrel.courseSeries('other')]);
 }
 kestrel.newGame({ recordRows: true });
 kestrel.mouse(10, 'press', 'left', x5, y5);
 kestrel.mouse(20, 'release', 'left', x5, y5);
 kestrel.advance(5000);
+// Two different courses kept, which a refused call must not replace.
+const started = '10 key 5\n2700 key 3\n2800 key 2\n9000 end\n';
+check(kestrel.keepCourse('race', started).ok && kestrel.keepCourse(1, '10 key 5\n3000 end\n').ok, 'the courses are kept');
 
 for (const [what, call, type] of bad) {
   const before = state();
@@ -334,6 +355,16 @@ for (let order = 0; order < orders; ++order) {
   ++ran;
 }
 check(ran === orders, `${ran} of ${orders} random orders of calls ran`);
+// The comparison's buffers at their largest: both courses of the longest
+// script, their series and their splits, beside everything above.
+survives('the longest courses', () => {
+  for (const slot of ['race', 'other']) {
+    const kept = kestrel.keepCourse(slot, longest);
+    check(kept.ok && kept.ticks > 9900, `the longest script's course as the ${slot}: ${JSON.stringify(kept)}`);
+    check(kestrel.courseSeries(slot).ticks === kept.ticks, `the longest course's series as the ${slot}`);
+  }
+  check(kestrel.splits().rows.length === 20, 'the longest courses\' splits');
+});
 const last = kestrel.replay(longest);
 check(last.ok && last.csv === first.csv, 'the longest script replays as it did at first');
 transport.load(longest);

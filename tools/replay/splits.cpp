@@ -3,10 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "race/race_car.h"
 
 namespace Unit1 {
+
+CourseRecorder::CourseRecorder(Course reuse) : course_(std::move(reuse)) {
+  course_.ticks.clear();
+  course_.outcome = RacePhase::NotStarted;
+  course_.finish_time.clear();
+}
 
 void CourseRecorder::After(const HeadlessGame& play) {
   const Game& game = play.game();
@@ -19,9 +26,9 @@ void CourseRecorder::After(const HeadlessGame& play) {
                            static_cast<int>(car.Gear), game.display.Label1.Str()});
 }
 
-Course CourseOf(const std::vector<ScriptAction>& actions) {
+Course CourseOf(const std::vector<ScriptAction>& actions, Course reuse) {
   // The rows themselves are not wanted, only the game after each.
-  CourseRecorder recorder;
+  CourseRecorder recorder(std::move(reuse));
   WatchScript(actions, [&](const HeadlessGame& play) { recorder.After(play); });
   return recorder.Take();
 }

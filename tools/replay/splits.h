@@ -39,6 +39,9 @@ struct Course {
 // Timer5 event, as RunScript's after_tick does.
 class CourseRecorder {
  public:
+  // `reuse`'s buffer of ticks is kept, emptied: a caller of fixed memory
+  // records every course into one buffer reserved at its bound.
+  explicit CourseRecorder(Course reuse = {});
   void After(const HeadlessGame& play);
   const Course& course() const { return course_; }
   Course Take() { return std::move(course_); }
@@ -47,8 +50,9 @@ class CourseRecorder {
   Course course_;
 };
 
-// The course of a parsed script's race, as racesim plays it.
-Course CourseOf(const std::vector<ScriptAction>& actions);
+// The course of a parsed script's race, as racesim plays it, recorded into
+// `reuse`'s buffer.
+Course CourseOf(const std::vector<ScriptAction>& actions, Course reuse = {});
 
 inline constexpr int kSplitMetres = 100;
 // Race ticks as hundredths of a second of race time.

@@ -48,6 +48,9 @@ struct State {
   std::uint8_t next_rgba[kPixelBytes]{};
   char script_text[Unit1::web::kMaxScriptBytes]{};
   std::string display, rows, script, replay, hand_script;
+  // The comparison's courses, kept across new games.
+  Unit1::web::Comparison comparison;
+  std::string course, live;
   // Bumped whenever the shown road's pixels change, and whenever what the
   // display shows differs from what the last look saw: a page draws again
   // only what did change, and the game paints many frames alike (the car
@@ -315,6 +318,35 @@ const std::uint8_t* kestrel_transport_latest_road_pixels() {
   Unit1::PaintRoad(Transport()->display().road, canvas);
   Unit1::web::ToRgba(canvas, The().latest_rgba);
   return The().latest_rgba;
+}
+
+}  // extern "C"
+
+// ---- The comparison: courses of scripts against each other.
+extern "C" {
+
+// The course of the script in the buffer, kept as the race (0) or the other
+// race (1): its JSON, the parser's error's, or '' for a bad slot.
+const char* kestrel_course(int slot, const char* name, int bytes, int snaps) {
+  State& state = The();
+  if (!Unit1::web::Comparison::Slot(slot)) return Keep(state.course, "");
+  const Unit1::web::CheckedScript script = ScriptIn(name, bytes, snaps);
+  if (!script.error.empty()) return Keep(state.course, Unit1::web::ScriptJson(script));
+  state.comparison.Keep(slot, script.actions);
+  return Keep(state.course, state.comparison.CourseJson(slot));
+}
+
+const char* kestrel_course_series(int slot) {
+  if (!Unit1::web::Comparison::Slot(slot)) return "";
+  return The().comparison.SeriesJson(slot).c_str();
+}
+
+const char* kestrel_splits_json() {
+  return The().comparison.SplitsJson().c_str();
+}
+
+const char* kestrel_live_delta() {
+  return Keep(The().live, The().comparison.LiveJson(*The().game));
 }
 
 }  // extern "C"

@@ -14,6 +14,8 @@ import createKestrelCore from './kestrel_core.mjs';
 // The codes of mouse events and buttons that cross into the module.
 export const KINDS = Object.freeze({ press: 0, dblclick: 1, release: 2 });
 export const BUTTONS = Object.freeze({ left: 0, right: 1, middle: 2 });
+// The comparison's two courses.
+export const SLOTS = Object.freeze({ race: 0, other: 1 });
 
 // Every argument is checked here, before anything crosses into the module:
 // the C calls would coerce what they are given (NaN to 0, 2^32 + 105 to
@@ -105,6 +107,11 @@ export class Kestrel {
       scriptCapacity: fn('kestrel_script_capacity', 'number', []),
       parse: fn('kestrel_parse_script', 'string', ['string', 'number', 'number']),
       replay: fn('kestrel_replay_script', 'string', ['string', 'number', 'number']),
+      // The comparison's.
+      course: fn('kestrel_course', 'string', ['number', 'string', 'number', 'number']),
+      courseSeries: fn('kestrel_course_series', 'string', ['number']),
+      splits: fn('kestrel_splits_json', 'string', []),
+      liveDelta: fn('kestrel_live_delta', 'string', []),
     };
     this.layout = JSON.parse(this.c.layout());
     this.csvHeader = this.c.csvHeader();
@@ -204,6 +211,40 @@ export class Kestrel {
     const [label, snaps] = scriptSettings(settings);
     const out = this.withScript(text(script, 'the script'), (bytes) => this.c.replay(label, bytes, snaps));
     return out.startsWith('{') ? JSON.parse(out) : { ok: true, csv: out };
+  }
+
+  // ---- The comparison: "the race" and "the other race", each the course of
+  // a script as racesim plays it, kept until replaced.
+
+  // Keeps the script's course in `slot` ('race' or 'other'): { ok: true,
+  // ticks, outcome, finishTime }, or the parser's error as parseScript gives it.
+  keepCourse(slot, script, settings = {}) {
+    const s = code(SLOTS, slot, 'course');
+    const [label, snaps] = scriptSettings(settings);
+    return JSON.parse(this.withScript(text(script, 'the script'), (bytes) => this.c.course(s, label, bytes, snaps)));
+  }
+
+  // The kept course per race tick, for a chart: { ticks, dist, speed, rpm,
+  // heat }, each a Float64Array of `ticks` numbers.
+  courseSeries(slot) {
+    const { ticks, series } = JSON.parse(this.c.courseSeries(code(SLOTS, slot, 'course')));
+    const column = (k) => Float64Array.from({ length: ticks }, (_, i) => series[4 * i + k]);
+    return { ticks, dist: column(0), speed: column(1), rpm: column(2), heat: column(3) };
+  }
+
+  // The race against the other every 100 m to the finish: { rows: [{
+  // metres, race, other, delta, deltaText, gained, gainedText }] }, `race`
+  // and `other` each { ms, ticks, clock } or null where it never got there,
+  // deltas in hundredths (null where either did not).
+  splits() {
+    return JSON.parse(this.c.splits());
+  }
+
+  // The page's game against the other race at its present distance:
+  // { raceOn, metres, ticks, delta, deltaText }, delta null while the race
+  // is not on or where the other never got that far.
+  liveDelta() {
+    return JSON.parse(this.c.liveDelta());
   }
 
   // The script's UTF-8 goes into the module's fixed buffer; a longer one is

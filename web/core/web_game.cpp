@@ -20,7 +20,11 @@ WebGame::WebGame(bool record_rows, std::size_t row_bytes)
   if (record_rows_) rows_.reserve(row_bytes_);
   play_.rest_idle_timers = true;
   play_.after_timer_event = [this](TimerId timer) {
-    if (timer == TimerId::Timer5) Row();
+    if (timer != TimerId::Timer5) return;
+    // While the race is on Timer5 always has work, so no race tick rests
+    // uncounted.
+    if (game().start.Race_On) ++race_ticks_;
+    Row();
   };
   if (record_rows_) play_.after_rested_tick = [this] { return Row(); };
   play_.after_event = [this](Painter painter) { refresh_.AfterEvent(display(), painter); };
@@ -410,6 +414,102 @@ void ToRgba(const RoadCanvas& canvas, std::uint8_t* rgba) {
     rgba[4 * i + 2] = static_cast<std::uint8_t>(c);
     rgba[4 * i + 3] = static_cast<std::uint8_t>(c >> 24);
   }
+}
+
+// ---- The comparison.
+
+namespace {
+
+// A number of the chart's, held to ten characters with its comma: the game
+// keeps its values far within, and a bound never passed costs nothing.
+void AppendNumber(std::string& out, double value, int decimals) {
+  char text[16];
+  const double held = std::clamp(value, -99999.0, 99999.0);
+  const int n = std::snprintf(text, sizeof text, "%.*f,", decimals, held);
+  out.append(text, static_cast<std::size_t>(n));
+}
+
+std::string TickJson(const CourseTick* tick) {
+  if (!tick) return "null";
+  return JsonObject()
+      .Number("ms", tick->ms)
+      .Number("ticks", tick->race_ticks)
+      .Text("clock", tick->clock)
+      .Close();
+}
+
+// Hundredths as a number and as DeltaText, or null and ''.
+void DeltaJson(JsonObject& json, std::string_view key, const std::optional<std::int64_t>& value) {
+  json.Raw(key, value ? std::to_string(*value) : "null")
+      .Text(std::string(key) + "Text", value ? DeltaText(*value) : "");
+}
+
+}  // namespace
+
+Comparison::Comparison() {
+  for (Course& course : courses_) course.ticks.reserve(kMaxCourseTicks);
+  series_.reserve(kMaxSeriesBytes);
+  splits_.reserve(kMaxSplitsBytes);
+}
+
+void Comparison::Keep(int slot, const std::vector<ScriptAction>& actions) {
+  courses_[slot] = CourseOf(actions, std::move(courses_[slot]));
+}
+
+std::string Comparison::CourseJson(int slot) const {
+  const Course& course = courses_[slot];
+  return JsonObject()
+      .Flag("ok", true)
+      .Number("ticks", static_cast<std::int64_t>(course.ticks.size()))
+      .Text("outcome", RacePhaseName(course.outcome))
+      .Text("finishTime", course.finish_time)
+      .Close();
+}
+
+const std::string& Comparison::SeriesJson(int slot) {
+  const Course& course = courses_[slot];
+  series_.clear();
+  series_ += "{\"ticks\":" + std::to_string(course.ticks.size()) + ",\"series\":[";
+  for (const CourseTick& tick : course.ticks) {
+    AppendNumber(series_, tick.dist, 2);
+    AppendNumber(series_, tick.speed, 1);
+    AppendNumber(series_, tick.rpm, 0);
+    AppendNumber(series_, tick.heat, 0);
+  }
+  if (!course.ticks.empty()) series_.pop_back();
+  series_ += "]}";
+  return series_;
+}
+
+const std::string& Comparison::SplitsJson() {
+  splits_.clear();
+  splits_ += "{\"rows\":[";
+  for (const SplitRow& row : CompareSplits(courses_[kRace], courses_[kOther])) {
+    if (splits_.back() != '[') splits_ += ',';
+    JsonObject json;
+    json.Number("metres", row.metres)
+        .Raw("race", TickJson(row.race))
+        .Raw("other", TickJson(row.other));
+    DeltaJson(json, "delta", row.delta);
+    DeltaJson(json, "gained", row.gained);
+    splits_ += json.Close();
+  }
+  splits_ += "]}";
+  return splits_;
+}
+
+std::string Comparison::LiveJson(const WebGame& game) const {
+  const bool on = game.display().RaceOn();
+  const double metres = game.game().car.Dist;
+  // Whole as the race's rows give it: a page that shows whole metres cuts
+  // 53.9999 to 53, as racesim's row reads.
+  char distance[32];
+  std::snprintf(distance, sizeof distance, "%.17g", std::clamp(metres, -99999.0, 99999.0));
+  JsonObject json;
+  json.Flag("raceOn", on).Raw("metres", distance).Number("ticks", game.RaceTicks());
+  const auto delta = on ? DeltaAt(courses_[kOther], metres, game.RaceTicks()) : std::nullopt;
+  DeltaJson(json, "delta", delta);
+  return json.Close();
 }
 
 }  // namespace Unit1::web

@@ -19,6 +19,7 @@
 #include "game/headless.h"
 #include "road/canvas.h"
 #include "tools/replay/script.h"
+#include "tools/replay/splits.h"
 
 namespace Unit1::web {
 
@@ -35,6 +36,9 @@ inline constexpr std::int64_t kMaxScriptMs = 10 * 60 * 1000;
 // a replay's rows, 4 MiB (a script of ten minutes writes at most 10,001
 // rows, under 2 MiB); a script's JSON, about 1 MiB for 4096 actions; the
 // script buffer and the three road pictures, 256 KiB; the stack, 5 MiB.
+// The comparison (below): two courses of at most 10,001 race ticks each,
+// about 1.3 MiB together; the chart's series, 512 KiB; the split table's
+// JSON, 16 KiB.
 // Rows past the bound of the recording are counted and dropped, so that a
 // page that never takes them stays bounded.
 //
@@ -89,6 +93,10 @@ class WebGame {
   std::optional<std::string> HandScript(std::int64_t end) const;
   std::int64_t RowsDropped() const { return rows_dropped_ + play_.RestedTicksUncalled(); }
 
+  // Race ticks so far, as a course counts them: the Timer5 events after
+  // which the race was on.
+  std::int64_t RaceTicks() const { return race_ticks_; }
+
  private:
   // Records the row of the game as it is now; whether it was kept.
   bool Row();
@@ -100,6 +108,7 @@ class WebGame {
   std::int64_t rows_dropped_ = 0;
   std::vector<TimedMouseEvent> taken_;  // for the hand script, while it fits
   bool taken_too_many_ = false;
+  std::int64_t race_ticks_ = 0;
 
   DisplayRefresh refresh_;
 };
@@ -145,5 +154,45 @@ std::string LayoutJson();
 
 // The canvas as 8-bit RGBA, row by row: the window's colours, opaque.
 void ToRgba(const RoadCanvas& canvas, std::uint8_t* rgba);
+
+// ---- The comparison: a race against another, for the page's split table,
+// its chart and the live delta of the race played by hand.
+
+// A script of ten minutes runs 10,001 Timer5 events, so no course has more
+// race ticks.
+inline constexpr std::size_t kMaxCourseTicks = kMaxScriptMs / 60 + 1;
+// Four numbers a tick, each held to at most ten characters with its comma.
+inline constexpr std::size_t kMaxSeriesBytes = 512 * 1024;
+static_assert(kMaxCourseTicks * 4 * 10 + 64 <= kMaxSeriesBytes);
+inline constexpr std::size_t kMaxSplitsBytes = 16 * 1024;
+
+// "The race" and "the other race", each kept from a script until replaced.
+class Comparison {
+ public:
+  static constexpr int kRace = 0;
+  static constexpr int kOther = 1;
+  static bool Slot(int slot) { return slot == kRace || slot == kOther; }
+
+  Comparison();
+  Comparison(const Comparison&) = delete;
+  Comparison& operator=(const Comparison&) = delete;
+
+  // The course of the script's race, as racesim plays it, kept in `slot`.
+  void Keep(int slot, const std::vector<ScriptAction>& actions);
+  const Course& course(int slot) const { return courses_[slot]; }
+
+  // The course's race ticks, outcome and finish time, as JSON.
+  std::string CourseJson(int slot) const;
+  // The chart's series, per race tick: distance, speed, revolutions, heat.
+  const std::string& SeriesJson(int slot);
+  // The race against the other, every 100 m to the finish.
+  const std::string& SplitsJson();
+  // The game played on the page against the other race at its distance.
+  std::string LiveJson(const WebGame& game) const;
+
+ private:
+  std::array<Course, 2> courses_;
+  std::string series_, splits_;
+};
 
 }  // namespace Unit1::web

@@ -8,7 +8,8 @@ import { Handset } from './handset.mjs';
 import { routePointer } from './input.mjs';
 import { RELOAD, filesNotWhole } from './loads.mjs';
 import { clip, scriptMessage } from './message.mjs';
-import { Replay, readAddress } from './replay.mjs';
+import { AGAINST, Replay, readAddress } from './replay.mjs';
+import { Comparison } from './compare.mjs';
 import { placePage } from './screen.mjs';
 import { TransportPlay } from './transport.mjs';
 
@@ -43,6 +44,8 @@ class RacePlay {
     this.shown = null;
     this.raceOn = false;
     this.scheduled = false;
+    // The race against another (compare.mjs), for a race by hand, or null.
+    this.comparison = null;
   }
 
   start(t) {
@@ -101,6 +104,8 @@ class RacePlay {
     }
     this.written = false;
     this.watchRace(this.shown, ms);
+    // The live delta against the other race, and the chart's cursor.
+    this.comparison?.live();
   }
 
   showRoad() {
@@ -132,8 +137,10 @@ class RacePlay {
     }
     if (this.script !== null || ms < this.raceEnd) return;
     this.script = this.kestrel.handScript(this.raceEnd) ?? '';
-    if (this.script) offerReplay(this.script);
-    else status(`${$('status').textContent} The race is too long to replay.`);
+    if (this.script) {
+      this.comparison?.keepRace(this.script, 'race');
+      offerReplay(this.script, this.comparison?.otherScript);
+    } else status(`${$('status').textContent} The race is too long to replay.`);
   }
 }
 
@@ -150,9 +157,10 @@ async function fetched(path) {
   return null;
 }
 
-function offerReplay(script) {
+// The replay link names the race compared with where it is not the fastest.
+function offerReplay(script, against = null) {
   const link = $('replay-link');
-  link.href = `#replay=${encodeURIComponent(script)}`;
+  link.href = `#replay=${encodeURIComponent(script)}${against ? AGAINST + encodeURIComponent(against) : ''}`;
   const file = new Blob([script], { type: 'text/plain' });
   $('script-link').href = URL.createObjectURL(file);
   $('after-race').hidden = false;
@@ -178,6 +186,7 @@ async function main() {
 
   let replay = null;
   let loaded = null;
+  let loadedText = null;
   if (address.replay) {
     let { text } = address.replay;
     const { name } = address.replay;
@@ -196,6 +205,7 @@ async function main() {
       return gaveUp();
     }
     loaded = parsed;
+    loadedText = text;
     if (address.rows) replay = new Replay(kestrel.parseScript(text, { name }));
   }
 
@@ -244,6 +254,19 @@ async function main() {
     place();
   });
   // ---- end of the replay to study ----
+  // ---- The race against the other (page/compare.mjs): a replay's from the
+  // start, a race by hand's once it is over; the chart's cursor at the
+  // replay's frame, or at the race by hand's distance.
+  const comparison = new Comparison(kestrel);
+  await comparison.keepOther(address.against, fetched);
+  if (loaded) comparison.keepRace(loadedText, address.replay.name);
+  else comparison.show();
+  if (play?.shows) play.comparison = comparison;
+  comparison.onOther = () => {
+    if (play?.script) offerReplay(play.script, comparison.otherScript);
+  };
+  frameListeners.push((frame) => comparison.cursor(frame.distance));
+  // ---- end of the race against the other ----
   // For the tests and the curious: the game, the clock and the race so far;
   // the replay's position, its frame's distance, and word of each new frame.
   window.kestrelPage = {
@@ -251,6 +274,7 @@ async function main() {
     play,
     script: () => (loaded || !play ? null : kestrel.handScript(Math.max(play.clock.through, play.clock.lastEvent))),
     replay: () => study,
+    comparison,
     display: () => (study ? kestrel.transport.display() : kestrel.display()),
     position: () => (study ? kestrel.transport.position() : null),
     distance: () => (study ? kestrel.transport.distance() : null),

@@ -10,10 +10,11 @@
 export const MAX_QUERY_CHARS = 256;
 const MAX_SCALE = 16;
 
-// What the address asks for: { scale, rows, replay, notes }. `rows`: the
+// What the address asks for: { scale, rows, replay, notes, against }. `rows`: the
 // game's rows are kept for takeRows. `replay` is null, or { name, text } for
 // a script in the hash, or { name, fetch } for the fastest race; `notes` are
-// things said about the address, as text.
+// things said about the address, as text; `against` is null, or the race
+// to compare with as `replay` is given.
 export function readAddress(location, limits) {
   const notes = [];
   let scale = null;
@@ -32,27 +33,39 @@ export function readAddress(location, limits) {
   }
 
   let replay = null;
-  const hash = location.hash.slice(1);
+  let hash = location.hash.slice(1);
+  // ---- The race to compare with, after the replay's.
+  let against = null;
+  const cut = hash.indexOf(AGAINST);
+  if (cut >= 0 && (hash.startsWith('replay=') || hash.startsWith('fastest'))) {
+    against = encodedScript(hash.slice(cut + AGAINST.length), 'against', 'The link\'s race to compare with', limits);
+    hash = hash.slice(0, cut);
+  }
+  // ----
   if (hash === 'fastest') {
     replay = { name: 'fastest_race.script', fetch: 'fastest_race.script' };
   } else if (hash.startsWith('replay=')) {
-    const encoded = hash.slice('replay='.length);
-    // Each byte of a script takes at most three characters once encoded;
-    // past that the script is too long whatever it says, and the parser is
-    // shown only as much of it as tells it so.
-    if (encoded.length > 3 * limits.maxScriptBytes) {
-      replay = { name: 'replay', text: encoded.slice(0, limits.maxScriptBytes + 1) };
-    } else {
-      try {
-        replay = { name: 'replay', text: decodeURIComponent(encoded) };
-      } catch {
-        replay = { name: 'replay', error: 'The replay link is not properly encoded.' };
-      }
-    }
+    replay = encodedScript(hash.slice('replay='.length), 'replay', 'The replay link', limits);
   } else if (hash) {
     notes.push(`The address's '#${clip(hash, 40)}' means nothing here.`);
   }
-  return { scale, rows, replay, notes };
+  return { scale, rows, replay, notes, against };
+}
+
+// What follows a replay's script in the address: the race it is compared with.
+export const AGAINST = '&against=';
+
+// A script from the address, as { name, text }, or { name, error }.
+function encodedScript(encoded, name, what, limits) {
+  // Each byte of a script takes at most three characters once encoded;
+  // past that the script is too long whatever it says, and the parser is
+  // shown only as much of it as tells it so.
+  if (encoded.length > 3 * limits.maxScriptBytes) return { name, text: encoded.slice(0, limits.maxScriptBytes + 1) };
+  try {
+    return { name, text: decodeURIComponent(encoded) };
+  } catch {
+    return { name, error: `${what} is not properly encoded.` };
+  }
 }
 
 function clip(text, length) {
