@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ostream>
-#include <streambuf>
+#include <iterator>
 
 #include "race/race_car.h"
 
@@ -21,14 +20,18 @@ void CourseRecorder::After(const HeadlessGame& play) {
                            static_cast<int>(car.Gear), game.display.Label1.Str()});
 }
 
-Course CourseOf(const std::vector<ScriptAction>& actions) {
-  // The rows themselves are not wanted, only the game after each.
-  struct Discard : std::streambuf {
-    int overflow(int c) override { return c; }
-  } discard;
-  std::ostream rows(&discard);
+Course CourseOf(const std::vector<ScriptAction>& actions,
+                const std::function<void(const HeadlessGame&)>& also) {
+  // A snapshot with no folder would go to the root's.
+  std::vector<ScriptAction> race;
+  std::copy_if(actions.begin(), actions.end(), std::back_inserter(race),
+               [](const ScriptAction& action) { return action.kind != ScriptAction::Kind::Snap; });
+  DiscardedRows rows;
   CourseRecorder recorder;
-  RunScript(actions, "", rows, [&](const HeadlessGame& play) { recorder.After(play); });
+  RunScript(race, "", rows, [&](const HeadlessGame& play) {
+    recorder.After(play);
+    if (also) also(play);
+  });
   return recorder.Take();
 }
 

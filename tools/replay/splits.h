@@ -7,7 +7,10 @@
 // 526 ticks of 31.56 s.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -47,8 +50,25 @@ class CourseRecorder {
   Course course_;
 };
 
-// The course of a parsed script's race, as racesim plays it.
-Course CourseOf(const std::vector<ScriptAction>& actions);
+// The course of a parsed script's race, as racesim plays it, showing `also`,
+// when given, the game after each Timer5 event too. Its snapshots are not
+// taken: they change nothing in the race, and the course has no folder.
+Course CourseOf(const std::vector<ScriptAction>& actions,
+                const std::function<void(const HeadlessGame&)>& also = {});
+
+// Rows that go nowhere, for a play of which only the game after each is
+// wanted.
+class DiscardedRows : public std::ostream {
+ public:
+  // The stream only keeps the buffer's address until it writes.
+  DiscardedRows() : std::ostream(&buffer_) {}
+
+ private:
+  struct Buffer : std::streambuf {
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+  } buffer_;
+};
 
 inline constexpr int kSplitMetres = 100;
 // Race ticks as hundredths of a second of race time.
