@@ -47,29 +47,57 @@ struct Range {
   double low, high;
 };
 
-Range TimeRange(const Telemetry& telemetry) {
+// The races drawn: the first, and the one beside it if any.
+struct Races {
+  const Telemetry& race;
+  const Telemetry* other;
+};
+
+Range TimeRange(const Races& races) {
   double low = 0, high = 1;
-  for (const TelemetrySample& s : telemetry.samples) {
-    low = std::min(low, s.time);
-    high = std::max(high, s.time);
+  for (const Telemetry* telemetry : {&races.race, races.other}) {
+    if (!telemetry) continue;
+    for (const TelemetrySample& s : telemetry->samples) {
+      low = std::min(low, s.time);
+      high = std::max(high, s.time);
+    }
   }
-  for (const TelemetryClick& c : telemetry.clicks) {
+  for (const TelemetryClick& c : races.race.clicks) {
     low = std::min(low, c.time);
     high = std::max(high, c.time);
   }
   return {low, high};
 }
 
-QLineSeries* Line(const Telemetry& telemetry,
-                  const std::function<double(const TelemetrySample&)>& y, const QString& name,
-                  const QColor& colour) {
+using Quantity = std::function<double(const TelemetrySample&)>;
+
+QLineSeries* Line(const Telemetry& telemetry, const Quantity& y, const QString& name,
+                  const QColor& colour, Qt::PenStyle style = Qt::SolidLine) {
   auto* series = new QLineSeries;
   series->setName(name);
   for (const TelemetrySample& s : telemetry.samples) series->append(s.time, y(s));
   QPen pen(colour);
   pen.setWidthF(1.6);
+  pen.setStyle(style);
   series->setPen(pen);
   return series;
+}
+
+// The colour halfway to white: the other race's, lighter than the race's.
+QColor Faded(const QColor& colour) {
+  return QColor((colour.red() + 255) / 2, (colour.green() + 255) / 2, (colour.blue() + 255) / 2);
+}
+
+// A quantity's line: alone, under its own name; beside another race's,
+// each named after its race.
+std::vector<QAbstractSeries*> Lines(const Races& races, const Quantity& y, const QString& name,
+                                    const QString& quantity, const QColor& colour) {
+  if (!races.other) return {Line(races.race, y, name, colour)};
+  const auto named = [&](const Telemetry& telemetry) {
+    return quantity + " (" + QString::fromStdString(telemetry.name) + ")";
+  };
+  return {Line(races.race, y, named(races.race), colour),
+          Line(*races.other, y, named(*races.other), Faded(colour), Qt::DashLine)};
 }
 
 // A dashed level across the whole time range.
@@ -121,18 +149,23 @@ QChart* Chart(Range time, Range y, const QString& y_title,
   return chart;
 }
 
-double Highest(const Telemetry& telemetry, const std::function<double(const TelemetrySample&)>& y,
-               double at_least) {
+double Highest(const Races& races, const Quantity& y, double at_least) {
   double high = at_least;
-  for (const TelemetrySample& s : telemetry.samples) high = std::max(high, y(s));
+  for (const Telemetry* telemetry : {&races.race, races.other})
+    if (telemetry)
+      for (const TelemetrySample& s : telemetry->samples) high = std::max(high, y(s));
   return high * 1.05;
 }
 
-}  // namespace
+std::vector<QAbstractSeries*> With(std::vector<QAbstractSeries*> series, QAbstractSeries* more) {
+  series.push_back(more);
+  return series;
+}
 
-std::string PlotTelemetry(const Telemetry& telemetry, const std::string& path) {
+std::string Draw(const Races& races, const std::string& path) {
   Application();
-  const Range time = TimeRange(telemetry);
+  const Telemetry& telemetry = races.race;
+  const Range time = TimeRange(races);
   auto speed = [](const TelemetrySample& s) { return s.speed; };
   auto rpm = [](const TelemetrySample& s) { return s.rpm; };
   auto heat = [](const TelemetrySample& s) { return static_cast<double>(s.heat); };
@@ -140,21 +173,24 @@ std::string PlotTelemetry(const Telemetry& telemetry, const std::string& path) {
   auto dist = [](const TelemetrySample& s) { return s.dist; };
 
   std::vector<QChart*> charts;
-  charts.push_back(Chart(time, {0, Highest(telemetry, speed, 100)}, "km/h",
-                         {Line(telemetry, speed, "speed (km/h)", QColor(20, 90, 200))}));
+  charts.push_back(Chart(time, {0, Highest(races, speed, 100)}, "km/h",
+                         Lines(races, speed, "speed (km/h)", "speed", QColor(20, 90, 200))));
   double rpm_low = 0;
-  for (const TelemetrySample& s : telemetry.samples) rpm_low = std::min(rpm_low, s.rpm);
+  for (const Telemetry* t : {&races.race, races.other})
+    if (t)
+      for (const TelemetrySample& s : t->samples) rpm_low = std::min(rpm_low, s.rpm);
   charts.push_back(
-      Chart(time, {rpm_low, Highest(telemetry, rpm, 10000)}, "rpm",
-            {Line(telemetry, rpm, "revolutions (rpm)", QColor(200, 90, 20)),
-             Level(time, 9000, "9000: above it the engine heats", QColor(200, 0, 0))}));
-  charts.push_back(Chart(time, {0, 260}, "heat",
-                         {Line(telemetry, heat, "heat", QColor(180, 30, 30)),
-                          Level(time, 250, "250: above it the engine blows", QColor(0, 0, 0))}));
+      Chart(time, {rpm_low, Highest(races, rpm, 10000)}, "rpm",
+            With(Lines(races, rpm, "revolutions (rpm)", "revolutions", QColor(200, 90, 20)),
+                 Level(time, 9000, "9000: above it the engine heats", QColor(200, 0, 0)))));
   charts.push_back(
-      Chart(time, {0, 6}, "gear", {Line(telemetry, gear, "gear", QColor(60, 140, 60))}, false));
-  charts.push_back(Chart(time, {0, Highest(telemetry, dist, 100)}, "m",
-                         {Line(telemetry, dist, "distance (m)", QColor(90, 60, 160))}));
+      Chart(time, {0, 260}, "heat",
+            With(Lines(races, heat, "heat", "heat", QColor(180, 30, 30)),
+                 Level(time, 250, "250: above it the engine blows", QColor(0, 0, 0)))));
+  charts.push_back(
+      Chart(time, {0, 6}, "gear", Lines(races, gear, "gear", "gear", QColor(60, 140, 60)), false));
+  charts.push_back(Chart(time, {0, Highest(races, dist, 100)}, "m",
+                         Lines(races, dist, "distance (m)", "distance", QColor(90, 60, 160))));
 
   struct Mark {
     int key;
@@ -193,8 +229,11 @@ std::string PlotTelemetry(const Telemetry& telemetry, const std::string& path) {
   const int height = kTitleHeight + kChartHeight * static_cast<int>(charts.size());
   scene.setSceneRect(0, 0, kWidth, height);
   scene.setBackgroundBrush(Qt::white);
-  auto* title =
-      scene.addText(QString::fromStdString(telemetry.title), QFont("Liberation Sans", 16));
+  const std::string title_text = races.other
+                                     ? telemetry.name + ": " + telemetry.title + "    against " +
+                                           races.other->name + ": " + races.other->title
+                                     : telemetry.title;
+  auto* title = scene.addText(QString::fromStdString(title_text), QFont("Liberation Sans", 16));
   title->setPos(10, 4);
   for (std::size_t i = 0; i < charts.size(); ++i) {
     charts[i]->setGeometry(0, kTitleHeight + kChartHeight * static_cast<double>(i), kWidth,
@@ -223,6 +262,16 @@ std::string PlotTelemetry(const Telemetry& telemetry, const std::string& path) {
   }
   if (!image.save(QString::fromStdString(path), "PNG")) return "cannot write " + path;
   return "";
+}
+
+}  // namespace
+
+std::string PlotTelemetry(const Telemetry& telemetry, const std::string& path) {
+  return Draw({telemetry, nullptr}, path);
+}
+
+std::string PlotTelemetry(const Telemetry& race, const Telemetry& other, const std::string& path) {
+  return Draw({race, &other}, path);
 }
 
 }  // namespace Unit1

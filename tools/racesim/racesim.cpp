@@ -1,5 +1,5 @@
 // racesim: replays a scripted race on the virtual clock and prints the game's
-// state after every race tick as CSV.
+// state after every race tick as CSV, or its split times against another.
 
 #include <unistd.h>
 
@@ -20,6 +20,7 @@
 #include "game/timers.h"
 #include "tools/cli/standard_output.h"
 #include "tools/replay/script.h"
+#include "tools/replay/splits.h"
 // Only where they are built: racesim sees no folder it does not link.
 #ifdef KESTREL_HAVE_PLOT
 #include "tools/plot/plot.h"
@@ -34,7 +35,8 @@ namespace {
 
 constexpr int kInputError = 2;
 constexpr const char* kUsage =
-    "usage: racesim [--snap-dir DIR] [--plot FILE.png] [--video FILE | --watch] SCRIPT";
+    "usage: racesim [--snap-dir DIR] [--plot FILE.png] [--video FILE | --watch] [--splits OTHER] "
+    "SCRIPT";
 
 int Usage(const std::string& problem) {
   std::cerr << "racesim: " << problem << "; " << kUsage << '\n';
@@ -48,11 +50,15 @@ int Help() {
                   "Replays a scripted race on the virtual clock and prints the game's state\n"
                   "after every race tick as CSV. SCRIPT may be - for standard input.\n"
                   "  --snap-dir DIR   the writable folder that 'snap' actions write to\n"
-                  "  --plot FILE.png  also draws the race against race time as a PNG\n"
+                  "  --plot FILE.png  also draws the race against race time as a PNG, with\n"
+                  "                   --splits beside OTHER's\n"
                   "  --video FILE     also writes the race as the handset window shows it,\n"
                   "                   60 frames a second: .mp4, .webm, lossless .mkv, or\n"
                   "                   .png, a lossless animated picture\n"
-                  "  --watch          also plays the race in the handset window at real pace\n";
+                  "  --watch          also plays the race in the handset window at real pace\n"
+                  "  --splits OTHER   prints SCRIPT's split times every 100 m against those of\n"
+                  "                   the script OTHER instead of the rows: a table on a\n"
+                  "                   terminal, else CSV; only one of the two may be -\n";
   return out.Finish("racesim") ? 0 : 1;
 }
 
@@ -80,6 +86,7 @@ bool ReadScript(const std::string& path, std::string& text) {
 // What the command line asks for; a path left empty was not given.
 struct Options {
   std::string script_path;
+  std::string other_path;  // --splits
   std::string snap_dir;
   std::string plot_path;
   std::string video_path;
@@ -93,11 +100,14 @@ std::optional<int> Parse(int argc, char** argv, Options& options) {
   bool scripted = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--snap-dir" || arg == "--plot" || arg == "--video") {
-      std::string& value = arg == "--plot"    ? options.plot_path
-                           : arg == "--video" ? options.video_path
-                                              : options.snap_dir;
-      const std::string what = arg == "--snap-dir" ? "a folder" : "a file";
+    if (arg == "--snap-dir" || arg == "--plot" || arg == "--video" || arg == "--splits") {
+      std::string& value = arg == "--plot"     ? options.plot_path
+                           : arg == "--video"  ? options.video_path
+                           : arg == "--splits" ? options.other_path
+                                               : options.snap_dir;
+      const std::string what = arg == "--snap-dir" ? "a folder"
+                               : arg == "--splits" ? "a script"
+                                                   : "a file";
       if (!value.empty()) return Usage(arg + " given twice");
       if (i + 1 == argc) return Usage(arg + " needs " + what);
       value = argv[++i];
@@ -117,7 +127,24 @@ std::optional<int> Parse(int argc, char** argv, Options& options) {
   if (!scripted) return Usage("no script");
   if (!options.video_path.empty() && options.watching)
     return Usage("--video and --watch do not go together");
+  if (options.script_path == "-" && options.other_path == "-")
+    return Usage("standard input holds one script only, not both");
   return std::nullopt;
+}
+
+// The two races of --splits by their files' names, as the split table and
+// the plot's legend name them; by their paths where the names are alike.
+struct RaceNames {
+  std::string race, other;
+};
+
+RaceNames NamesOf(const Options& options) {
+  const auto name = [](const std::string& path) {
+    return path == "-" ? "standard input" : std::filesystem::path(path).filename().string();
+  };
+  RaceNames names{name(options.script_path), name(options.other_path)};
+  if (names.race == names.other) names = {options.script_path, options.other_path};
+  return names;
 }
 
 using AfterTick = std::function<void(const Unit1::HeadlessGame&)>;
@@ -183,10 +210,11 @@ struct TelemetryRecorder {
   }
 };
 
-// Checks the file before the race, records the race and draws it after.
+// Checks the file before the race, records the race (and the other of
+// --splits) and draws it after.
 class Plot {
  public:
-  explicit Plot(const Options& options) : path_(options.plot_path) {}
+  explicit Plot(const Options& options) : path_(options.plot_path), names_(NamesOf(options)) {}
 
   // Before the race: a plot asked for must be a file in a writable folder.
   bool Ready() const {
@@ -203,23 +231,37 @@ class Plot {
     return true;
   }
 
-  AfterTick Recording() {
-    if (path_.empty()) return {};
-    return [this](const Unit1::HeadlessGame& play) { recorder_.AfterTick(play); };
-  }
+  AfterTick Recording() { return RecordingInto(recorder_); }
+  AfterTick RecordingOther() { return RecordingInto(other_recorder_); }
 
-  // The plot shows what the race got through, also when the script stops
+  // The plot shows what the races got through, also when a script stops
   // before the finish.
-  bool Draw(const std::vector<Unit1::ScriptAction>& actions) {
+  bool Draw(const std::vector<Unit1::ScriptAction>& actions,
+            const std::vector<Unit1::ScriptAction>* other_actions) {
     if (path_.empty()) return true;
-    const std::string problem = Unit1::PlotTelemetry(recorder_.Finish(actions), path_);
+    Unit1::Telemetry race = recorder_.Finish(actions);
+    std::string problem;
+    if (other_actions) {
+      Unit1::Telemetry other = other_recorder_.Finish(*other_actions);
+      race.name = names_.race;
+      other.name = names_.other;
+      problem = Unit1::PlotTelemetry(race, other, path_);
+    } else {
+      problem = Unit1::PlotTelemetry(race, path_);
+    }
     if (!problem.empty()) std::cerr << "racesim: " << problem << '\n';
     return problem.empty();
   }
 
  private:
+  AfterTick RecordingInto(TelemetryRecorder& recorder) {
+    if (path_.empty()) return {};
+    return [&recorder](const Unit1::HeadlessGame& play) { recorder.AfterTick(play); };
+  }
+
   std::string path_;
-  TelemetryRecorder recorder_;
+  RaceNames names_;
+  TelemetryRecorder recorder_, other_recorder_;
 };
 
 #else
@@ -233,7 +275,10 @@ class Plot {
     return !asked_;
   }
   AfterTick Recording() { return {}; }
-  bool Draw(const std::vector<Unit1::ScriptAction>&) { return true; }
+  AfterTick RecordingOther() { return {}; }
+  bool Draw(const std::vector<Unit1::ScriptAction>&, const std::vector<Unit1::ScriptAction>*) {
+    return true;
+  }
 
  private:
   bool asked_;
@@ -332,36 +377,65 @@ bool SnapFolderReady(const std::string& snap_dir) {
   return true;
 }
 
-// Everything asked for is checked before the script is read, and the script
-// before anything is written.
+// The script's actions, read and checked; none, once the error is told.
+std::optional<std::vector<Unit1::ScriptAction>> LoadScript(const std::string& path, bool can_snap) {
+  std::string text;
+  if (!ReadScript(path, text)) return std::nullopt;
+  std::istringstream in(text);
+  Unit1::ParsedScript script = Unit1::ParseScript(in, can_snap);
+  if (!script.error)
+    script.error = Unit1::CheckScriptLength(script.actions, Unit1::kLongestScriptMs);
+  if (script.error) {
+    std::cerr << script.error->Describe(path) << '\n';
+    return std::nullopt;
+  }
+  return std::move(script.actions);
+}
+
+// Everything asked for is checked before the scripts are read, and both
+// scripts before anything is written.
 int Run(const Options& options) {
   Handset handset(options);
   Plot plot(options);
   if (!handset.Available() || !plot.Ready() || !SnapFolderReady(options.snap_dir))
     return kInputError;
 
-  std::string text;
-  if (!ReadScript(options.script_path, text)) return kInputError;
-  std::istringstream in(text);
-  Unit1::ParsedScript script = Unit1::ParseScript(in, !options.snap_dir.empty());
-  if (!script.error)
-    script.error = Unit1::CheckScriptLength(script.actions, Unit1::kLongestScriptMs);
-  if (script.error) {
-    std::cerr << script.error->Describe(options.script_path) << '\n';
-    return kInputError;
-  }
+  // The other race is only measured: its snapshots are checked, not taken.
+  const bool splitting = !options.other_path.empty();
+  std::optional<std::vector<Unit1::ScriptAction>> other;
+  if (splitting && !(other = LoadScript(options.other_path, true))) return kInputError;
+  const std::optional<std::vector<Unit1::ScriptAction>> script =
+      LoadScript(options.script_path, !options.snap_dir.empty());
+  if (!script) return kInputError;
   if (const std::optional<int> exit = handset.Prepare()) return *exit;
 
+  // With --splits the rows make way for the table, gathered as the race plays.
+  Unit1::Course other_course;
+  if (splitting) other_course = Unit1::CourseOf(*other, plot.RecordingOther());
+  Unit1::CourseRecorder course;
+  AfterTick after_tick = plot.Recording();
+  if (splitting)
+    after_tick = [&course, plotting = std::move(after_tick)](const Unit1::HeadlessGame& play) {
+      course.After(play);
+      if (plotting) plotting(play);
+    };
   Unit1::StandardOutput out;
+  Unit1::DiscardedRows no_rows;
   const std::string failure =
-      handset.Replay(script.actions, options.snap_dir, out.stream(), plot.Recording());
+      handset.Replay(*script, options.snap_dir, splitting ? no_rows : out.stream(), after_tick);
+  if (splitting && failure.empty()) {
+    const std::vector<Unit1::SplitRow> rows = Unit1::CompareSplits(course.course(), other_course);
+    const RaceNames names = NamesOf(options);
+    out.stream() << (isatty(STDOUT_FILENO) ? Unit1::SplitTableText(rows, names.race, names.other)
+                                           : Unit1::SplitTableCsv(rows));
+  }
   if (!out.Finish("racesim")) return 1;
   if (!failure.empty()) {
     std::cerr << "racesim: " << failure << '\n';
     return 1;
   }
   handset.Report();
-  return plot.Draw(script.actions) ? 0 : 1;
+  return plot.Draw(*script, splitting ? &*other : nullptr) ? 0 : 1;
 }
 
 }  // namespace

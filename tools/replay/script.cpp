@@ -1,12 +1,13 @@
 #include "tools/replay/script.h"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cstdio>
 #include <istream>
+#include <iterator>
 #include <ostream>
 #include <sstream>
-#include <streambuf>
 
 #include "game/headless.h"
 #include "road/png.h"
@@ -365,11 +366,11 @@ std::string RunScript(const std::vector<ScriptAction>& actions, const std::strin
 
 std::string WatchScript(const std::vector<ScriptAction>& actions,
                         const std::function<void(const HeadlessGame&)>& after_tick) {
-  struct Discard : std::streambuf {
-    int overflow(int c) override { return c; }
-  } discard;
-  std::ostream rows(&discard);
-  return RunScript(actions, "", rows, after_tick);
+  std::vector<ScriptAction> race;
+  std::copy_if(actions.begin(), actions.end(), std::back_inserter(race),
+               [](const ScriptAction& action) { return action.kind != ScriptAction::Kind::Snap; });
+  DiscardedRows rows;
+  return RunScript(race, "", rows, after_tick);
 }
 
 }  // namespace Unit1

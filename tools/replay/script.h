@@ -4,9 +4,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <iosfwd>
 #include <optional>
+#include <ostream>
 #include <span>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +79,20 @@ std::string CsvHeader();
 // event writes once its handler has run.
 std::string CsvRow(const HeadlessGame& run);
 
+// Rows that go nowhere, for a play of which only the game after each is
+// wanted.
+class DiscardedRows : public std::ostream {
+ public:
+  // The stream only keeps the buffer's address until it writes.
+  DiscardedRows() : std::ostream(&buffer_) {}
+
+ private:
+  struct Buffer : std::streambuf {
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+  } buffer_;
+};
+
 // Looks at a replay at moments of the virtual clock: a video's frames, a
 // window's refreshes. Moment n is at millisecond Moment(n), n = 0, 1, 2, ...,
 // increasing; Look sees the game once every event of that millisecond has
@@ -103,7 +118,8 @@ std::string RunScript(const std::vector<ScriptAction>& actions, const std::strin
                       std::ostream& out,
                       const std::function<void(const HeadlessGame&)>& after_tick = {},
                       Sampler* sampler = nullptr);
-// The same run for `after_tick` alone, its rows written nowhere.
+// The same run for `after_tick` alone: its rows written nowhere, its
+// snapshots, which change nothing in the race and have no folder, not taken.
 std::string WatchScript(const std::vector<ScriptAction>& actions,
                         const std::function<void(const HeadlessGame&)>& after_tick);
 

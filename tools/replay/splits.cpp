@@ -26,10 +26,13 @@ void CourseRecorder::After(const HeadlessGame& play) {
                            static_cast<int>(car.Gear), game.display.Label1.Str()});
 }
 
-Course CourseOf(const std::vector<ScriptAction>& actions, Course reuse) {
-  // The rows themselves are not wanted, only the game after each.
+Course CourseOf(const std::vector<ScriptAction>& actions,
+                const std::function<void(const HeadlessGame&)>& also, Course reuse) {
   CourseRecorder recorder(std::move(reuse));
-  WatchScript(actions, [&](const HeadlessGame& play) { recorder.After(play); });
+  WatchScript(actions, [&](const HeadlessGame& play) {
+    recorder.After(play);
+    if (also) also(play);
+  });
   return recorder.Take();
 }
 

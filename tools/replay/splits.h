@@ -7,6 +7,7 @@
 // 526 ticks of 31.56 s.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,9 +51,12 @@ class CourseRecorder {
   Course course_;
 };
 
-// The course of a parsed script's race, as racesim plays it, recorded into
-// `reuse`'s buffer.
-Course CourseOf(const std::vector<ScriptAction>& actions, Course reuse = {});
+// The course of a parsed script's race, as racesim plays it, showing `also`,
+// when given, the game after each Timer5 event too, recorded into `reuse`'s
+// buffer. Its snapshots are not taken: they change nothing in the race, and
+// the course has no folder.
+Course CourseOf(const std::vector<ScriptAction>& actions,
+                const std::function<void(const HeadlessGame&)>& also = {}, Course reuse = {});
 
 inline constexpr int kSplitMetres = 100;
 // Race ticks as hundredths of a second of race time.

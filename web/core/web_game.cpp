@@ -453,7 +453,7 @@ Comparison::Comparison() {
 }
 
 void Comparison::Keep(int slot, const std::vector<ScriptAction>& actions) {
-  courses_[slot] = CourseOf(actions, std::move(courses_[slot]));
+  courses_[slot] = CourseOf(actions, {}, std::move(courses_[slot]));
 }
 
 std::string Comparison::CourseJson(int slot) const {

@@ -295,4 +295,143 @@ TEST_F(Racesim, ASnapshotItCannotWriteIsAnError) {
   EXPECT_TRUE(fs::exists(dir_ / "ok.png"));
 }
 
+// ---- --splits: the split table of the script's race against another's ----
+
+// A race played by hand, start to finish, against the fastest race.
+const std::string kHandPlayed = std::string(RECORDED_TRACES_DIR) + "/full_race.script";
+const std::string kFastest = std::string(DOCS_DIR) + "/fastest_race.script";
+
+class RacesimSplits : public Racesim {
+ protected:
+  // The hand-played race snaps: its pictures go to the test's folder.
+  std::string Splits(const std::string& args = "") {
+    return std::string(RACESIM_PATH) + " --snap-dir " + dir_.string() + " " + args + " --splits " +
+           kFastest + " " + kHandPlayed;
+  }
+};
+
+TEST_F(RacesimSplits, OffATerminalPrintTheTableAsCsvInsteadOfTheRows) {
+  const Outcome run = Run(Splits());
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  const auto lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 21u) << run.out;
+  EXPECT_EQ(lines[0],
+            "metres,race_ms,race_ticks,race_clock,other_ms,other_ticks,other_clock,delta,gained");
+  EXPECT_EQ(lines[1], "100,7680,95,5:69,5400,57,3:42,+2.28,+2.28");
+  EXPECT_EQ(lines[20], "2000,33540,526,31:55,19260,288,17:28,+14.28,+0.42");
+  EXPECT_TRUE(fs::exists(dir_ / "lane_change.png")) << "the race's snapshots are taken";
+}
+
+TEST_F(RacesimSplits, OnATerminalPrintTheTableForPeople) {
+  // `script` gives racesim a terminal for its standard output, whose line
+  // ends come back as CR LF.
+  const Outcome run = Run("script -qec '" + Splits() + "' /dev/null");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  std::string text;
+  for (char c : run.out)
+    if (c != '\r') text += c;
+  const auto lines = Lines(text);
+  ASSERT_EQ(lines.size(), 22u) << text;
+  EXPECT_EQ(lines[0], "splits of full_race.script against fastest_race.script");
+  EXPECT_EQ(lines[1], "  metres      race     other     delta    gained");
+  EXPECT_EQ(lines[2], "     100      5:69      3:42     +2.28     +2.28");
+  EXPECT_EQ(lines[21], "    2000     31:55     17:28    +14.28     +0.42");
+}
+
+TEST_F(RacesimSplits, OfARaceAgainstItselfFromStandardInputAreLevel) {
+  // The other race's snapshot is checked, not taken: no folder is needed.
+  // Blows at 236 m.
+  const std::string race =
+      "10 key 5\n500 key 2\n2100 key 3\n2500 snap here\n3400 key 3\n60000 end\n";
+  const Outcome run = Run("{ " + std::string(RACESIM_PATH) + " --splits - " +
+                          Write("race.txt", "# the same race\n" + race).string() + " <" +
+                          Write("other.txt", race).string() + "; }");
+  ASSERT_EQ(run.exit_code, 2) << "the script's own snapshot needs a folder";
+  EXPECT_NE(run.err.find("race.txt:5:"), std::string::npos) << run.err;
+  const Outcome level =
+      Run("{ " + std::string(RACESIM_PATH) + " --snap-dir " + dir_.string() + " --splits - " +
+          (dir_ / "race.txt").string() + " <" + (dir_ / "other.txt").string() + "; }");
+  ASSERT_EQ(level.exit_code, 0) << level.err;
+  const auto lines = Lines(level.out);
+  ASSERT_EQ(lines.size(), 21u) << level.out;
+  EXPECT_EQ(lines[1].substr(lines[1].size() - 10), ",0.00,0.00") << lines[1];
+  EXPECT_EQ(lines[2].substr(lines[2].size() - 10), ",0.00,0.00") << lines[2];
+  EXPECT_EQ(lines[3], "300,,,,,,,,") << "the race never gets there";
+  EXPECT_TRUE(fs::exists(dir_ / "here.png"));
+}
+
+TEST_F(RacesimSplits, ATableItCannotWriteIsAnError) {
+  const Outcome run = Run("{ " + Splits() + " >/dev/full; }");
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "racesim: cannot write standard output: No space left on device\n");
+}
+
+struct BadSplits {
+  const char* name;
+  const char* other;   // in the test's folder as other.txt, where not null
+  const char* script;  // in the test's folder as script.txt, where not null
+  const char* args;    // before the script; OTHER stands for other.txt
+  const char* where;
+};
+
+void PrintTo(const BadSplits& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class RacesimSplitsRejects : public Racesim, public ::testing::WithParamInterface<BadSplits> {};
+
+TEST_P(RacesimSplitsRejects, WithOneMessageAndNoTable) {
+  const BadSplits& c = GetParam();
+  if (c.other) Write("other.txt", c.other);
+  std::string args = c.args;
+  if (const std::size_t at = args.find("OTHER"); at != std::string::npos)
+    args.replace(at, 5, (dir_ / "other.txt").string());
+  const std::string script = c.script ? " " + Write("script.txt", c.script).string() : "";
+  const Outcome run = Run(std::string(RACESIM_PATH) + " " + args + script);
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(Lines(run.err).size(), 1u) << run.err;
+  EXPECT_NE(run.err.find(c.where), std::string::npos) << run.err;
+}
+
+constexpr const char* kGood = "10 key 5\n100 key 2\n3000 end\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, RacesimSplitsRejects,
+    ::testing::Values(
+        BadSplits{"OtherMalformed", "10 key 5\nsoon key 2\n100 end\n", kGood, "--splits OTHER",
+                  "other.txt:2:"},
+        BadSplits{"OtherWithoutEnd", "10 key 5\n", kGood, "--splits OTHER",
+                  "other.txt:1: the script has no 'end'"},
+        BadSplits{"OtherPastSixHours", "21600001 end\n", kGood, "--splits OTHER",
+                  "other.txt:1: time 21600001"},
+        BadSplits{"OtherMissing", nullptr, kGood, "--splits OTHER", "cannot read"},
+        BadSplits{"ScriptMalformed", kGood, "10 key 9\n100 end\n", "--splits OTHER",
+                  "script.txt:1:"},
+        BadSplits{"NoOther", nullptr, nullptr, "--splits", "--splits needs a script"},
+        BadSplits{"NoScript", kGood, nullptr, "--splits OTHER", "no script"},
+        BadSplits{"EmptyOther", nullptr, kGood, "--splits ''", "--splits needs a script, not ''"},
+        BadSplits{"Twice", kGood, kGood, "--splits OTHER --splits x", "--splits given twice"},
+        BadSplits{"BothOnStandardInput", nullptr, nullptr, "--splits - -",
+                  "standard input holds one script only"}),
+    [](const auto& info) { return info.param.name; });
+
+#if RACESIM_CAN_PLOT
+TEST_F(RacesimSplits, PlotsBothRaces) {
+  const Outcome one = Run(std::string(RACESIM_PATH) + " --snap-dir " + dir_.string() + " --plot " +
+                          (dir_ / "one.png").string() + " " + kHandPlayed);
+  ASSERT_EQ(one.exit_code, 0) << one.err;
+  EXPECT_EQ(one.out.substr(0, 3), "ms,") << "the rows, without --splits";
+  const Outcome two = Run(Splits("--plot " + (dir_ / "two.png").string()));
+  ASSERT_EQ(two.exit_code, 0) << two.err;
+  EXPECT_EQ(two.err, "");
+  EXPECT_EQ(Lines(two.out).size(), 21u) << "the table as without --plot";
+  const std::string one_png = ReadFile(dir_ / "one.png"), two_png = ReadFile(dir_ / "two.png");
+  EXPECT_EQ(two_png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  EXPECT_EQ(two_png.substr(16, 4), one_png.substr(16, 4)) << "as wide";
+  EXPECT_NE(two_png, one_png) << "the other race is drawn too";
+}
+#endif
+
 }  // namespace

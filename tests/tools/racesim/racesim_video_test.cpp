@@ -189,6 +189,16 @@ TEST_F(RacesimVideo, ShowsItsProgressOnATerminalOnly) {
   EXPECT_TRUE(fs::exists(video));
 }
 
+TEST_F(RacesimVideo, FilmsTheScriptsRaceBesideTheSplitTable) {
+  // The other race lasts twice as long: the film is the script's.
+  const fs::path video = dir_ / "race.mkv";
+  const fs::path other = Write("other.txt", "10 key 5\n100 key 2\n3000 end\n");
+  const Outcome run = Racesim("--splits " + other.string() + " --video " + video.string());
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out.substr(0, 7), "metres,") << run.out;
+  EXPECT_EQ(video_reading::Probe(video)["nb_read_frames"], std::to_string(kFrames));
+}
+
 #if RACESIM_CAN_PLOT
 // The plot and the video share the one Qt application a process may hold:
 // both files are written and the run ends cleanly.

@@ -68,9 +68,11 @@ class Filming : public Sampler {
   RoadFrame road_;
 };
 
-std::vector<Shown> Film(const std::vector<ScriptAction>& actions) {
+std::vector<Shown> Film(std::vector<ScriptAction> actions) {
+  // Snapshots change nothing shown, and would need a folder.
+  std::erase_if(actions, [](const ScriptAction& a) { return a.kind == ScriptAction::Kind::Snap; });
   Filming filming(actions.back().ms);
-  std::ostringstream rows;
+  DiscardedRows rows;
   EXPECT_EQ(RunScript(actions, "", rows, {}, &filming), "");
   return filming.frames;
 }
