@@ -1,6 +1,6 @@
 #pragma once
 // The real program on an X server, driven as a person drives it: XTest
-// pointer motion and buttons, and what the screen shows.
+// pointer motion, buttons and keys, and what the screen shows.
 
 // Include after GoogleTest: the X headers define macros (None, Bool) that
 // clash with it.
@@ -22,6 +22,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 // clang-format on
 
@@ -34,14 +35,15 @@ using Clock = std::chrono::steady_clock;
 // `exited` is set once it has been reaped.
 inline std::optional<int> WaitForChild(pid_t pid, bool& exited, std::chrono::seconds limit) {
   const auto end = Clock::now() + limit;
-  while (Clock::now() < end) {
+  // Once at least: with no time given, whether it has ended already.
+  do {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
       exited = true;
       return status;
     }
     std::this_thread::sleep_for(20ms);
-  }
+  } while (Clock::now() < end);
   return std::nullopt;
 }
 
@@ -170,13 +172,14 @@ class Session {
   }
 
   Window WaitForWindow(const std::string& name, std::chrono::seconds limit) {
-    const auto end = Clock::now() + limit;
-    while (Clock::now() < end) {
-      if (Window w = FindWindow(DefaultRootWindow(display_), name)) return w;
-      std::this_thread::sleep_for(50ms);
-    }
-    return 0;
+    return WaitForWindowWhere([&](const std::string& n) { return n == name; }, limit);
   }
+  // A window that tells its state in its name after a fixed beginning.
+  Window WaitForWindowStarting(const std::string& beginning, std::chrono::seconds limit) {
+    return WaitForWindowWhere([&](const std::string& n) { return n.starts_with(beginning); },
+                              limit);
+  }
+  std::string Name(Window w) { return NameOf(w).value_or(""); }
 
   bool Viewable(Window w) {
     XWindowAttributes a;
@@ -207,6 +210,25 @@ class Session {
   void Click(Window w, const Rect& r) {
     PressAt(w, r);
     Button(1, false);
+  }
+
+  // A key typed on the keyboard, shifted where asked, to the window with
+  // the input focus.
+  void Type(KeySym key, bool shift = false) {
+    const KeyCode shift_key = XKeysymToKeycode(display_, XK_Shift_L);
+    const KeyCode code = XKeysymToKeycode(display_, key);
+    if (shift) XTestFakeKeyEvent(display_, shift_key, True, 0);
+    XTestFakeKeyEvent(display_, code, True, 0);
+    XTestFakeKeyEvent(display_, code, False, 0);
+    if (shift) XTestFakeKeyEvent(display_, shift_key, False, 0);
+    XSync(display_, False);
+  }
+  // Whether the keyboard's input goes to the window.
+  bool HasFocus(Window w) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    return focus == w;
   }
 
   Pixels Grab(Window w, const Rect& r) {
@@ -374,16 +396,29 @@ class Session {
     return owned;
   }
 
-  Window FindWindow(Window parent, const std::string& name) {
+  template <typename Named>
+  Window WaitForWindowWhere(const Named& named, std::chrono::seconds limit) {
+    const auto end = Clock::now() + limit;
+    // Once at least: with no time given, whether it is there now.
+    do {
+      if (Window w = FindWindow(DefaultRootWindow(display_), named)) return w;
+      std::this_thread::sleep_for(50ms);
+    } while (Clock::now() < end);
+    return 0;
+  }
+
+  template <typename Named>
+  Window FindWindow(Window parent, const Named& named) {
     Window root, up, *children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(display_, parent, &root, &up, &children, &count)) return 0;
     Window found = 0;
     for (unsigned i = 0; i < count && !found; ++i) {
-      if (NameOf(children[i]) == name && Viewable(children[i]) && OwnedByProgram(children[i]))
+      const std::optional<std::string> name = NameOf(children[i]);
+      if (name && named(*name) && Viewable(children[i]) && OwnedByProgram(children[i]))
         found = children[i];
       else
-        found = FindWindow(children[i], name);
+        found = FindWindow(children[i], named);
     }
     if (children) XFree(children);
     return found;
