@@ -27,11 +27,12 @@ constexpr Rect kClientArea = {0, 0, Unit1::kForm1Window.client_width,
 // A program of the test's own, its standard output to a file.
 class Child {
  public:
-  Child(std::vector<std::string> arguments, const fs::path& out) {
+  Child(std::vector<std::string> arguments, const fs::path& out, const fs::path& err = {}) {
     pid_ = fork();
     if (pid_ == 0) {
       const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
       dup2(fd, STDOUT_FILENO);
+      if (!err.empty()) dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
       std::vector<char*> argv;
       for (std::string& argument : arguments) argv.push_back(argument.data());
       argv.push_back(nullptr);
@@ -71,6 +72,40 @@ class Replay : public ::testing::Test {
     return dir_ / name;
   }
   std::string Read(const fs::path& path) { return command_test::ReadFile(path); }
+  // racesim's rows of the script, and its lossless video.
+  std::string Rows(const fs::path& script) {
+    const fs::path rows = dir_ / "plain.csv";
+    EXPECT_EQ(
+        std::system(
+            (std::string(RACESIM_PATH) + " " + script.string() + " >" + rows.string()).c_str()),
+        0);
+    return Read(rows);
+  }
+  fs::path Film(const fs::path& script) {
+    const fs::path video = dir_ / "race.mkv";
+    EXPECT_EQ(std::system((std::string(RACESIM_PATH) + " --video " + video.string() + " " +
+                           script.string() + " >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    return video;
+  }
+  // Pixels of the window's client area that differ from the frame, once
+  // every pixel equals it or after the limit; -1 for an area of another size.
+  int DifferentPixels(Window w, const std::vector<std::uint32_t>& frame) {
+    int different = -1;
+    // Until the window has painted: then every pixel stays.
+    Session::WaitUntil(
+        [&] {
+          const Pixels screen = x.Grab(w, kClientArea);
+          if (screen.size() != frame.size()) return false;
+          different = 0;
+          for (std::size_t i = 0; i < frame.size(); ++i)
+            different += (screen[i] & 0xFFFFFF) != (frame[i] & 0xFFFFFF);
+          return different == 0;
+        },
+        5000ms);
+    return different;
+  }
 
   Session x;
   fs::path dir_;
@@ -106,11 +141,7 @@ class ReplayScreen : public Replay, public ::testing::WithParamInterface<ScreenC
 TEST_P(ReplayScreen, ShowsTheVideosFrame) {
   const ScreenCase& c = GetParam();
   const fs::path script = c.script[0] == '/' ? fs::path(c.script) : Write("script", c.script);
-  const fs::path video = dir_ / "race.mkv";
-  ASSERT_EQ(std::system((std::string(RACESIM_PATH) + " --video " + video.string() + " " +
-                         script.string() + " >/dev/null 2>&1")
-                            .c_str()),
-            0);
+  const fs::path video = Film(script);
   // The frames of the last seconds only: a whole race does not fit in memory.
   const video_reading::Decoded decoded = video_reading::Decode(video, 60, [&](std::size_t frame) {
     return c.refresh < 0 ? frame > 1000 : static_cast<std::int64_t>(frame) == c.refresh;
@@ -126,19 +157,7 @@ TEST_P(ReplayScreen, ShowsTheVideosFrame) {
   Child still({HANDSET_STILL_PATH, script.string(), std::to_string(refresh)}, dir_ / "still.out");
   const Window w = x.WaitForWindow("Kestrel's JavaGame", 20s);
   ASSERT_NE(w, 0u) << "the window never appeared";
-  int different = -1;
-  // Until the window has painted: then every pixel stays.
-  Session::WaitUntil(
-      [&] {
-        const Pixels screen = x.Grab(w, kClientArea);
-        if (screen.size() != frame.size()) return false;
-        different = 0;
-        for (std::size_t i = 0; i < frame.size(); ++i)
-          different += (screen[i] & 0xFFFFFF) != (frame[i] & 0xFFFFFF);
-        return different == 0;
-      },
-      5000ms);
-  EXPECT_EQ(different, 0) << "refresh " << refresh;
+  EXPECT_EQ(DifferentPixels(w, frame), 0) << "refresh " << refresh;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,12 +176,9 @@ TEST_F(Replay, WatchPlaysAtRealPaceTakesNoClicksAndClosesAtTheEnd) {
   // Start, throttle, a gear and a lane; ends at 3 s.
   const fs::path script =
       Write("script", "10 key 5\n100 key 2\n2100 key 3\n2500 key 6\n3000 end\n");
-  ASSERT_EQ(std::system((std::string(RACESIM_PATH) + " " + script.string() + " >" +
-                         (dir_ / "plain.csv").string())
-                            .c_str()),
-            0);
+  const std::string plain = Rows(script);
   Child watch({RACESIM_PATH, "--watch", script.string()}, dir_ / "watched.csv");
-  const Window w = x.WaitForWindow("Kestrel's JavaGame", 20s);
+  const Window w = x.WaitForWindowStarting("racesim: ", 20s);
   ASSERT_NE(w, 0u) << "the window never appeared";
   // The replay's clock starts as the window shows; finding it takes up to
   // 50 ms more.
@@ -174,6 +190,7 @@ TEST_F(Replay, WatchPlaysAtRealPaceTakesNoClicksAndClosesAtTheEnd) {
   x.PressAt(w, kKey[5]);
   EXPECT_FALSE(x.WaitFor(w, kKey[5], key5, true, 300ms)) << "key 5 lit under the pointer";
   x.Button(1, false);
+  EXPECT_TRUE(x.Name(w).ends_with(" s of 3.000 s, playing, 1x")) << x.Name(w);
   // Every key, the About button and the distance box, clicked while it plays.
   for (const Rect& r : {kKey[1], kKey[2], kKey[3], kKey[4], kKey[5], kKey[6], kAboutButton,
                         kDistanceBox, kKey[5], kKey[1]})
@@ -183,9 +200,127 @@ TEST_F(Replay, WatchPlaysAtRealPaceTakesNoClicksAndClosesAtTheEnd) {
   ASSERT_TRUE(status.has_value()) << "the replay never ended";
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
   EXPECT_GE(took, 3000ms) << "faster than real time";
-  EXPECT_EQ(Read(dir_ / "watched.csv"), Read(dir_ / "plain.csv"));
-  EXPECT_EQ(x.WaitForWindow("Kestrel's JavaGame", 0s), 0u) << "the window is still there";
+  EXPECT_EQ(Read(dir_ / "watched.csv"), plain);
+  EXPECT_EQ(x.WaitForWindowStarting("racesim: ", 0s), 0u) << "the window is still there";
   EXPECT_EQ(x.WaitForWindow("About", 0s), 0u) << "the About window opened";
+}
+
+// ---- Studying: the window's keys --------------------------------------------
+
+// The full race's first five seconds: from the start at 3 s the car moves,
+// and every frame differs from the next.
+constexpr const char* kRaceStart =
+    "10 key 5\n500 key 2\n2100 key 3\n3400 key 3\n3500 key 6\n5000 end\n";
+constexpr const char* kClosedEarly = "the window was closed before the script's end";
+
+// The window's title once the keys have been typed in the playing window.
+std::string Paused(const char* at) {
+  return std::string("racesim: ") + at + " s of 5.000 s, paused, 1x";
+}
+
+struct KeysCase {
+  const char* name;
+  std::vector<KeySym> keys;
+  std::string title;
+  std::int64_t frame;  // of the video, shown then
+  bool closed_early;   // closed then, before the window ever showed the end
+};
+
+std::ostream& operator<<(std::ostream& out, const KeysCase& c) {
+  return out << c.name;
+}
+
+class WatchKeys : public Replay, public ::testing::WithParamInterface<KeysCase> {};
+
+TEST_P(WatchKeys, MoveTheReplayToTheVideosFrame) {
+  const KeysCase& c = GetParam();
+  const fs::path script = Write("script", kRaceStart);
+  const std::string plain = Rows(script);
+  const video_reading::Decoded decoded = video_reading::Decode(
+      Film(script), 60,
+      [&](std::size_t frame) { return static_cast<std::int64_t>(frame) == c.frame; });
+  ASSERT_EQ(decoded.error, "");
+  ASSERT_EQ(decoded.frames.size(), 300u);
+
+  Child watch({RACESIM_PATH, "--watch", script.string()}, dir_ / "watched.csv",
+              dir_ / "watched.err");
+  const Window w = x.WaitForWindowStarting("racesim: ", 20s);
+  ASSERT_NE(w, 0u) << "the window never appeared";
+  // The window takes the keyboard as it shows, no click needed.
+  ASSERT_TRUE(Session::WaitUntil([&] { return x.HasFocus(w); }));
+  for (const KeySym key : c.keys) x.Type(key);
+  EXPECT_TRUE(Session::WaitUntil([&] { return x.Name(w) == c.title; }, 3000ms)) << x.Name(w);
+  EXPECT_EQ(DifferentPixels(w, decoded.frames[c.frame]), 0) << "frame " << c.frame;
+
+  x.RequestClose(w);
+  const std::optional<int> status = watch.WaitForExit(10s);
+  ASSERT_TRUE(status.has_value()) << "the window did not close";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  EXPECT_EQ(Read(dir_ / "watched.csv"), plain);
+  EXPECT_EQ(Read(dir_ / "watched.err").find(kClosedEarly) != std::string::npos, c.closed_early)
+      << Read(dir_ / "watched.err");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, WatchKeys,
+    ::testing::Values(
+        // Paused anywhere, then from the start four seconds and three frames
+        // on (4000, 4017, 4033, 4050 ms).
+        KeysCase{"SecondsAndFramesOn",
+                 {XK_space, XK_Home, XK_Right, XK_Right, XK_Right, XK_Right, XK_period, XK_period,
+                  XK_period},
+                 Paused("4.050"),
+                 243,
+                 true},
+        // From the last frame, 4983 ms, one back.
+        KeysCase{"FrameBack", {XK_space, XK_End, XK_comma}, Paused("4.967"), 298, false},
+        KeysCase{"SecondBack", {XK_space, XK_End, XK_Left}, Paused("4.000"), 240, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Replay, WatchShowsItsSpeedAndAfterAKeyStaysOpenAtTheEnd) {
+  const fs::path script = Write("script", kRaceStart);
+  const std::string plain = Rows(script);
+  const video_reading::Decoded decoded =
+      video_reading::Decode(Film(script), 60, [](std::size_t frame) { return frame == 299; });
+  ASSERT_EQ(decoded.error, "");
+  ASSERT_EQ(decoded.frames.size(), 300u);
+
+  Child watch({RACESIM_PATH, "--watch", script.string()}, dir_ / "watched.csv",
+              dir_ / "watched.err");
+  const Window w = x.WaitForWindowStarting("racesim: ", 20s);
+  ASSERT_NE(w, 0u) << "the window never appeared";
+  // The window takes the keyboard as it shows, no click needed.
+  ASSERT_TRUE(Session::WaitUntil([&] { return x.HasFocus(w); }));
+  auto speed_shown = [&](const std::string& speed) {
+    return Session::WaitUntil([&] { return x.Name(w).ends_with(", playing, " + speed); }, 3000ms);
+  };
+  x.Type(XK_Up);
+  EXPECT_TRUE(speed_shown("2x")) << x.Name(w);
+  x.Type(XK_Down);
+  x.Type(XK_Down);
+  EXPECT_TRUE(speed_shown("1/2x")) << x.Name(w);
+  x.Type(XK_minus);
+  x.Type(XK_minus);
+  EXPECT_TRUE(speed_shown("1/4x")) << x.Name(w);
+  for (int faster = 0; faster < 5; ++faster) x.Type(XK_plus, true);
+  EXPECT_TRUE(speed_shown("4x")) << x.Name(w);
+
+  // At four times the pace the rest of the five seconds plays in little more
+  // than one; the window waits at the end.
+  EXPECT_TRUE(Session::WaitUntil(
+      [&] { return x.Name(w) == "racesim: 5.000 s of 5.000 s, paused, 4x"; }, 8000ms))
+      << x.Name(w);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(watch.WaitForExit(0s).has_value()) << "it ended at the script's end";
+  EXPECT_EQ(DifferentPixels(w, decoded.frames[299]), 0);
+
+  x.RequestClose(w);
+  const std::optional<int> status = watch.WaitForExit(10s);
+  ASSERT_TRUE(status.has_value()) << "the window did not close";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+  EXPECT_EQ(Read(dir_ / "watched.csv"), plain);
+  EXPECT_EQ(Read(dir_ / "watched.err").find(kClosedEarly), std::string::npos)
+      << Read(dir_ / "watched.err");
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
 #include "tools/handset/replay.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <filesystem>
 
@@ -82,66 +79,6 @@ std::string RecordHandsetVideo(const std::vector<ScriptAction>& actions,
       !failure.empty())
     return failure;
   return sampler.Finish();
-}
-
-namespace {
-
-constexpr const char* kClosed = "the window was closed";
-
-// Virtual time kept up with the clock: at each moment, the game as it is
-// then waits for the clock to get there, while the window paints, with its
-// own frame timer, what it has been handed.
-class WatchSampler : public Sampler {
- public:
-  explicit WatchSampler(TForm1& form) : form_(form) {}
-
-  void Start(HeadlessGame& play) override {
-    FollowGame(form_, play);
-    form_.show();
-    clock_.start();
-  }
-  // Every 4 ms: the game is never more than that ahead of the clock.
-  std::int64_t Moment(std::int64_t n) const override { return 4 * n; }
-  std::string Look(HeadlessGame& /*play*/, std::int64_t n) override {
-    return WaitUntil(Moment(n)) ? "" : kClosed;
-  }
-
-  // False if the window was closed meanwhile.
-  bool WaitUntil(std::int64_t ms) {
-    const std::int64_t wait = ms - clock_.elapsed();
-    if (wait > 0) {
-      QEventLoop loop;
-      QTimer::singleShot(std::chrono::milliseconds(wait), Qt::PreciseTimer, &loop,
-                         &QEventLoop::quit);
-      loop.exec();
-    }
-    return form_.isVisible();
-  }
-
- private:
-  TForm1& form_;
-  QElapsedTimer clock_;
-};
-
-}  // namespace
-
-std::string WatchHandset(const std::vector<ScriptAction>& actions, const std::string& snap_dir,
-                         std::ostream& out,
-                         const std::function<void(const HeadlessGame&)>& after_tick,
-                         bool& closed_early) {
-  TForm1 form{TForm1::Replay{}};
-  // A replay takes no input: clicks on the About button and the distance
-  // box pass by as well, and no key reaches them.
-  form.setAttribute(Qt::WA_TransparentForMouseEvents);
-  form.Edit4.setFocusPolicy(Qt::NoFocus);
-  form.Button1.setFocusPolicy(Qt::NoFocus);
-  WatchSampler sampler(form);
-  const std::int64_t end_ms = actions.empty() ? 0 : actions.back().ms;
-  std::string failure = RunScript(actions, snap_dir, out, after_tick, &sampler);
-  closed_early = failure == kClosed || (failure.empty() && !sampler.WaitUntil(end_ms));
-  if (closed_early) return "";
-  form.close();
-  return failure;
 }
 
 }  // namespace Unit1

@@ -1,8 +1,8 @@
 #pragma once
 // racesim's views of a replay in the handset window itself: a video of it
-// drawn offscreen, and the window on the desktop playing the script at real
-// pace. Both hand the window what the headless game shows after each event,
-// so the pictures are the window's own drawing.
+// drawn offscreen, and the window on the desktop replaying the script. Both
+// hand the window what the headless game shows, so the pictures are the
+// window's own drawing.
 
 #include <functional>
 #include <iosfwd>
@@ -42,10 +42,12 @@ std::string RecordHandsetVideo(const std::vector<ScriptAction>& actions,
                                const std::function<void(const HeadlessGame&)>& after_tick);
 
 // Plays the script as RunScript does, rows, snapshots and after_tick
-// included, in the handset window on the desktop at real pace: virtual
-// time follows the clock from the window's first showing. The window takes
-// no clicks; it closes at the script's end. Its user may close it sooner,
-// which stops the replay there and sets `closed_early`. Needs a
+// included, then replays it in the handset window on the desktop, from the
+// start at real pace as the window first shows. The window takes no clicks;
+// its keys move the replay (play and pause, seconds and frames back and on,
+// speeds, first and last millisecond). Untouched, it closes at the script's
+// end; after a key it pauses there and stays until closed. Closed before
+// the replay first showed the end, it sets `closed_early`. Needs a
 // WindowSystem on the desktop.
 std::string WatchHandset(const std::vector<ScriptAction>& actions, const std::string& snap_dir,
                          std::ostream& out,
