@@ -1,7 +1,8 @@
 // racesim's pictures of a replay are what a player sees: the real window on
 // the X server, showing the same moment of the same game, has the video's
 // pixels; and racesim --watch plays a script in the window at real pace,
-// whatever the pointer does, and closes at its end.
+// whatever the pointer does, and closes at its end, while keys typed in the
+// window move the replay to the video's frame and keep it open at the end.
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,56 @@ std::string Paused(const char* at) {
   return std::string("racesim: ") + at + " s of 5.000 s, paused, 1x";
 }
 
+// racesim --watch on the race's start, its window found once it takes keys.
+class Studying : public Replay {
+ protected:
+  void SetUp() override {
+    Replay::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    script_ = Write("script", kRaceStart);
+    plain_ = Rows(script_);
+  }
+
+  // Frame n of the race's lossless video.
+  std::vector<std::uint32_t> FilmFrame(std::int64_t n) {
+    video_reading::Decoded decoded = video_reading::Decode(
+        Film(script_), 60,
+        [&](std::size_t frame) { return static_cast<std::int64_t>(frame) == n; });
+    EXPECT_EQ(decoded.error, "");
+    EXPECT_EQ(decoded.frames.size(), 300u);
+    return n < static_cast<std::int64_t>(decoded.frames.size()) ? decoded.frames[n]
+                                                                : std::vector<std::uint32_t>{};
+  }
+
+  // The window, or 0 if it never appeared or took no keys.
+  Window Open() {
+    watch_.emplace(std::vector<std::string>{RACESIM_PATH, "--watch", script_.string()},
+                   dir_ / "watched.csv", dir_ / "watched.err");
+    const Window w = x.WaitForWindowStarting("racesim: ", 20s);
+    EXPECT_NE(w, 0u) << "the window never appeared";
+    // The window takes the keyboard as it shows, no click needed.
+    if (w && Session::WaitUntil([&] { return x.HasFocus(w); })) return w;
+    ADD_FAILURE() << "the window has not the keyboard";
+    return 0;
+  }
+
+  // Closes the window as a window manager does; racesim ends as it should,
+  // having said whether that was before the window showed the end.
+  void CloseAndCheck(Window w, bool closed_early) {
+    x.RequestClose(w);
+    const std::optional<int> status = watch_->WaitForExit(10s);
+    ASSERT_TRUE(status.has_value()) << "the window did not close";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
+    EXPECT_EQ(Read(dir_ / "watched.csv"), plain_);
+    const std::string err = Read(dir_ / "watched.err");
+    EXPECT_EQ(err.find(kClosedEarly) != std::string::npos, closed_early) << err;
+  }
+
+  fs::path script_;
+  std::string plain_;
+  std::optional<Child> watch_;
+};
+
 struct KeysCase {
   const char* name;
   std::vector<KeySym> keys;
@@ -230,35 +281,17 @@ std::ostream& operator<<(std::ostream& out, const KeysCase& c) {
   return out << c.name;
 }
 
-class WatchKeys : public Replay, public ::testing::WithParamInterface<KeysCase> {};
+class WatchKeys : public Studying, public ::testing::WithParamInterface<KeysCase> {};
 
 TEST_P(WatchKeys, MoveTheReplayToTheVideosFrame) {
   const KeysCase& c = GetParam();
-  const fs::path script = Write("script", kRaceStart);
-  const std::string plain = Rows(script);
-  const video_reading::Decoded decoded = video_reading::Decode(
-      Film(script), 60,
-      [&](std::size_t frame) { return static_cast<std::int64_t>(frame) == c.frame; });
-  ASSERT_EQ(decoded.error, "");
-  ASSERT_EQ(decoded.frames.size(), 300u);
-
-  Child watch({RACESIM_PATH, "--watch", script.string()}, dir_ / "watched.csv",
-              dir_ / "watched.err");
-  const Window w = x.WaitForWindowStarting("racesim: ", 20s);
-  ASSERT_NE(w, 0u) << "the window never appeared";
-  // The window takes the keyboard as it shows, no click needed.
-  ASSERT_TRUE(Session::WaitUntil([&] { return x.HasFocus(w); }));
+  const std::vector<std::uint32_t> frame = FilmFrame(c.frame);
+  const Window w = Open();
+  ASSERT_NE(w, 0u);
   for (const KeySym key : c.keys) x.Type(key);
   EXPECT_TRUE(Session::WaitUntil([&] { return x.Name(w) == c.title; }, 3000ms)) << x.Name(w);
-  EXPECT_EQ(DifferentPixels(w, decoded.frames[c.frame]), 0) << "frame " << c.frame;
-
-  x.RequestClose(w);
-  const std::optional<int> status = watch.WaitForExit(10s);
-  ASSERT_TRUE(status.has_value()) << "the window did not close";
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-  EXPECT_EQ(Read(dir_ / "watched.csv"), plain);
-  EXPECT_EQ(Read(dir_ / "watched.err").find(kClosedEarly) != std::string::npos, c.closed_early)
-      << Read(dir_ / "watched.err");
+  EXPECT_EQ(DifferentPixels(w, frame), 0) << "frame " << c.frame;
+  CloseAndCheck(w, c.closed_early);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -277,20 +310,10 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"SecondBack", {XK_space, XK_End, XK_Left}, Paused("4.000"), 240, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Replay, WatchShowsItsSpeedAndAfterAKeyStaysOpenAtTheEnd) {
-  const fs::path script = Write("script", kRaceStart);
-  const std::string plain = Rows(script);
-  const video_reading::Decoded decoded =
-      video_reading::Decode(Film(script), 60, [](std::size_t frame) { return frame == 299; });
-  ASSERT_EQ(decoded.error, "");
-  ASSERT_EQ(decoded.frames.size(), 300u);
-
-  Child watch({RACESIM_PATH, "--watch", script.string()}, dir_ / "watched.csv",
-              dir_ / "watched.err");
-  const Window w = x.WaitForWindowStarting("racesim: ", 20s);
-  ASSERT_NE(w, 0u) << "the window never appeared";
-  // The window takes the keyboard as it shows, no click needed.
-  ASSERT_TRUE(Session::WaitUntil([&] { return x.HasFocus(w); }));
+TEST_F(Studying, SpeedShowsInTheTitleAndAfterAKeyTheWindowStaysOpenAtTheEnd) {
+  const std::vector<std::uint32_t> last = FilmFrame(299);
+  const Window w = Open();
+  ASSERT_NE(w, 0u);
   auto speed_shown = [&](const std::string& speed) {
     return Session::WaitUntil([&] { return x.Name(w).ends_with(", playing, " + speed); }, 3000ms);
   };
@@ -311,16 +334,9 @@ TEST_F(Replay, WatchShowsItsSpeedAndAfterAKeyStaysOpenAtTheEnd) {
       [&] { return x.Name(w) == "racesim: 5.000 s of 5.000 s, paused, 4x"; }, 8000ms))
       << x.Name(w);
   std::this_thread::sleep_for(500ms);
-  EXPECT_FALSE(watch.WaitForExit(0s).has_value()) << "it ended at the script's end";
-  EXPECT_EQ(DifferentPixels(w, decoded.frames[299]), 0);
-
-  x.RequestClose(w);
-  const std::optional<int> status = watch.WaitForExit(10s);
-  ASSERT_TRUE(status.has_value()) << "the window did not close";
-  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << *status;
-  EXPECT_EQ(Read(dir_ / "watched.csv"), plain);
-  EXPECT_EQ(Read(dir_ / "watched.err").find(kClosedEarly), std::string::npos)
-      << Read(dir_ / "watched.err");
+  EXPECT_FALSE(watch_->WaitForExit(0s).has_value()) << "it ended at the script's end";
+  EXPECT_EQ(DifferentPixels(w, last), 0);
+  CloseAndCheck(w, false);
 }
 
 }  // namespace
