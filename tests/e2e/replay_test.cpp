@@ -291,6 +291,8 @@ TEST_P(WatchKeys, MoveTheReplayToTheVideosFrame) {
   for (const KeySym key : c.keys) x.Type(key);
   EXPECT_TRUE(Session::WaitUntil([&] { return x.Name(w) == c.title; }, 3000ms)) << x.Name(w);
   EXPECT_EQ(DifferentPixels(w, frame), 0) << "frame " << c.frame;
+  // The whole script's rows, as soon as the window opened.
+  EXPECT_EQ(Read(dir_ / "watched.csv"), plain_);
   CloseAndCheck(w, c.closed_early);
 }
 

@@ -183,7 +183,7 @@ std::string WatchHandset(const std::vector<ScriptAction>& actions, const std::st
                          const std::function<void(const HeadlessGame&)>& after_tick,
                          bool& closed_early) {
   // The rows and snapshots are the whole script's, whatever the window's
-  // user does with the replay.
+  // user does with the replay, and all written before the window opens.
   if (std::string failure = RunScript(actions, snap_dir, out, after_tick); !failure.empty())
     return failure;
   ReplayTransport transport(actions);
