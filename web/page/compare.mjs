@@ -35,6 +35,9 @@ export class Comparison {
     this.raceKept = false;
     this.otherKept = false;
     window.addEventListener('resize', () => this.chart.draw());
+    // Its box changes without the window's too: a replay studied after the
+    // race places the page again.
+    new ResizeObserver(() => this.chart.draw()).observe($('chart'));
     $('against-file').addEventListener('change', (event) => this.pickFile(event.target));
   }
 

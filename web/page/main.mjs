@@ -297,7 +297,8 @@ async function main() {
   if (loaded) {
     const race = address.replay.name === 'replay' ? 'a race' : 'the fastest race';
     studyIn(loaded, { playing: `Replaying ${race}.`, over: 'The replay is over.' });
-    // The page's own placing, now with the replay's controls below the handset.
+    // The page's own placing, now with the replay's controls and room for
+    // the comparison.
     study.start(performance.now());
     place();
     if (!play) window.kestrelPage.play = study;

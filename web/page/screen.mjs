@@ -3,9 +3,10 @@
 // on a wide one, nothing ever scrolled.
 //
 // What must stay in view is the page's news (its status, a race's result,
-// what it offers after a race, a note) and its own controls; the title, the
-// links and the help are shown as room allows, the help scrolling within
-// its place when short of it.
+// what it offers after a race, a note), its own controls and a replay's; the
+// title, the links and the help are shown as room allows, the help
+// scrolling within its place when short of it. Below the handset a replay
+// leaves room for its comparison.
 
 // Below this many CSS pixels a key's hot area is too short for a finger.
 const FINGER = 28;
@@ -31,16 +32,33 @@ export function crispScale(fit, ratio) {
 
 const $ = (id) => document.getElementById(id);
 
-// ---- The replay's controls: below the handset, at least this wide, and
-// their height out of the handset's room.
-const BAR_MIN_WIDTH = 360;
-// The controls' height at `width`, or 0 while they are hidden.
+// ---- The replay's controls: below the handset on a tall screen, as wide
+// as the text and their height out of the handset's room; in the text's
+// column on a wide one, after the page's controls, among what must stay in
+// view, so that a replay's handset is as large as a race's.
+function placeBar(layout) {
+  const bar = $('transport');
+  const info = $('info');
+  if (bar.hidden) return;
+  if (layout === 'beside') {
+    if (bar.parentElement !== info) info.insertBefore(bar, $('compare'));
+    Object.assign(bar.style, { width: '', left: '', top: '' });
+  } else if (bar.parentElement === info) info.before(bar);
+}
+// The controls' height below the handset at `width`, or 0 while they are
+// hidden or in the text.
 function barHeight(width) {
   const bar = $('transport');
-  if (bar.hidden) return 0;
+  if (bar.hidden || bar.parentElement === $('info')) return 0;
   bar.style.width = `${width}px`;
   return Math.ceil(bar.offsetHeight);
 }
+// Below the handset, a replay's comparison keeps room for its title, its
+// chart, the chart's legend, the sentence and the first rows of the split
+// table; but not below this scale, where the handset would be too small to
+// study: on the smallest screens the comparison has what is left.
+const STUDY_ROOM = 220;
+const STUDY_LEAST = 0.5;
 // ---- end of the replay's controls
 
 // The height of what must stay in view, at the given width of the text.
@@ -49,8 +67,8 @@ function essentialHeight(info, width) {
   info.dataset.room = 'tight';
   const style = getComputedStyle(info);
   let height = parseFloat(style.paddingTop) + parseFloat(style.paddingBottom);
-  for (const part of [$('news'), $('turn'), $('controls')]) {
-    if (part.hidden) continue;
+  for (const part of [$('news'), $('turn'), $('controls'), $('transport')]) {
+    if (part.hidden || part.parentElement !== info) continue;
     const box = getComputedStyle(part);
     height += part.offsetHeight + parseFloat(box.marginTop) + parseFloat(box.marginBottom);
   }
@@ -68,28 +86,25 @@ function fullHeight(info, width) {
 // The two ways to lay the page out, each with its scale.
 function arrangements(forced, ratio, screen, client, info) {
   const { width, height } = screen;
+  const studying = !$('transport').hidden;
   const belowWidth = Math.min(width, MAX_TEXT_WIDTH);
-  const below = {
-    layout: 'below',
-    textWidth: belowWidth,
-    fit: Math.min(
-      width / client.width,
-      (height - essentialHeight(info, belowWidth) - BELOW_GAP - barHeight(belowWidth)) / client.height,
-    ),
-  };
+  placeBar('below');
+  const essential = essentialHeight(info, belowWidth) + BELOW_GAP + barHeight(belowWidth);
+  let tall = (height - essential) / client.height;
+  if (studying) tall = Math.max((height - essential - STUDY_ROOM) / client.height, Math.min(tall, STUDY_LEAST));
+  const below = { layout: 'below', textWidth: belowWidth, fit: Math.min(width / client.width, tall) };
   // The About window stands out left of the handset: room for it there,
   // and as much right of the text, the two centred together.
   const aboutOut = Math.max(-parseFloat(getComputedStyle($('Form2')).left) || 0, 0);
   const besideFit = Math.min(
     (width - BESIDE_WIDTH - 3 * BESIDE_GAP) / (client.width + 2 * aboutOut),
-    (height - barHeight(Math.min(BAR_MIN_WIDTH, width))) / client.height,
+    height / client.height,
   );
   const beside = { layout: 'beside', fit: besideFit };
   for (const way of [below, beside]) way.scale = forced ?? crispScale(Math.max(way.fit, 0.01), ratio);
   beside.margin = Math.max(BESIDE_GAP, aboutOut * beside.scale);
-  beside.column = $('transport').hidden ? client.width * beside.scale : Math.max(client.width * beside.scale, BAR_MIN_WIDTH);
   beside.textWidth = Math.min(
-    Math.max(width - beside.column - 2 * beside.margin - BESIDE_GAP, BESIDE_WIDTH),
+    Math.max(width - client.width * beside.scale - 2 * beside.margin - BESIDE_GAP, BESIDE_WIDTH),
     MAX_TEXT_WIDTH,
   );
   if (below.scale !== beside.scale) return below.scale > beside.scale ? below : beside;
@@ -97,6 +112,7 @@ function arrangements(forced, ratio, screen, client, info) {
   // screen is wide.
   const belowFits =
     client.height * below.scale + BELOW_GAP + barHeight(below.textWidth) + fullHeight(info, below.textWidth) <= height;
+  placeBar('beside');
   const besideFits = fullHeight(info, beside.textWidth) <= height;
   if (belowFits !== besideFits) return belowFits ? below : beside;
   return width > height ? beside : below;
@@ -110,9 +126,11 @@ function turnUpright(scale, screen) {
   return fingers && screen.width > screen.height && shortest * scale < FINGER;
 }
 
-// The height the text has, beside or below a handset `h` tall.
+// The height the text has, beside or below a handset `h` tall and the
+// replay's controls `bar` tall; below, less a replay's comparison's room.
 function roomFor(way, screen, h, bar) {
-  return way.layout === 'below' ? screen.height - h - BELOW_GAP - bar : screen.height;
+  if (way.layout !== 'below') return screen.height;
+  return screen.height - h - BELOW_GAP - bar - ($('transport').hidden ? 0 : STUDY_ROOM);
 }
 
 // Places the handset and the text; returns the handset's scale: the
@@ -138,43 +156,46 @@ export function placePage(forced, { clientWidth, clientHeight }) {
   const h = client.height * scale;
   const snap = (css) => Math.floor(css * ratio) / ratio;
   const snapUp = (css) => Math.ceil(css * ratio - 1e-6) / ratio;
-  const barWidth = way.layout === 'below' ? textWidth : Math.min(Math.max(w, BAR_MIN_WIDTH), screen.width);
-  const bar = barHeight(barWidth);
+  placeBar(way.layout);
+  const bar = barHeight(textWidth);
+  const studying = !$('transport').hidden;
+  info.toggleAttribute('data-studying', studying);
   // The text grows with a large handset, where it fits so, in lines of 20 em
   // at least.
   const size = Math.min(TEXT_PER_SCALE * scale, textWidth / 20);
   info.style.setProperty('--text-size', `${Math.min(Math.max(Math.round(size), 14), 22)}px`);
   let full = fullHeight(info, textWidth);
-  if (full > roomFor(way, screen, h, bar)) {
+  const room = roomFor(way, screen, h, bar);
+  if (full > room) {
     info.style.removeProperty('--text-size');
     full = fullHeight(info, textWidth);
   }
   let stage;
   let text;
-  let controls;
   if (way.layout === 'below') {
-    // Centred together where everything fits; else the handset at the top
-    // and the text in the rest.
-    const spare = screen.height - h - BELOW_GAP - bar - full;
+    // Centred together where everything fits; else, and for a replay's
+    // comparison, the handset at the top and the text in the rest.
+    const spare = studying ? 0 : screen.height - h - BELOW_GAP - bar - full;
     const top = snap(Math.max(spare / 2, 0));
     stage = { left: snap(Math.max((screen.width - w) / 2, 0)), top };
-    controls = { left: snap(Math.max((screen.width - barWidth) / 2, 0)), top: snapUp(top + h) };
-    const textTop = snapUp(top + h) + bar + BELOW_GAP;
+    const left = snap(Math.max((screen.width - textWidth) / 2, 0));
+    const barTop = snapUp(top + h);
+    if (bar) Object.assign($('transport').style, { left: `${left}px`, top: `${barTop}px` });
+    const textTop = barTop + bar + BELOW_GAP;
     text = {
-      left: snap(Math.max((screen.width - textWidth) / 2, 0)),
+      left,
       top: textTop,
       height: Math.max(screen.height - textTop - Math.max(spare / 2, 0), essentialHeight(info, textWidth)),
     };
   } else {
-    const column = Math.max(w, bar ? barWidth : 0);
-    const left = snap(Math.max((screen.width - column - BESIDE_GAP - textWidth) / 2, way.margin));
-    stage = { left, top: snap(Math.max((screen.height - h - bar) / 2, 0)) };
-    controls = { left: snap(Math.max(left + (w - barWidth) / 2, 0)), top: snapUp(stage.top + h) };
-    text = { left: left + column + BESIDE_GAP, top: 0, height: Math.max(screen.height, essentialHeight(info, textWidth)) };
+    const left = snap(Math.max((screen.width - w - BESIDE_GAP - textWidth) / 2, way.margin));
+    stage = { left, top: snap(Math.max((screen.height - h) / 2, 0)) };
+    text = { left: left + w + BESIDE_GAP, top: 0, height: Math.max(screen.height, essentialHeight(info, textWidth)) };
   }
-  if (bar) Object.assign($('transport').style, { left: `${controls.left}px`, top: `${controls.top}px` });
   // A phone held sideways: the note, and no title larger than the game.
-  info.dataset.room = full <= text.height && !turn ? 'full' : 'tight';
+  // Below, a replay's text is full only where it leaves the comparison its room.
+  const fits = full <= (studying && way.layout === 'below' ? room : text.height);
+  info.dataset.room = fits && !turn ? 'full' : 'tight';
   root.dataset.layout = way.layout;
   Object.assign($('stage').style, { width: `${w}px`, height: `${h}px`, left: `${stage.left}px`, top: `${stage.top}px` });
   Object.assign(info.style, {

@@ -1,8 +1,9 @@
 // A replay to study: the script's race shown through the module's transport
 // (tools/replay/transport.h), at any millisecond, a frame or a second at a
-// time, or played at a speed. Its controls sit below the handset and never
-// reach the game; its keys act only on a replay, never on a race played by
-// hand, whose game takes no keys.
+// time, or played at a speed. Its controls sit below the handset, or beside
+// it in the text's column (page/screen.mjs), and never reach the game;
+// its keys act only on a replay, never on a race played by hand, whose
+// game takes no keys.
 
 import { SPEEDS } from '../kestrel.mjs';
 import { MAX_MS_PER_FRAME } from './clock.mjs';
