@@ -11,6 +11,11 @@ meets it:
   over them; on a phone held sideways, the note to turn it upright;
 * a race played there by taps or clicks to a blown engine (first gear,
   throttle open), then its result and the replay links in view;
+* the race studied after it, and a replay: the handset as large as in a
+  race beside the text, the replay's controls in the text's column; below
+  it, the handset smaller to leave the comparison's chart and the split
+  table's first rows in view; the replay's controls, the news and the
+  page's controls in view, over nothing and under nothing;
 * a phone turned and turned back without a reload: placed again each time.
 
     screens_test.py --site DIR
@@ -25,25 +30,31 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
 
 # Viewport (CSS px), device pixel ratio, touch, and what the page must make
-# of it: the handset's scale, what is said below it or beside it, and
-# whether it asks for the phone upright.
+# of it: the handset's scale in a race and in a replay (beside the text the
+# same; below it, smaller for the comparison, down to half a CSS pixel per
+# handset pixel), what is said below it or beside it, and whether it asks
+# for the phone upright.
 SCREENS = [
-    (360, 640, 2, True, 1, "below", False),
-    (360, 640, 3, True, 1, "below", False),
-    (640, 360, 2, True, 0.5, "beside", True),
-    (640, 360, 3, True, 2 / 3, "beside", True),
-    (320, 568, 2, True, 1, "below", False),
-    (768, 1024, 2, True, 2, "beside", False),
-    (1280, 800, 1, False, 1.5, "beside", False),
-    (1920, 1080, 1, False, 2, "beside", False),
-    (412, 915, 2.625, True, 4 / 2.625, "below", False),
-    (390, 844, 3, True, 4 / 3, "below", False),
-    (1366, 768, 1, False, 1.5, "beside", False),
-    (2560, 1440, 1, False, 2.5, "beside", False),
-    (280, 480, 2, True, 0.75, "below", False),
+    (360, 640, 2, True, 1, 0.5, "below", False),
+    (360, 640, 3, True, 1, 0.5, "below", False),
+    (640, 360, 2, True, 0.5, 0.5, "beside", True),
+    (640, 360, 3, True, 2 / 3, 2 / 3, "beside", True),
+    (320, 568, 2, True, 1, 0.5, "below", False),
+    (768, 1024, 2, True, 2, 2, "beside", False),
+    (1280, 800, 1, False, 1.5, 1.5, "beside", False),
+    (1920, 1080, 1, False, 2, 2, "beside", False),
+    (412, 915, 2.625, True, 4 / 2.625, 2.5 / 2.625, "below", False),
+    (390, 844, 3, True, 4 / 3, 2.5 / 3, "below", False),
+    (1366, 768, 1, False, 1.5, 1.5, "beside", False),
+    (2560, 1440, 1, False, 2.5, 2.5, "beside", False),
+    (280, 480, 2, True, 0.75, 0.5, "below", False),
     # Not one device pixel per handset pixel fits: the handset as large as fits.
-    (240, 400, 1, True, None, "below", False),
+    (240, 400, 1, True, None, None, "below", False),
 ]
+# Below the handset, the split table's rows a replay's comparison shows
+# under its chart; and the scale down to which the handset gives way for them.
+STUDY_ROWS = 3
+STUDY_LEAST = 0.5
 # The least width the page gives what it says beside the handset, and the
 # gaps on either side of it.
 BESIDE_TEXT = 160 + 2 * 16
@@ -159,7 +170,7 @@ def placement_checks(checks, page, what, expected_scale, expected_layout, expect
 
 
 def screen_checks(checks, page, screen):
-    width, height, ratio, touch, expected_scale, expected_layout, expected_turn = screen
+    width, height, ratio, touch, expected_scale, _, expected_layout, expected_turn = screen
     what = name_of(width, height, ratio, touch)
     page.open("", width, height, mobile=touch, ratio=ratio)
     layout = page.layout()
@@ -198,64 +209,142 @@ def screen_checks(checks, page, screen):
                      f"the comparison over the news or controls, or out of its place, at {what}: {compare}")
     sw, sh, w, h = after["scroll"]
     checks.check(sw <= w and sh <= h, f"the page scrolls after the race at {what}: {sw} x {sh}")
-    replay_checks(checks, page, screen, client)
+    press("#study")
+    checks.check(page.js("return kestrelPage.replay() !== null"), f"the race not studied at {what}")
+    study_checks(checks, page, f"{what} in the race studied", screen, client, scale)
+    replay_checks(checks, page, screen, client, scale)
     checks.no_console_errors(page.driver, f"at {what}")
     print(f"page_screens: {what}: scale {scale:.3f} ({scale * ratio:.2f} device px), keys {keys} CSS px, text {p['layout']}"
           f"{', turn upright' if p['turn'] else ''}; blown at {d['Label1']}", flush=True)
 
 
-# The replay's controls: whole in view below the handset, nothing over them.
-BAR = r"""
+# A replay to study: the replay's controls, the news, the page's controls
+# and the comparison's chart and split table, where they are, whether they
+# are in view and whether anything is over them.
+STUDY = r"""
+const $ = (id) => document.getElementById(id);
 const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
-const parts = [...document.querySelectorAll('#transport button, #seek, #readout')];
-const covered = parts.filter((e) => {
+const over = (e) => {
   const [l, t, r, b] = box(e);
-  const over = document.elementFromPoint((l + r) / 2, (t + b) / 2);
-  return !(over === e || e.contains(over));
-}).map((e) => e.id);
-const sizes = [...document.querySelectorAll('#transport button, #seek')].map((e) => [e.id, e.offsetWidth, e.offsetHeight]);
-return { bar: box(document.getElementById('transport')), info: box(document.getElementById('info')), covered, sizes };
+  const at = document.elementFromPoint((l + r) / 2, (t + b) / 2);
+  return at === e || e.contains(at);
+};
+// Wholly in view: on the screen, within what the comparison shows of its
+// scrolled content, and nothing over it.
+const compare = $('compare').getBoundingClientRect();
+const seen = (e) => {
+  const [l, t, r, b] = box(e);
+  return l >= -0.5 && r <= innerWidth + 0.5 && t >= Math.max(compare.top, 0) - 0.5 && b <= Math.min(compare.bottom, innerHeight) + 0.5 && over(e);
+};
+const rows = $('splits-part').hidden ? [] : [...$('splits').tBodies[0].rows];
+return {
+  handset: box($('handset')),
+  bar: box($('transport')),
+  news: box($('news')),
+  controls: box($('controls')),
+  info: box($('info')),
+  layout: document.documentElement.dataset.layout,
+  covered: [...document.querySelectorAll('#transport button, #seek, #readout')].filter((e) => !over(e)).map((e) => e.id),
+  sizes: [...document.querySelectorAll('#transport button, #seek')].map((e) => [e.id, e.offsetWidth, e.offsetHeight]),
+  chart: box($('chart')),
+  chartSeen: !$('compare').hidden && seen($('chart')),
+  // Drawn for its box as placed, in device pixels: not stretched.
+  chartDrawn: [$('chart').width, $('chart').height, Math.round($('chart').clientWidth * devicePixelRatio), Math.round($('chart').clientHeight * devicePixelRatio)],
+  // The chart shrinks with its room down to 5 em.
+  chartLeast: 5 * parseFloat(getComputedStyle($('chart')).fontSize),
+  rows: rows.filter(seen).length,
+  lastRow: rows.length >= arguments[0] ? box(rows[arguments[0] - 1]) : null,
+};
 """
 
 
-def replay_checks(checks, page, screen, client):
-    """The same screen in a replay: the handset still crisp and as large as
-    fits with the replay's controls below it, they whole in view, over
-    nothing and under nothing, a finger's size on a phone."""
-    width, height, ratio, touch, _, _, expected_turn = screen
-    what = f"{name_of(width, height, ratio, touch)} in a replay"
-    page.open("#fastest", width, height, mobile=touch, ratio=ratio)
+# Boxes apart, or touching: layout works in 64ths of a CSS pixel.
+# Until the browser next renders the page, as a player first sees it: a
+# new observer is told of its box then, after the page's own observers.
+RENDERED = r"""
+const done = arguments[arguments.length - 1];
+new ResizeObserver((_, observer) => { observer.disconnect(); done(); }).observe(document.documentElement);
+"""
+
+
+def disjoint(a, b):
+    e = 1 / 64 + 1e-6
+    return a[2] <= b[0] + e or b[2] <= a[0] + e or a[3] <= b[1] + e or b[3] <= a[1] + e
+
+
+def study_checks(checks, page, what, screen, client, race_scale):
+    """A replay on the page, or a race by hand studied: the handset crisp,
+    as large as in the race beside the text, and below it as large as
+    leaves the comparison's chart and its first rows in view, or at least
+    half a CSS pixel per handset pixel; the replay's controls below the
+    handset or in the text's column after the page's controls; they, the
+    news and the page's controls in view, apart, over nothing and under
+    nothing, a finger's size on a phone."""
+    width, height, ratio, touch, _, expected_scale, expected_layout, _ = screen
+    page.js_async(RENDERED)
     p = page.js(PLACED)
-    b = page.js(BAR)
-    left, top, right, bottom = p["handset"]
-    w = right - left
+    s = page.js(STUDY, STUDY_ROWS)
+    left, top, right, bottom = s["handset"]
+    w, h = right - left, bottom - top
     scale = w / client["clientWidth"]
     device = scale * ratio
-    bl, bt, br, bb = b["bar"]
-    checks.check(bl >= 0 and bt >= bottom - 1 / 64 and br <= width and bb <= height, f"the replay's controls not whole in view below the handset at {what}: {b['bar']} under {p['handset']}")
-    checks.equal(b["covered"], [], f"the replay's controls covered at {what}")
-    if p["layout"] == "below":
-        checks.check(b["info"][1] >= bb - 0.01, f"the text over the replay's controls at {what}")
+    checks.equal(s["layout"], expected_layout, f"where the text goes at {what}")
+    if expected_scale is not None:
+        checks.check(abs(scale - expected_scale) < 1e-3, f"the handset's scale at {what}: expected {expected_scale:.4f}, got {scale:.4f}")
+    if s["layout"] == "beside":
+        checks.check(abs(scale - race_scale) < 1e-3, f"the handset smaller than in the race at {what}: {scale:.4f}, not {race_scale:.4f}")
+    bl, bt, br, bb = bar = s["bar"]
+    checks.check(bl >= 0 and bt >= 0 and br <= width and bb <= height and br > bl and bb > bt, f"the replay's controls not whole in view at {what}: {bar}")
+    checks.equal(s["covered"], [], f"the replay's controls covered at {what}")
+    apart = {"news": s["news"], "controls": s["controls"], "replay's controls": bar, "handset": s["handset"]}
+    names = list(apart)
+    for i, one in enumerate(names):
+        for other in names[i + 1:]:
+            checks.check(disjoint(apart[one], apart[other]), f"the {one} over the {other} at {what}: {apart[one]}, {apart[other]}")
+    info = s["info"]
+    if s["layout"] == "below":
+        checks.check(bt >= bottom - 1 / 64 and info[1] >= bb - 0.01, f"the replay's controls not between the handset and the text at {what}: {bar}")
     else:
-        checks.check(b["info"][0] >= br - 0.01, f"the text over the replay's controls at {what}")
+        checks.check(bl >= info[0] - 0.01 and br <= info[2] + 0.01 and bl >= right and bt >= s["controls"][3] - 0.01,
+                     f"the replay's controls not in the text's column after the page's controls at {what}: {bar} in {info}")
     sw, sh, vw, vh = p["scroll"]
     checks.check(sw <= vw and sh <= vh, f"the page scrolls at {what}")
     checks.equal(p["notInView"], [], f"what is not in view at {what}")
+    # The comparison: its chart in view beside the handset; below it, the
+    # chart and the table's first rows where the handset gave way for them.
+    given_way = s["layout"] == "below" and scale > STUDY_LEAST + 1e-3
+    if s["layout"] == "beside" or given_way:
+        checks.check(s["chartSeen"], f"the comparison's chart not wholly in view at {what}: {s['chart']}")
+    drawn = s["chartDrawn"]
+    checks.equal(drawn[:2], drawn[2:], f"the chart's pixels for its box at {what}")
+    if given_way:
+        checks.check(s["rows"] >= STUDY_ROWS, f"{s['rows']} rows of the split table in view at {what}, not {STUDY_ROWS}")
     if device >= 1:
         checks.check(abs(2 * device - round(2 * device)) < 1e-3, f"the handset not crisp at {what}: {device}")
         grown = (int(device + 1e-6) + 1) / ratio
         more_h = (grown - scale) * client["clientHeight"]
         more_w = (grown - scale) * client["clientWidth"]
-        bar_h = bb - bt
-        if p["layout"] == "below":
-            room_h, room_w = height - (bottom - top) - bar_h - (p["controls"][3] - p["news"][1]), width - w
+        if s["layout"] == "below":
+            # The room a larger handset takes from the comparison, the chart
+            # shrinking down to its least.
+            last = s["lastRow"]
+            room_h = height - last[3] + (s["chart"][3] - s["chart"][1]) - s["chartLeast"] if last else -1
+            room_w = width - w
         else:
-            room_h, room_w = height - (bottom - top) - bar_h, width - w - BESIDE_TEXT
+            room_h, room_w = height - h, width - w - BESIDE_TEXT
         checks.check(more_h > room_h or more_w > room_w, f"a larger handset would fit at {what}: {more_w:.1f} x {more_h:.1f} more in {room_w:.1f} x {room_h:.1f}")
     if touch:
-        small = [s for s in b["sizes"] if s[1] < 44 or s[2] < 44]
+        small = [z for z in s["sizes"] if z[1] < 44 or z[2] < 44]
         checks.equal(small, [], f"the replay's controls smaller than a finger at {what}")
-    print(f"page_screens: {what}: scale {scale:.3f}, controls {br - bl:.0f} x {bb - bt:.0f} CSS px, text {p['layout']}", flush=True)
+    print(f"page_screens: {what}: scale {scale:.3f}, controls {br - bl:.0f} x {bb - bt:.0f} CSS px, text {s['layout']}, "
+          f"chart {'in view' if s['chartSeen'] else 'out of view'}, {s['rows']} rows of the table in view", flush=True)
+
+
+def replay_checks(checks, page, screen, client, race_scale):
+    """The same screen in a replay."""
+    width, height, ratio, touch = screen[:4]
+    page.open("#fastest", width, height, mobile=touch, ratio=ratio)
+    study_checks(checks, page, f"{name_of(width, height, ratio, touch)} in a replay", screen, client, race_scale)
 
 
 def turn_checks(checks, page):
