@@ -15,11 +15,12 @@ export const PENS = {
 };
 const CURSOR = '#202020';
 
-// A round top for a scale: 1, 2 or 5 times a power of ten.
+// A round top for a scale, a little over the largest value, so that the
+// lines fill their panel: 1, 1.5, 2, 2.5, 3, 4, 5, 6 or 8 times a power of ten.
 function roundUp(value) {
   if (!(value > 0)) return 1;
   const power = 10 ** Math.floor(Math.log10(value));
-  return [1, 2, 5, 10].map((m) => m * power).find((top) => top >= value);
+  return [1, 1.5, 2, 2.5, 3, 4, 5, 6, 8, 10].map((m) => m * power).find((top) => top >= value);
 }
 
 export class Chart {
