@@ -1,7 +1,8 @@
 // racesim's video of a race is the handset window's own drawing: frames of
 // the lossless file, decoded again, equal the pictures that a window driven
 // through the same race, millisecond by millisecond, gives at the same
-// refreshes.
+// refreshes; and a replay paused anywhere shows the video's frame at that
+// millisecond, wherever the transport was moved and however it got there.
 
 #include <QApplication>
 #include <QImage>
@@ -9,18 +10,22 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/tools/video/reading.h"
 #include "tools/handset/replay.h"
+#include "tools/replay/transport.h"
 #include "tools/video/sampler.h"
 #include "ui/application.h"
 #include "ui/form1.h"
@@ -93,19 +98,30 @@ std::vector<ScriptAction> Through(std::vector<ScriptAction> actions, std::int64_
   return actions;
 }
 
-// What racesim --video writes, decoded again.
-video_reading::Decoded RacesimVideo(const std::vector<ScriptAction>& actions, const fs::path& dir) {
+// What racesim --video writes, decoded again: the pixels of the frames
+// `keep` names, by default only the last; the others only count.
+video_reading::Decoded RacesimVideo(const std::vector<ScriptAction>& actions, const fs::path& dir,
+                                    std::function<bool(std::int64_t)> keep = {}) {
   const fs::path path = dir / "race.mkv";
   video::Writer writer;
   EXPECT_TRUE(writer.Open(path, kFormClientWidth, kFormClientHeight, kRefreshesPerSecond))
       << writer.error();
   std::ostringstream rows;
   EXPECT_EQ(RecordHandsetVideo(actions, dir, writer, path, rows, {}), "");
-  // Only the last frame's pixels: the others only count.
   const std::int64_t frames = FrameCount(actions.back().ms);
+  if (!keep) keep = [frames](std::int64_t frame) { return frame + 1 == frames; };
   return video_reading::Decode(path, kRefreshesPerSecond, [&](std::size_t frame) {
-    return static_cast<std::int64_t>(frame) + 1 == frames;
+    return keep(static_cast<std::int64_t>(frame));
   });
+}
+
+// Pixels of a picture unlike the frame's.
+int Different(const std::vector<std::uint32_t>& frame, const QImage& picture) {
+  int different = 0;
+  for (int y = 0; y < kFormClientHeight; ++y)
+    for (int x = 0; x < kFormClientWidth; ++x)
+      different += frame[y * kFormClientWidth + x] != picture.pixel(x, y);
+  return different;
 }
 
 // A horizontal run of the road lines' yellow across the road below the
@@ -132,7 +148,9 @@ std::ostream& operator<<(std::ostream& out, const MomentCase& c) {
   return out << c.name;
 }
 
-class HandsetVideo : public ::testing::TestWithParam<MomentCase> {
+// A test of a folder of its own for the video.
+template <typename Case>
+class InAFolder : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
     dir_ = fs::temp_directory_path() / ("handset_video_test_" + std::to_string(getpid()));
@@ -141,6 +159,8 @@ class HandsetVideo : public ::testing::TestWithParam<MomentCase> {
   void TearDown() override { fs::remove_all(dir_); }
   fs::path dir_;
 };
+
+class HandsetVideo : public InAFolder<MomentCase> {};
 
 TEST_P(HandsetVideo, FrameEqualsTheWindowsOwnPicture) {
   const MomentCase& c = GetParam();
@@ -155,13 +175,8 @@ TEST_P(HandsetVideo, FrameEqualsTheWindowsOwnPicture) {
   ASSERT_EQ(static_cast<std::int64_t>(video.frames.size()), moment.refresh + 1);
   ASSERT_EQ(video.width, kFormClientWidth);
   ASSERT_EQ(video.height, kFormClientHeight);
-  const std::vector<std::uint32_t>& frame = video.frames.back();
-  int different = 0;
-  for (int y = 0; y < kFormClientHeight; ++y)
-    for (int x = 0; x < kFormClientWidth; ++x)
-      different += frame[y * kFormClientWidth + x] != moment.picture.pixel(x, y);
-  EXPECT_EQ(different, 0) << "refresh " << moment.refresh << " at " << RefreshMoment(moment.refresh)
-                          << " ms";
+  EXPECT_EQ(Different(video.frames.back(), moment.picture), 0)
+      << "refresh " << moment.refresh << " at " << RefreshMoment(moment.refresh) << " ms";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -184,6 +199,56 @@ INSTANTIATE_TEST_SUITE_P(
         MomentCase{"BlownEngine", RECORDED_TRACES_DIR "/blown_engine.script",
                    [](const Seen& s) { return s.game.display.Label5 == Text("Blown engine!"); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --- A paused replay ---
+
+// Milliseconds to stop at: the first and the last, frame edges, then moves
+// at random both ways, far and near.
+std::vector<std::int64_t> Stops(std::int64_t end, int count) {
+  std::vector<std::int64_t> stops = {0, end, end - 1, 16, 17, end / 2, 1};
+  std::mt19937 random(7);
+  while (static_cast<int>(stops.size()) < count) {
+    const bool near = stops.size() % 2 == 0;
+    const std::int64_t ms =
+        near ? stops.back() + std::uniform_int_distribution<int>(-400, 400)(random)
+             : std::uniform_int_distribution<std::int64_t>(0, end)(random);
+    stops.push_back(std::clamp<std::int64_t>(ms, 0, end));
+  }
+  return stops;
+}
+
+class PausedReplay : public InAFolder<const char*> {};
+
+TEST_P(PausedReplay, ShowsTheFilmsFrameAtEveryStop) {
+  const std::vector<ScriptAction> actions = Script(GetParam());
+  ReplayTransport transport(actions);
+  const std::vector<std::int64_t> stops = Stops(transport.End(), 60);
+  std::set<std::int64_t> wanted;
+  for (const std::int64_t ms : stops)
+    wanted.insert(std::min(RefreshAt(ms), transport.Frames() - 1));
+  const video_reading::Decoded film =
+      RacesimVideo(actions, dir_, [&](std::int64_t frame) { return wanted.count(frame) != 0; });
+  ASSERT_EQ(film.error, "");
+  ASSERT_EQ(static_cast<std::int64_t>(film.frames.size()), transport.Frames());
+
+  TForm1 form{TForm1::Replay{}};
+  QImage picture(kFormClientWidth, kFormClientHeight, QImage::Format_RGB32);
+  for (const std::int64_t ms : stops) {
+    transport.SeekTo(ms);
+    form.ShowFrame(transport.display(), transport.Road(), transport.Lit());
+    form.render(&picture, QPoint(), QRegion(),
+                QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    const std::vector<std::uint32_t>& frame =
+        film.frames[static_cast<std::size_t>(transport.Frame())];
+    ASSERT_FALSE(frame.empty());
+    ASSERT_EQ(Different(frame, picture), 0) << "at " << ms << " ms, frame " << transport.Frame();
+  }
+}
+
+// The start, every gear, a lane change, the finish line's flicker: the
+// frames of a whole race, which the core's tests follow in every race.
+INSTANTIATE_TEST_SUITE_P(Films, PausedReplay, ::testing::Values(DOCS_DIR "/fastest_race.script"),
+                         [](const auto&) { return std::string("FastestRace"); });
 
 }  // namespace
 
