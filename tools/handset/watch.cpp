@@ -1,13 +1,14 @@
 // racesim --watch: the handset window as a replay's transport, moved by the
-// clock and by the window's keys.
+// clock and by the window's keys, its state told below the handset.
 
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QEventLoop>
 #include <QKeyEvent>
-#include <QObject>
+#include <QLabel>
 #include <QString>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -34,30 +35,63 @@ QString Seconds(std::int64_t ms) {
   return QString::fromLatin1(text);
 }
 
-// The window follows the transport; real time plays it on, and the keys
-// move it. The keys are the tool's own: the game's window takes none.
-class WatchWindow : public QObject {
+// The tool's window: the handset at its top left, as the game shows it,
+// and below it a strip telling the replay's state and its keys, which a
+// title bar as narrow as the handset cannot. It follows the transport; real
+// time plays it on, and the keys move it. The keys are the tool's own: the
+// game's window takes none.
+class WatchWindow : public QWidget {
  public:
-  WatchWindow(TForm1& form, ReplayTransport& transport) : form_(form), transport_(transport) {
+  explicit WatchWindow(ReplayTransport& transport) : transport_(transport) {
+    // The handset window's kind of window, at its place.
+    setWindowFlags(form_.windowFlags());
+    move(form_.pos());
+    form_.setParent(this);
+    form_.move(0, 0);
+    // A replay takes no clicks: those on the About button and the distance
+    // box pass by as well, and no key reaches them.
+    form_.setAttribute(Qt::WA_TransparentForMouseEvents);
+    form_.Edit4.setFocusPolicy(Qt::NoFocus);
+    form_.Button1.setFocusPolicy(Qt::NoFocus);
+
+    keys_.setText(
+        QString::fromUtf8("Space play/pause  \u2190/\u2192 1 s\n"
+                          ",/. frame  \u2193/\u2191 speed  Home/End"));
+    keys_.setToolTip(
+        QStringLiteral("Space: play or pause\n"
+                       "Left, Right: one second back, on\n"
+                       "comma, full stop: one frame back, on\n"
+                       "Down, Up (or -, +): one speed slower, faster\n"
+                       "Home, End: the first, the last millisecond"));
+    keys_.setForegroundRole(QPalette::PlaceholderText);
+    auto* lines = new QVBoxLayout(&strip_);
+    lines->setContentsMargins(4, 3, 4, 4);
+    lines->setSpacing(2);
+    lines->addWidget(&state_);
+    lines->addWidget(&keys_);
+    // Its height for the desktop's font; the window's size is fixed as the
+    // handset's is.
+    const int strip_height = strip_.sizeHint().height();
+    strip_.setGeometry(0, form_.height(), form_.width(), strip_height);
+    setFixedSize(form_.width(), form_.height() + strip_height);
+
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer_, &QTimer::timeout, this, [this] {
       PlayToNow();
       ShowMove();
     });
-    form_.installEventFilter(this);
   }
-  ~WatchWindow() override { form_.removeEventFilter(this); }
 
   // Plays from the start at the clock's pace until the window closes.
   void Run() {
     transport_.Play();
     form_.ShowFrame(transport_.display(), transport_.Road(), transport_.Lit());
     shown_serial_ = transport_.Serial();
-    ShowTitle();
-    form_.show();
+    ShowState();
+    show();
     // Its keys are what it is for: they work at once, without a click first.
-    form_.activateWindow();
+    activateWindow();
     clock_.start();
     // Also a script that ends at once is over only once the loop runs.
     timer_.start(0);
@@ -68,17 +102,18 @@ class WatchWindow : public QObject {
   bool ReachedEnd() const { return reached_end_; }
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != &form_) return false;
-    // Closed, by its user or at the end; a minimised window is still shown.
-    if (event->type() == QEvent::Hide && !form_.isVisible()) loop_.quit();
-    if (event->type() != QEvent::KeyPress) return false;
+  // Closed, by its user or at the end; a minimised window is still shown.
+  void hideEvent(QHideEvent*) override {
+    if (!isVisible()) loop_.quit();
+  }
+
+  // No control takes the focus: every key comes to the window.
+  void keyPressEvent(QKeyEvent* event) override {
     PlayToNow();
-    if (!MoveByKey(transport_, static_cast<QKeyEvent*>(event)->key())) return false;
+    if (!MoveByKey(transport_, event->key())) return QWidget::keyPressEvent(event);
     // From here on the user has the replay: its end no longer closes it.
     studied_ = true;
     ShowMove();
-    return true;
   }
 
  private:
@@ -133,11 +168,11 @@ class WatchWindow : public QObject {
       form_.ShowFrame(transport_.display(), transport_.Road(), transport_.Lit());
       shown_serial_ = transport_.Serial();
     }
-    ShowTitle();
+    ShowState();
     if (transport_.Position() == transport_.End()) {
       reached_end_ = true;
       if (!studied_) {
-        form_.close();
+        close();
         return;
       }
     }
@@ -156,17 +191,24 @@ class WatchWindow : public QObject {
     timer_.start(std::max(1, static_cast<int>(std::ceil(real_ms))));
   }
 
-  void ShowTitle() {
-    const QString title =
-        QStringLiteral("racesim: %1 of %2, %3, %4")
-            .arg(Seconds(transport_.Position()), Seconds(transport_.End()),
-                 transport_.Playing() ? QStringLiteral("playing") : QStringLiteral("paused"),
-                 SpeedText(transport_.Speed()));
-    if (form_.windowTitle() != title) form_.setWindowTitle(title);
+  // The strip, and the title in full for a title bar wide enough.
+  void ShowState() {
+    const QString at = Seconds(transport_.Position()), end = Seconds(transport_.End());
+    const QString playing =
+        transport_.Playing() ? QStringLiteral("playing") : QStringLiteral("paused");
+    const QString speed = SpeedText(transport_.Speed());
+    const QString title = QStringLiteral("racesim: %1 of %2, %3, %4").arg(at, end, playing, speed);
+    if (windowTitle() != title) setWindowTitle(title);
+    const QString state =
+        QString::fromUtf8("%1 / %2 \u00b7 %3 \u00b7 %4").arg(at.chopped(2), end, playing, speed);
+    if (state_.text() != state) state_.setText(state);
   }
 
-  TForm1& form_;
   ReplayTransport& transport_;
+  TForm1 form_{TForm1::Replay{}};
+  QWidget strip_{this};
+  QLabel state_;
+  QLabel keys_;
   QEventLoop loop_;
   QTimer timer_;
   QElapsedTimer clock_;
@@ -187,13 +229,7 @@ std::string WatchHandset(const std::vector<ScriptAction>& actions, const std::st
   if (std::string failure = RunScript(actions, snap_dir, out, after_tick); !failure.empty())
     return failure;
   ReplayTransport transport(actions);
-  TForm1 form{TForm1::Replay{}};
-  // A replay takes no clicks: those on the About button and the distance
-  // box pass by as well, and no key reaches them.
-  form.setAttribute(Qt::WA_TransparentForMouseEvents);
-  form.Edit4.setFocusPolicy(Qt::NoFocus);
-  form.Button1.setFocusPolicy(Qt::NoFocus);
-  WatchWindow window(form, transport);
+  WatchWindow window(transport);
   window.Run();
   closed_early = !window.ReachedEnd();
   return "";
