@@ -2,16 +2,20 @@
 // the X server, showing the same moment of the same game, has the video's
 // pixels; and racesim --watch plays a script in the window at real pace,
 // whatever the pointer does, and closes at its end, while keys typed in the
-// window move the replay to the video's frame and keep it open at the end.
+// window move the replay to the video's frame and keep it open at the end,
+// a strip below the handset telling where it is, whether it plays and how
+// fast.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "tests/tools/video/reading.h"
 // After GoogleTest and FFmpeg: the X headers define macros that clash.
@@ -338,6 +342,77 @@ TEST_F(Studying, SpeedShowsInTheTitleAndAfterAKeyTheWindowStaysOpenAtTheEnd) {
   std::this_thread::sleep_for(500ms);
   EXPECT_FALSE(watch_->WaitForExit(0s).has_value()) << "it ended at the script's end";
   EXPECT_EQ(DifferentPixels(w, last), 0);
+  CloseAndCheck(w, false);
+}
+
+// ---- The strip below the handset --------------------------------------------
+
+TEST_F(Studying, TheStripBelowTheHandsetTellsTheState) {
+  const Window w = Open();
+  ASSERT_NE(w, 0u);
+  // The handset's client area with the strip's rows below it, the whole
+  // width, and as fixed as the handset's.
+  const auto [width, height] = x.Size(w);
+  EXPECT_EQ(width, kClientArea.w);
+  ASSERT_GT(height, kClientArea.h) << "no strip below the handset";
+  EXPECT_LT(height, kClientArea.h + 100);
+  const std::optional<XSizeHints> hints = x.NormalHints(w);
+  ASSERT_TRUE(hints.has_value());
+  EXPECT_TRUE((hints->flags & PMinSize) && (hints->flags & PMaxSize));
+  EXPECT_EQ(std::pair(hints->min_width, hints->min_height), std::pair(width, height));
+  EXPECT_EQ(std::pair(hints->max_width, hints->max_height), std::pair(width, height));
+  const Rect strip = {0, kClientArea.h, width, height - kClientArea.h};
+
+  // The strip once the title tells the state and a tenth of a second has
+  // changed nothing.
+  auto shown = [&](const std::string& title) {
+    EXPECT_TRUE(Session::WaitUntil([&] { return x.Name(w) == title; }, 3000ms)) << x.Name(w);
+    Pixels now = x.Grab(w, strip), before;
+    for (int tries = 0; tries < 20 && now != before; ++tries) {
+      before = now;
+      std::this_thread::sleep_for(100ms);
+      now = x.Grab(w, strip);
+    }
+    return now;
+  };
+  x.Type(XK_space);
+  x.Type(XK_Home);
+  const Pixels start = shown(Paused("0.000"));
+  x.Type(XK_Up);
+  EXPECT_TRUE(shown("racesim: 0.000 s of 5.000 s, paused, 2x") != start) << "2x shows as 1x";
+  x.Type(XK_Down);
+  EXPECT_TRUE(shown(Paused("0.000")) == start) << "the same state shows otherwise";
+  // Where the replay is comes first: every digit differs between these two,
+  // and past the last of them only whether it plays and its speed.
+  x.Type(XK_End);
+  x.Type(XK_comma);
+  const Pixels late = shown(Paused("4.967"));
+  int past_position = 0;
+  for (std::size_t i = 0; i < late.size(); ++i)
+    if (late[i] != start[i]) past_position = std::max(past_position, int(i % strip.w) + 1);
+  ASSERT_GT(past_position, 0) << "4.967 s shows as 0 s";
+  auto past_position_of = [&](const Pixels& all) {
+    Pixels rest;
+    for (std::size_t i = 0; i < all.size(); ++i)
+      if (int(i % strip.w) >= past_position) rest.push_back(all[i]);
+    return rest;
+  };
+  x.Type(XK_Home);
+  x.Type(XK_space);
+  EXPECT_TRUE(Session::WaitUntil([&] { return x.Name(w).ends_with(", playing, 1x"); }, 3000ms))
+      << x.Name(w);
+  EXPECT_TRUE(Session::WaitUntil([&] {
+    return past_position_of(x.Grab(w, strip)) != past_position_of(start);
+  })) << "playing shows as paused";
+  // Four seconds on from the start, and one back from the end.
+  x.Type(XK_space);
+  x.Type(XK_Home);
+  for (int second = 0; second < 4; ++second) x.Type(XK_Right);
+  const Pixels four = shown(Paused("4.000"));
+  EXPECT_TRUE(four != start) << "4 s shows as 0 s";
+  x.Type(XK_End);
+  x.Type(XK_Left);
+  EXPECT_TRUE(shown(Paused("4.000")) == four) << "the same state shows otherwise";
   CloseAndCheck(w, false);
 }
 
