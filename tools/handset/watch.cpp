@@ -28,6 +28,9 @@ QString SpeedText(const ReplaySpeed& speed) {
                         : QStringLiteral("%1/%2x").arg(speed.num).arg(speed.den);
 }
 
+// The strip's margin at either side.
+constexpr int kStripSide = 4;
+
 QString Seconds(std::int64_t ms) {
   char text[32];
   std::snprintf(text, sizeof text, "%lld.%03lld s", static_cast<long long>(ms / 1000),
@@ -65,7 +68,7 @@ class WatchWindow : public QWidget {
                        "Home, End: the first, the last millisecond"));
     keys_.setForegroundRole(QPalette::PlaceholderText);
     auto* lines = new QVBoxLayout(&strip_);
-    lines->setContentsMargins(4, 3, 4, 4);
+    lines->setContentsMargins(kStripSide, 3, kStripSide, 4);
     lines->setSpacing(2);
     lines->addWidget(&state_);
     lines->addWidget(&keys_);
@@ -199,8 +202,12 @@ class WatchWindow : public QWidget {
     const QString speed = SpeedText(transport_.Speed());
     const QString title = QStringLiteral("racesim: %1 of %2, %3, %4").arg(at, end, playing, speed);
     if (windowTitle() != title) setWindowTitle(title);
-    const QString state =
+    QString state =
         QString::fromUtf8("%1 / %2 \u00b7 %3 \u00b7 %4").arg(at.chopped(2), end, playing, speed);
+    // A long script's times outgrow the narrow strip: the end, which the
+    // title keeps, gives way first.
+    if (state_.fontMetrics().horizontalAdvance(state) > form_.width() - 2 * kStripSide)
+      state = QString::fromUtf8("%1 \u00b7 %2 \u00b7 %3").arg(at, playing, speed);
     if (state_.text() != state) state_.setText(state);
   }
 
