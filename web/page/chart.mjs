@@ -30,6 +30,7 @@ export class Chart {
     this.cursor = null;
     this.cursorX = null;
     this.base = null;
+    this.boxless = false;
   }
 
   // Either race's series (kestrel.courseSeries), or null for none.
@@ -43,7 +44,8 @@ export class Chart {
   // moves by a device pixel.
   at(metres) {
     this.cursor = metres;
-    if (this.base && this.cursorAt() === this.cursorX) return;
+    // Without a box nothing shows; the box's observer draws it once it has one.
+    if (this.boxless || (this.base && this.cursorAt() === this.cursorX)) return;
     this.draw();
   }
 
@@ -62,7 +64,13 @@ export class Chart {
     const ratio = window.devicePixelRatio || 1;
     const w = Math.round(canvas.clientWidth * ratio);
     const h = Math.round(canvas.clientHeight * ratio);
-    if (!w || !h) return;
+    // No box, as where the room is too short for it: no pixels either.
+    this.boxless = !w || !h;
+    if (this.boxless) {
+      canvas.width = canvas.height = 0;
+      this.base = null;
+      return;
+    }
     if (canvas.width !== w || canvas.height !== h || !this.base) {
       canvas.width = w;
       canvas.height = h;
