@@ -88,6 +88,19 @@ def state(page):
     return page.js("const t = kestrelPage.kestrel.transport; return [t.position(), t.frame(), t.speed(), t.playing()]")
 
 
+def readout_checks(checks, page, ms):
+    """The readout's race time is the race clock's at the frame: the clock
+    (Label1, its hundredths cut, "19:1" for 19.01 s) counts whole race
+    ticks up to the frame, at most a tick, a frame and a hundredth behind."""
+    race, clock = page.js("return [document.getElementById('readout').lastElementChild.textContent, kestrelPage.display().Label1]")
+    if not race:
+        return
+    shown = float(race.removeprefix("race ").removesuffix(" s"))
+    whole, hundredths = clock.split(":")
+    behind = shown - (int(whole) + int(hundredths) / 100)
+    checks.check(-0.005 <= behind < 0.06 + 0.017 + 0.01 + 0.005, f"the readout's {race!r} against the clock's {clock} at {ms} ms")
+
+
 def seek_checks(checks, page, frames, counts, keep):
     seen = [browser.SEEN_ROWS.start, browser.SEEN_ROWS.stop]
     car = [browser.CAR[0] - browser.ROAD_LEFT, browser.CAR[1] - browser.ROAD_TOP, browser.CAR[2], browser.CAR[3]]
@@ -108,6 +121,7 @@ def seek_checks(checks, page, frames, counts, keep):
         counts["frames"] += 1
         checks.equal([position, frame], [ms, n], f"the position and frame after a seek to {ms} ms")
         checks.check(crc == browser.seen_road(frames[n]), f"the road after a seek to {ms} ms is not the film's frame {n}")
+        readout_checks(checks, page, ms)
         if ms in whole:
             whole.discard(ms)
             browser.compare_whole(checks, page.driver, box, frames[n], n, keep)

@@ -362,6 +362,9 @@ std::string TransportJson(const std::vector<ScriptAction>& actions) {
       .Number("frames", FrameCount(end))
       .Raw("clicks", clicks + "]")
       .Raw("raceStart", moment(start))
+      // Race time 0: a race tick before the first, as the race clock counts.
+      .Raw("raceZero", moment(start ? std::optional(*start - Info(TimerId::Timer5).interval_ms)
+                                    : std::nullopt))
       .Raw("raceOver", moment(over))
       .Close();
 }

@@ -146,9 +146,10 @@ export class TransportPlay {
     thumb.style.left = `${100 * part}%`;
     seek.setAttribute('aria-valuenow', position);
     seek.setAttribute('aria-valuetext', seconds(position));
-    const start = this.loaded.raceStart;
+    // Race time as the race clock counts it, from a tick before the first.
+    const zero = this.loaded.raceZero;
     readout.firstElementChild.textContent = seconds(position);
-    readout.lastElementChild.textContent = start !== null && position >= start ? `race ${seconds(position - start)}` : '';
+    readout.lastElementChild.textContent = zero !== null && position >= this.loaded.raceStart ? `race ${seconds(position - zero)}` : '';
     const playing = t.playing();
     play.textContent = playing ? 'Pause' : 'Play';
     play.setAttribute('aria-pressed', playing);
