@@ -60,7 +60,7 @@ int Help() {
                   "                   window's keys study it, and then it stays open:\n"
                   "                     Space             play or pause\n"
                   "                     Left, Right       a second back, on\n"
-                  "                     comma, full stop  a frame back, on\n"
+                  "                     comma, full stop  a frame back, on, paused\n"
                   "                     Down, Up, -, +    slower, faster: 1/4x to 4x\n"
                   "                     Home, End         the first, the last millisecond\n"
                   "  --splits OTHER   prints SCRIPT's split times every 100 m against those of\n"

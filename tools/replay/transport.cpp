@@ -87,6 +87,7 @@ void ReplayTransport::SeekTo(std::int64_t ms) {
 
 void ReplayTransport::StepFrames(std::int64_t count) {
   const std::int64_t frame = std::clamp<std::int64_t>(now_.frame + count, 0, frames_ - 1);
+  Pause();
   SeekTo(RefreshMoment(frame));
 }
 

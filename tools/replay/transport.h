@@ -63,7 +63,8 @@ class ReplayTransport {
   // Moves to millisecond `ms`, held to 0 to End(); play goes on from there.
   void SeekTo(std::int64_t ms);
   // Moves `count` frames on (back when negative) from the frame shown, to
-  // that frame's millisecond, held to the first and last frames.
+  // that frame's millisecond, held to the first and last frames. A frame
+  // step is for looking at: it pauses there, on every screen alike.
   void StepFrames(std::int64_t count);
 
   bool Playing() const { return playing_; }

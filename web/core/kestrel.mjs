@@ -302,7 +302,7 @@ export class Transport {
 
   // Reads the script with racesim's parser within the page's bounds and
   // shows its first frame, paused at normal speed: { ok: true, end, frames,
-  // clicks: [[ms, key or null], ...], raceStart, raceOver }, or the parser's
+  // clicks: [[ms, key or null], ...], raceStart, raceZero, raceOver }, or the parser's
   // error as parseScript gives it, the replay before kept.
   load(script, settings = {}) {
     const [label, snaps] = scriptSettings(settings);
@@ -323,7 +323,7 @@ export class Transport {
     this.ask(() => this.c.seek(ms));
   }
 
-  // Frames on (back when below 0) from the one shown.
+  // Frames on (back when below 0) from the one shown, paused there.
   step(frames) {
     whole(frames, 'the frames', INT_MIN, INT_MAX);
     this.ask(() => this.c.step(frames));

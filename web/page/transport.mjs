@@ -85,9 +85,8 @@ export class TransportPlay {
     this.show();
   }
 
-  // A frame on or back is for looking at: it stops the play there.
+  // A frame on or back stops the play there (the transport's rule).
   stepFrames(count) {
-    this.transport.pause();
     this.transport.step(count);
     this.show();
   }

@@ -211,6 +211,11 @@ TEST(Playing, PausedItStaysAndAtTheEndItStops) {
   transport.Play();
   EXPECT_TRUE(transport.Elapse(1000));
   EXPECT_EQ(transport.Position(), 1000);
+  transport.StepFrames(1);
+  EXPECT_FALSE(transport.Playing()) << "a frame step pauses";
+  transport.StepFrames(-1);
+  EXPECT_EQ(transport.Position(), 1000);
+  transport.Play();
   transport.Pause();
   EXPECT_FALSE(transport.Elapse(1000));
   EXPECT_EQ(transport.Position(), 1000);
