@@ -2,12 +2,11 @@
 // A replayed race as a video: the screen that shows the game is refreshed at
 // the display's 60 times a second of virtual time and each refresh is a frame.
 //
-// Refresh n is at virtual millisecond round(n * 1000 / 60): 0, 17, 33, 50,
-// 67, ... (n * 1000 / 60 is never halfway between two milliseconds). It shows
-// the game after every event of that millisecond: the script's clicks, then
-// the timers. A file of a script that ends at E ms holds the refreshes before
-// E, so it lasts E / 1000 s rounded up to a whole frame; a script that ends
-// at 0 gives the picture as the program starts.
+// The refreshes are those of tools/replay/frames.h. Each shows the game
+// after every event of its millisecond: the script's clicks, then the
+// timers. A file of a script that ends at E ms holds the refreshes before E,
+// so it lasts E / 1000 s rounded up to a whole frame; a script that ends at 0
+// gives the picture as the program starts.
 //
 // Every format keeps every refresh, the animated picture (.png) too: a race
 // of 20 s takes about 1 MB there, as only what changed is stored, and at a
