@@ -53,15 +53,20 @@ struct Races {
   const Telemetry* other;
 };
 
+// Shows `see` every sample of both races.
+template <typename See>
+void EverySample(const Races& races, See see) {
+  for (const Telemetry* telemetry : {&races.race, races.other})
+    if (telemetry)
+      for (const TelemetrySample& s : telemetry->samples) see(s);
+}
+
 Range TimeRange(const Races& races) {
   double low = 0, high = 1;
-  for (const Telemetry* telemetry : {&races.race, races.other}) {
-    if (!telemetry) continue;
-    for (const TelemetrySample& s : telemetry->samples) {
-      low = std::min(low, s.time);
-      high = std::max(high, s.time);
-    }
-  }
+  EverySample(races, [&](const TelemetrySample& s) {
+    low = std::min(low, s.time);
+    high = std::max(high, s.time);
+  });
   for (const TelemetryClick& c : races.race.clicks) {
     low = std::min(low, c.time);
     high = std::max(high, c.time);
@@ -151,9 +156,7 @@ QChart* Chart(Range time, Range y, const QString& y_title,
 
 double Highest(const Races& races, const Quantity& y, double at_least) {
   double high = at_least;
-  for (const Telemetry* telemetry : {&races.race, races.other})
-    if (telemetry)
-      for (const TelemetrySample& s : telemetry->samples) high = std::max(high, y(s));
+  EverySample(races, [&](const TelemetrySample& s) { high = std::max(high, y(s)); });
   return high * 1.05;
 }
 
@@ -176,9 +179,7 @@ std::string Draw(const Races& races, const std::string& path) {
   charts.push_back(Chart(time, {0, Highest(races, speed, 100)}, "km/h",
                          Lines(races, speed, "speed (km/h)", "speed", QColor(20, 90, 200))));
   double rpm_low = 0;
-  for (const Telemetry* t : {&races.race, races.other})
-    if (t)
-      for (const TelemetrySample& s : t->samples) rpm_low = std::min(rpm_low, s.rpm);
+  EverySample(races, [&](const TelemetrySample& s) { rpm_low = std::min(rpm_low, s.rpm); });
   charts.push_back(
       Chart(time, {rpm_low, Highest(races, rpm, 10000)}, "rpm",
             With(Lines(races, rpm, "revolutions (rpm)", "revolutions", QColor(200, 90, 20)),
