@@ -453,6 +453,26 @@ if (!window.crcTable) {
 """
 
 
+# A race by the page's own pointer calls: the script's clicks, sent at
+# their milliseconds, up to `until` ms, frame by frame.
+PLAY_UNTIL = r"""
+const [text, until] = arguments;
+const play = kestrelPage.play;
+window.race ??= kestrelPage.kestrel.parseScript(text).actions;
+window.next ??= 0;
+while (testClock.now < until) {
+  const t = Math.min(until, testClock.now + 16);
+  while (next < race.length && race[next].ms <= t && race[next].kind !== 'end') {
+    const action = race[next++];
+    testClock.set(action.ms);
+    for (const e of action.events)
+      play.pointer(action.ms, ['press', 'dblclick', 'release'][e.kind], ['left', 'right', 'middle'][e.button], e.x, e.y);
+  }
+  testClock.frame(t);
+}
+"""
+
+
 def open_throttle(page, press):
     """A race by the player's own input: key 5, first gear, the throttle
     open (which blows the engine in time); `press(selector)` presses a key's

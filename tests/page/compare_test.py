@@ -196,6 +196,16 @@ def live_checks(checks, page, racesim):
     checks.no_console_errors(page.driver, "with a race by hand")
 
 
+def finish_checks(checks, page):
+    """A race by hand to the finish: the chart's cursor at 2000 m, where
+    the last frame with the race on was short of it."""
+    page.open()
+    page.js(browser.PLAY_UNTIL, FASTEST, 21000)
+    checks.equal(page.display()["phase"], "finished", "the fastest race's clicks on the page")
+    cursor = page.js("const chart = kestrelPage.comparison.chart; return [chart.cursorX, Math.round(chart.x(2000))]")
+    checks.equal(cursor[0], cursor[1], "the chart's cursor at the finish once the race is over")
+
+
 def against_checks(checks, page, racesim):
     bad = "# <b>x</b>\n10 key 5\n20 honk\n100 end\n"
     _, _, error = races.racesim(racesim, bad, "against")
@@ -262,6 +272,7 @@ def main():
         [
             lambda checks, page: split_checks(checks, page, options.racesim, scripts),
             lambda checks, page: live_checks(checks, page, options.racesim),
+            finish_checks,
             lambda checks, page: against_checks(checks, page, options.racesim),
             chart_checks,
         ],

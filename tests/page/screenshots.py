@@ -23,24 +23,6 @@ from PIL import Image
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import browser  # noqa: E402
 
-# Plays the parsed race's clicks up to `until` ms, frame by frame.
-PLAY_UNTIL = r"""
-const [text, until] = arguments;
-const play = kestrelPage.play;
-window.race ??= kestrelPage.kestrel.parseScript(text).actions;
-window.next ??= 0;
-while (testClock.now < until) {
-  const t = Math.min(until, testClock.now + 16);
-  while (next < race.length && race[next].ms <= t && race[next].kind !== 'end') {
-    const action = race[next++];
-    testClock.set(action.ms);
-    for (const e of action.events)
-      play.pointer(action.ms, ['press', 'dblclick', 'release'][e.kind], ['left', 'right', 'middle'][e.button], e.x, e.y);
-  }
-  testClock.frame(t);
-}
-"""
-
 # Width and height in CSS pixels, device pixel ratio, touch.
 SCREENS = [
     (360, 640, 1, True),
@@ -127,7 +109,7 @@ def main():
         for width, height, ratio, mobile in SCREENS:
             page.open("", width, height, mobile, ratio)
             for moment, until in [("start", 0), ("race", 9000), ("finish", 21000)]:
-                page.js(PLAY_UNTIL, text, until)
+                page.js(browser.PLAY_UNTIL, text, until)
                 path = os.path.join(options.out, f"{width}x{height}_{ratio}_{moment}.png")
                 driver.save_screenshot(path)
                 print(path)

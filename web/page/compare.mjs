@@ -142,6 +142,8 @@ export class Comparison {
   live() {
     const now = this.kestrel.liveDelta();
     const line = $('live-delta');
+    // The cursor at the present distance, the finish's too once the race is over.
+    this.chart.at(now.metres);
     if (!now.raceOn) {
       line.hidden = true;
       return;
@@ -154,7 +156,6 @@ export class Comparison {
       else line.textContent = `${now.deltaText} s ${against[now.delta > 0 ? 0 : 1]} at ${metres} m`;
       line.hidden = false;
     }
-    this.chart.at(now.metres);
   }
 
   // The cursor at the shown frame's distance, in metres.
