@@ -355,6 +355,9 @@ std::string TransportJson(const std::vector<ScriptAction>& actions) {
   const auto moment = [](const std::optional<std::int64_t>& ms) {
     return ms ? std::to_string(*ms) : std::string("null");
   };
+  // Race time 0: a race tick before the first, as the race clock counts.
+  std::optional<std::int64_t> zero;
+  if (start) zero = *start - Info(TimerId::Timer5).interval_ms;
   const std::int64_t end = actions.empty() ? 0 : actions.back().ms;
   return JsonObject()
       .Flag("ok", true)
@@ -362,9 +365,7 @@ std::string TransportJson(const std::vector<ScriptAction>& actions) {
       .Number("frames", FrameCount(end))
       .Raw("clicks", clicks + "]")
       .Raw("raceStart", moment(start))
-      // Race time 0: a race tick before the first, as the race clock counts.
-      .Raw("raceZero", moment(start ? std::optional(*start - Info(TimerId::Timer5).interval_ms)
-                                    : std::nullopt))
+      .Raw("raceZero", moment(zero))
       .Raw("raceOver", moment(over))
       .Close();
 }
